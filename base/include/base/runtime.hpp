@@ -1,0 +1,214 @@
+// The multi-thread runtime: one io_context run by a pool of threads, tasks that can be cancelled
+// and awaited, sleeping, a one-shot notification and the standard-input line reader.
+//
+// Every spawned task runs on a strand of its own, wrapped in a `TaskExecutor` that restores the
+// task's current log span on every resumption, so spans follow a coroutine across threads.
+// No exception escapes a task: a task that throws ends as `Failed` with the exception's text.
+#pragma once
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/log.hpp"
+
+namespace vel::rt {
+
+namespace asio = boost::asio;
+using Executor = asio::any_io_executor;
+template <class T>
+using Task = asio::awaitable<T>;
+
+struct TaskState;
+
+// An executor that runs work through `Inner` with the task's span slot installed.
+template <class Inner>
+class TaskExecutor {
+ public:
+  TaskExecutor(Inner inner, std::shared_ptr<TaskState> st) noexcept
+      : inner_(std::move(inner)), st_(std::move(st)) {}
+  TaskExecutor(const TaskExecutor&) noexcept = default;
+  TaskExecutor(TaskExecutor&&) noexcept = default;
+  TaskExecutor& operator=(const TaskExecutor&) noexcept = default;
+  TaskExecutor& operator=(TaskExecutor&&) noexcept = default;
+
+  template <class P>
+    requires asio::can_query<const Inner&, const P&>::value
+  decltype(auto) query(const P& p) const noexcept {
+    return asio::query(inner_, p);
+  }
+  template <class P>
+    requires asio::can_require<const Inner&, const P&>::value
+  auto require(const P& p) const noexcept {
+    using R = std::decay_t<decltype(asio::require(inner_, p))>;
+    return TaskExecutor<R>(asio::require(inner_, p), st_);
+  }
+  template <class P>
+    requires asio::can_prefer<const Inner&, const P&>::value
+  auto prefer(const P& p) const noexcept {
+    using R = std::decay_t<decltype(asio::prefer(inner_, p))>;
+    return TaskExecutor<R>(asio::prefer(inner_, p), st_);
+  }
+  template <class F>
+  void execute(F&& f) const;
+
+  friend bool operator==(const TaskExecutor& a, const TaskExecutor& b) noexcept {
+    return a.inner_ == b.inner_ && a.st_ == b.st_;
+  }
+  friend bool operator!=(const TaskExecutor& a, const TaskExecutor& b) noexcept { return !(a == b); }
+
+  const Inner& inner() const noexcept { return inner_; }
+  const std::shared_ptr<TaskState>& state() const noexcept { return st_; }
+
+ private:
+  template <class>
+  friend class TaskExecutor;
+  Inner inner_;
+  std::shared_ptr<TaskState> st_;
+};
+
+// How a task ended.
+struct TaskOutcome {
+  enum class Kind { Finished, Cancelled, Failed };
+  Kind kind = Kind::Finished;
+  std::string message;  // for Failed: the failure's text
+  // "Ok(())", "JoinError::Cancelled" or "JoinError::Panic(\"message\")".
+  std::string debug() const;
+};
+
+class TaskHandle {
+ public:
+  TaskHandle() = default;
+  explicit TaskHandle(std::shared_ptr<TaskState> st) : st_(std::move(st)) {}
+  // Requests cancellation; takes effect at the task's next suspension point.  Never waits.
+  void cancel() const;
+  bool done() const;
+  // Completes when the task has ended (cancellable by the caller's own cancellation).
+  Task<TaskOutcome> join() const;
+  // For plain threads: blocks until the task has ended or the time is up.
+  std::optional<TaskOutcome> wait_for(std::chrono::milliseconds d) const;
+  explicit operator bool() const { return static_cast<bool>(st_); }
+
+ private:
+  std::shared_ptr<TaskState> st_;
+};
+
+// Spawns `task` on its own strand of `ex`'s io_context.  `entry` marks the entry task: a fatal
+// failure inside it ends the process with status 101 instead of ending only the task.
+TaskHandle spawn(const Executor& ex, Task<void> task, bool entry = false);
+
+// Sleeps for `d` on the current task's executor (cancellable).
+Task<void> sleep(std::chrono::steady_clock::duration d);
+
+// One-shot notification: `notify` once (later calls do nothing), any number of waiters.
+// Thread safety: all members may be called from any thread.
+class OneShot {
+ public:
+  OneShot();
+  void notify();
+  bool is_set() const;
+  // Completes when notified (at once if already); cancellable.
+  Task<void> wait();
+  // Blocks a plain thread until notified or the time is up; true if notified.
+  bool wait_for(std::chrono::milliseconds d) const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> st_;
+};
+
+// Runs `first` and `second` until one of them ends; returns 0 or 1 for the one that ended first
+// and cancels the other.  (Small helper for "wait with a time-out".)
+Task<int> race(Task<void> first, Task<void> second);
+
+// Runs `t` with a time-out; returns false if the time ran out (and `t` was cancelled).
+Task<bool> with_timeout(Task<void> t, std::chrono::steady_clock::duration d);
+
+// The multi-thread runtime.  Worker threads are started by `start()`; `block_on` runs the entry
+// task with the calling thread joining the pool until the task ends.
+class Runtime {
+ public:
+  explicit Runtime(unsigned threads = 0);  // 0: one per logical processor
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  asio::io_context& context() { return ctx_; }
+  Executor executor() { return ctx_.get_executor(); }
+  void start();
+  // Stops the io_context and joins the workers (pending tasks are destroyed).
+  void stop();
+  // Runs `main` as the entry task to its end and returns its value.  Starts workers if needed.
+  template <class T>
+  T block_on(Task<T> main);
+
+ private:
+  void run_until(const TaskHandle& h);
+  unsigned threads_;
+  asio::io_context ctx_;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard_;
+  std::vector<std::thread> workers_;
+};
+
+// Reads standard input (or any descriptor) line by line on a dedicated thread and hands the lines
+// to the runtime.  `next()` yields each line without its "\n" (and a trailing "\r"), and nullopt
+// at end of input or on a read error.  The thread is detached: a read blocked at exit does not
+// hold the process.  Lines longer than `max_line` bytes are delivered cut at that length with
+// `truncated` set on the reader (the rest of that line is discarded).
+class LineReader {
+ public:
+  explicit LineReader(const Executor& ex, int fd = 0, std::size_t max_line = 16 * 1024 * 1024);
+  ~LineReader();
+  Task<std::optional<std::string>> next();
+
+ private:
+  struct State;
+  std::shared_ptr<State> st_;
+};
+
+// ---- implementation details ----
+
+struct TaskState {
+  log::TaskSpanSlot slot;
+  asio::strand<asio::io_context::executor_type> strand;
+  explicit TaskState(asio::strand<asio::io_context::executor_type> s) : strand(std::move(s)) {}
+  // cancellation and completion live in runtime.cpp
+  struct Impl;
+  std::shared_ptr<Impl> impl;
+};
+
+template <class Inner>
+template <class F>
+void TaskExecutor<Inner>::execute(F&& f) const {
+  inner_.execute([st = st_, fn = std::forward<F>(f)]() mutable {
+    log::TaskSlotScope scope(st ? &st->slot : nullptr);
+    std::move(fn)();
+  });
+}
+
+template <class T>
+T Runtime::block_on(Task<T> main) {
+  std::optional<T> out;
+  auto wrapper = [](Task<T> m, std::optional<T>* o) -> Task<void> { o->emplace(co_await std::move(m)); };
+  TaskHandle h = spawn(executor(), wrapper(std::move(main), &out), /*entry=*/true);
+  run_until(h);
+  if (!out) throw std::runtime_error("entry task ended without a value");
+  return std::move(*out);
+}
+
+template <>
+inline void Runtime::block_on<void>(Task<void> main) {
+  TaskHandle h = spawn(executor(), std::move(main), /*entry=*/true);
+  run_until(h);
+}
+
+}  // namespace vel::rt

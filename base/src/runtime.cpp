@@ -1,0 +1,284 @@
+#include "base/runtime.hpp"
+
+#include <boost/asio/any_completion_handler.hpp>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/experimental/concurrent_channel.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/use_future.hpp>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <map>
+
+#include "base/fatal.hpp"
+#include "base/system_error.hpp"
+
+namespace vel::rt {
+
+using boost::system::error_code;
+
+// ---- OneShot ----
+//
+// Each waiter gets a one-slot channel; `notify` fills every registered slot.  The channel's
+// receive supports per-operation cancellation, so a cancelled waiter ends at once.
+
+using WakeChannel = asio::experimental::concurrent_channel<void(error_code)>;
+
+struct OneShot::State {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool set = false;
+  std::uint64_t next_id = 0;
+  std::map<std::uint64_t, std::shared_ptr<WakeChannel>> waiters;
+};
+
+OneShot::OneShot() : st_(std::make_shared<State>()) {}
+
+void OneShot::notify() {
+  std::map<std::uint64_t, std::shared_ptr<WakeChannel>> ws;
+  {
+    std::lock_guard lk(st_->mu);
+    if (st_->set) return;
+    st_->set = true;
+    ws.swap(st_->waiters);
+  }
+  st_->cv.notify_all();
+  for (auto& [id, ch] : ws) ch->try_send(error_code{});
+}
+
+bool OneShot::is_set() const {
+  std::lock_guard lk(st_->mu);
+  return st_->set;
+}
+
+bool OneShot::wait_for(std::chrono::milliseconds d) const {
+  std::unique_lock lk(st_->mu);
+  return st_->cv.wait_for(lk, d, [&] { return st_->set; });
+}
+
+Task<void> OneShot::wait() {
+  auto st = st_;
+  std::shared_ptr<WakeChannel> ch;
+  std::uint64_t id = 0;
+  {
+    std::lock_guard lk(st->mu);
+    if (st->set) co_return;
+    ch = std::make_shared<WakeChannel>(co_await asio::this_coro::executor, 1);
+    id = st->next_id++;
+    st->waiters.emplace(id, ch);
+  }
+  auto [ec] = co_await ch->async_receive(asio::as_tuple(asio::use_awaitable));
+  if (ec) {
+    std::lock_guard lk(st->mu);
+    st->waiters.erase(id);
+    throw boost::system::system_error(asio::error::operation_aborted);
+  }
+}
+
+// ---- tasks ----
+
+struct TaskState::Impl {
+  asio::cancellation_signal signal;
+  std::atomic<bool> cancel_requested{false};
+  OneShot done;
+  std::mutex mu;
+  TaskOutcome outcome;
+};
+
+std::string TaskOutcome::debug() const {
+  switch (kind) {
+    case Kind::Finished: return "Ok(())";
+    case Kind::Cancelled: return "JoinError::Cancelled";
+    case Kind::Failed: return "JoinError::Panic(" + debug_quote(message) + ")";
+  }
+  return {};
+}
+
+void TaskHandle::cancel() const {
+  if (!st_) return;
+  auto impl = st_->impl;
+  asio::dispatch(st_->strand, [impl] {
+    impl->cancel_requested = true;
+    impl->signal.emit(asio::cancellation_type::terminal);
+  });
+}
+
+bool TaskHandle::done() const { return st_ && st_->impl->done.is_set(); }
+
+Task<TaskOutcome> TaskHandle::join() const {
+  auto impl = st_->impl;
+  co_await impl->done.wait();
+  std::lock_guard lk(impl->mu);
+  co_return impl->outcome;
+}
+
+std::optional<TaskOutcome> TaskHandle::wait_for(std::chrono::milliseconds d) const {
+  if (!st_->impl->done.wait_for(d)) return std::nullopt;
+  std::lock_guard lk(st_->impl->mu);
+  return st_->impl->outcome;
+}
+
+TaskHandle spawn(const Executor& ex, Task<void> task, bool entry) {
+  auto& ctx = static_cast<asio::io_context&>(asio::query(ex, asio::execution::context));
+  auto st = std::make_shared<TaskState>(asio::make_strand(ctx));
+  st->slot.entry_task = entry;
+  st->impl = std::make_shared<TaskState::Impl>();
+  TaskExecutor<asio::strand<asio::io_context::executor_type>> tex(st->strand, st);
+  auto impl = st->impl;
+  asio::co_spawn(
+      tex, std::move(task),
+      asio::bind_cancellation_slot(impl->signal.slot(), [impl](std::exception_ptr ep) {
+        TaskOutcome out;
+        if (ep) {
+          try {
+            std::rethrow_exception(ep);
+          } catch (const TaskAbort& e) {
+            out = {TaskOutcome::Kind::Failed, e.what()};
+          } catch (const boost::system::system_error& e) {
+            if (impl->cancel_requested &&
+                (e.code() == asio::error::operation_aborted ||
+                 e.code() == asio::experimental::error::channel_cancelled))
+              out = {TaskOutcome::Kind::Cancelled, {}};
+            else
+              out = {TaskOutcome::Kind::Failed, e.what()};
+          } catch (const std::exception& e) {
+            out = {TaskOutcome::Kind::Failed, e.what()};
+          } catch (...) {
+            out = {TaskOutcome::Kind::Failed, "unknown exception"};
+          }
+          if (out.kind == TaskOutcome::Kind::Failed)
+            log::error("vel::rt", "task failed: " + out.message);
+        }
+        {
+          std::lock_guard lk(impl->mu);
+          impl->outcome = out;
+        }
+        impl->done.notify();
+      }));
+  return TaskHandle(std::move(st));
+}
+
+Task<void> sleep(std::chrono::steady_clock::duration d) {
+  asio::steady_timer t(co_await asio::this_coro::executor, d);
+  co_await t.async_wait(asio::use_awaitable);
+}
+
+Task<int> race(Task<void> first, Task<void> second) {
+  using namespace asio::experimental::awaitable_operators;
+  auto r = co_await (std::move(first) || std::move(second));
+  co_return static_cast<int>(r.index());
+}
+
+Task<bool> with_timeout(Task<void> t, std::chrono::steady_clock::duration d) {
+  co_return (co_await race(std::move(t), sleep(d))) == 0;
+}
+
+// ---- Runtime ----
+
+Runtime::Runtime(unsigned threads)
+    : threads_(threads ? threads : std::max(1u, std::thread::hardware_concurrency())),
+      ctx_(static_cast<int>(threads_ + 1)) {}
+
+Runtime::~Runtime() { stop(); }
+
+void Runtime::start() {
+  if (guard_) return;
+  guard_.emplace(asio::make_work_guard(ctx_));
+  for (unsigned i = 0; i < threads_; ++i) {
+    workers_.emplace_back([this] {
+      for (;;) {
+        try {
+          ctx_.run();
+          return;
+        } catch (const std::exception& e) {
+          log::error("vel::rt", std::string("handler failed: ") + e.what());
+        }
+      }
+    });
+  }
+}
+
+void Runtime::stop() {
+  guard_.reset();
+  ctx_.stop();
+  for (auto& t : workers_)
+    if (t.joinable()) t.join();
+  workers_.clear();
+}
+
+void Runtime::run_until(const TaskHandle& h) {
+  start();
+  while (!h.wait_for(std::chrono::milliseconds(50))) {
+  }
+}
+
+// ---- LineReader ----
+
+struct LineReader::State {
+  explicit State(const Executor& ex) : ch(ex, 64) {}
+  asio::experimental::concurrent_channel<void(error_code, std::string)> ch;
+};
+
+LineReader::LineReader(const Executor& ex, int fd, std::size_t max_line)
+    : st_(std::make_shared<State>(ex)) {
+  std::thread([st = st_, fd, max_line] {
+    std::string buf;
+    std::string line;
+    bool discarding = false;
+    char chunk[65536];
+    auto deliver = [&](std::string l) -> bool {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      try {
+        st->ch.async_send(error_code{}, std::move(l), asio::use_future).get();
+        return true;
+      } catch (...) {
+        return false;  // closed by the reader's owner
+      }
+    };
+    for (;;) {
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      std::size_t start = 0;
+      for (ssize_t i = 0; i < n; ++i) {
+        if (chunk[i] != '\n') continue;
+        if (!discarding) line.append(chunk + start, chunk + i);
+        discarding = false;
+        if (line.size() > max_line) line.resize(max_line);
+        if (!deliver(std::move(line))) return;
+        line.clear();
+        start = static_cast<std::size_t>(i) + 1;
+      }
+      if (!discarding) {
+        line.append(chunk + start, chunk + n);
+        if (line.size() > max_line) {
+          line.resize(max_line);
+          if (!deliver(std::move(line))) return;
+          line.clear();
+          discarding = true;
+        }
+      }
+    }
+    if (!line.empty() && !discarding) deliver(std::move(line));
+    st->ch.close();
+  }).detach();
+}
+
+LineReader::~LineReader() { st_->ch.close(); }
+
+Task<std::optional<std::string>> LineReader::next() {
+  auto [ec, line] = co_await st_->ch.async_receive(asio::as_tuple(asio::use_awaitable));
+  if (ec) co_return std::nullopt;
+  co_return std::move(line);
+}
+
+}  // namespace vel::rt

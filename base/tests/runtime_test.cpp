@@ -1,0 +1,169 @@
+#include "base/runtime.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "base/fatal.hpp"
+
+namespace vel::rt {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Runtime, BlockOnReturnsValue) {
+  Runtime r(2);
+  auto v = r.block_on([]() -> Task<int> {
+    co_await sleep(1ms);
+    co_return 7;
+  }());
+  EXPECT_EQ(v, 7);
+}
+
+TEST(Runtime, CancelEndsSleepingTask) {
+  Runtime r(2);
+  r.start();
+  auto h = spawn(r.executor(), []() -> Task<void> { co_await sleep(1h); }());
+  std::this_thread::sleep_for(10ms);  // let it reach the timer
+  h.cancel();
+  auto out = h.wait_for(5s);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->kind, TaskOutcome::Kind::Cancelled);
+  EXPECT_EQ(out->debug(), "JoinError::Cancelled");
+}
+
+TEST(Runtime, JoinFromAnotherTask) {
+  Runtime r(2);
+  auto out = r.block_on([](Executor ex) -> Task<TaskOutcome> {
+    auto h = spawn(ex, []() -> Task<void> { co_await sleep(2ms); }());
+    co_return co_await h.join();
+  }(r.executor()));
+  EXPECT_EQ(out.kind, TaskOutcome::Kind::Finished);
+  EXPECT_EQ(out.debug(), "Ok(())");
+}
+
+TEST(Runtime, FatalInTaskEndsOnlyThatTask) {
+  Runtime r(2);
+  r.start();
+  auto failing = spawn(r.executor(), []() -> Task<void> {
+    co_await sleep(1ms);
+    fatal("Container not initialized ContainerNotInitialized");
+  }());
+  auto other = spawn(r.executor(), []() -> Task<void> { co_await sleep(20ms); }());
+  auto out = failing.wait_for(5s);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->kind, TaskOutcome::Kind::Failed);
+  EXPECT_EQ(out->message, "Container not initialized ContainerNotInitialized");
+  auto out2 = other.wait_for(5s);
+  ASSERT_TRUE(out2);
+  EXPECT_EQ(out2->kind, TaskOutcome::Kind::Finished);
+}
+
+TEST(Runtime, ExceptionInTaskIsContained) {
+  Runtime r(1);
+  r.start();
+  auto h = spawn(r.executor(), []() -> Task<void> {
+    co_await sleep(1ms);
+    throw std::runtime_error("boom");
+  }());
+  auto out = h.wait_for(5s);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->kind, TaskOutcome::Kind::Failed);
+  EXPECT_EQ(out->debug(), "JoinError::Panic(\"boom\")");
+}
+
+TEST(RuntimeDeathTest, FatalOnEntryThreadExits101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        mark_entry_thread();
+        fatal("failed to bind to an ephemeral port");
+      },
+      ::testing::ExitedWithCode(101), "failed to bind to an ephemeral port");
+}
+
+TEST(RuntimeDeathTest, FatalInEntryTaskExits101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Runtime r(2);
+        r.block_on([]() -> Task<void> {
+          co_await sleep(1ms);
+          fatal("There is no default value for `ConfigService::url`");
+        }());
+      },
+      ::testing::ExitedWithCode(101), "There is no default value");
+}
+
+TEST(OneShot, WaitersWakeAndLateWaitersPassAtOnce) {
+  Runtime r(2);
+  OneShot s;
+  r.start();
+  auto h = spawn(r.executor(), [](OneShot s) -> Task<void> { co_await s.wait(); }(s));
+  EXPECT_FALSE(h.wait_for(20ms));
+  s.notify();
+  s.notify();
+  ASSERT_TRUE(h.wait_for(5s));
+  auto h2 = spawn(r.executor(), [](OneShot s) -> Task<void> { co_await s.wait(); }(s));
+  ASSERT_TRUE(h2.wait_for(5s));
+  EXPECT_EQ(h2.wait_for(0ms)->kind, TaskOutcome::Kind::Finished);
+}
+
+TEST(OneShot, CancelledWaiterEnds) {
+  Runtime r(2);
+  OneShot s;
+  r.start();
+  auto h = spawn(r.executor(), [](OneShot s) -> Task<void> { co_await s.wait(); }(s));
+  std::this_thread::sleep_for(10ms);
+  h.cancel();
+  auto out = h.wait_for(5s);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->kind, TaskOutcome::Kind::Cancelled);
+}
+
+TEST(Runtime, WithTimeout) {
+  Runtime r(2);
+  auto [fast, slow] = r.block_on([]() -> Task<std::pair<bool, bool>> {
+    bool a = co_await with_timeout(sleep(1ms), 5s);
+    bool b = co_await with_timeout(sleep(1h), 10ms);
+    co_return std::pair{a, b};
+  }());
+  EXPECT_TRUE(fast);
+  EXPECT_FALSE(slow);
+}
+
+TEST(LineReader, SplitsLinesAndEndsAtEof) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const char text[] = "first\r\nsecond\n\nlast-without-newline";
+  ASSERT_EQ(::write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+  ::close(fds[1]);
+  Runtime r(2);
+  auto lines = r.block_on([](Executor ex, int fd) -> Task<std::vector<std::string>> {
+    LineReader reader(ex, fd);
+    std::vector<std::string> out;
+    while (auto l = co_await reader.next()) out.push_back(*l);
+    co_return out;
+  }(r.executor(), fds[0]));
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "", "last-without-newline"}));
+  ::close(fds[0]);
+}
+
+TEST(LineReader, OverlongLineIsCut) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::string text = std::string(100, 'x') + "\nok\n";
+  ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fds[1]);
+  Runtime r(1);
+  auto lines = r.block_on([](Executor ex, int fd) -> Task<std::vector<std::string>> {
+    LineReader reader(ex, fd, 10);
+    std::vector<std::string> out;
+    while (auto l = co_await reader.next()) out.push_back(*l);
+    co_return out;
+  }(r.executor(), fds[0]));
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string(10, 'x'), "ok"}));
+  ::close(fds[0]);
+}
+
+}  // namespace
+}  // namespace vel::rt

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
+#   VEL_ASAN=0 ./test.sh   skips the sanitizer build of the in-process tests
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+
+vel_install_packages
+vel_install_npm_peers
+
+vel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+(cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
+
+if [ "${VEL_ASAN:-1}" = "1" ]; then
+  echo "== address and undefined-behaviour sanitizer build (in-process tests)"
+  vel_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_UNIT_ONLY=ON
+  (cd build-asan && ctest --output-on-failure -j "$(nproc)" --timeout 300 -L unit)
+fi
