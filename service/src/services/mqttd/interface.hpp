@@ -1,0 +1,17 @@
+// The embedded MQTT broker.
+// Thread safety: `get_port` may be called from any thread; the broker starts once per process.
+#pragma once
+
+#include <cstdint>
+
+namespace vel::service {
+
+class MqttdServiceInterface {
+ public:
+  virtual ~MqttdServiceInterface() = default;
+  // The broker's WebSocket port on 127.0.0.1.  The first call binds the listener and starts the
+  // broker on its own thread; later calls return the same port.
+  virtual std::uint16_t get_port() = 0;
+};
+
+}  // namespace vel::service
