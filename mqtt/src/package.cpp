@@ -1,0 +1,1 @@
+// Package anchor: the library's sources come from the module.cmake files beside it.
