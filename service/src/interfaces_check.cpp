@@ -4,3 +4,4 @@
 #include "services/database/interface.hpp"
 #include "services/mcp_server_service/interface.hpp"
 #include "services/mqttd/interface.hpp"
+#include "services/container/factories.hpp"

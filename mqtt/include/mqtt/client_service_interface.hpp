@@ -4,12 +4,22 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/result.hpp"
 #include "base/runtime.hpp"
 
 namespace vel::mqtt {
+
+// Parameters of the client component, given by start-up: `client_id` ("tamro-velmaris-<pid>"),
+// the broker host ("127.0.0.1") and the broker port (unset until `set_broker_port`).  The client
+// package may add the engine slot.
+struct MqttClientServiceParameters {
+  std::string client_id;
+  std::string broker_host;
+  std::optional<std::uint16_t> broker_port;
+};
 
 class MqttClientServiceInterface {
  public:

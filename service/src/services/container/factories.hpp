@@ -1,0 +1,28 @@
+// How the container builds each component.  Each factory is defined by the module that owns the
+// component; until a module provides its real one, stub_factories.cpp holds a minimal stand-in
+// (the owner deletes the stand-in when it adds the real factory).
+#pragma once
+
+#include <memory>
+
+#include "mqtt/client_service_interface.hpp"
+#include "mqtt_log/interface.hpp"
+#include "services/database/interface.hpp"
+#include "services/mcp_server_service/interface.hpp"
+#include "services/mqttd/interface.hpp"
+#include "telemetry/service_interface.hpp"
+
+namespace vel::service {
+
+struct DatabaseServiceParameters;  // services/database: holds the DatabaseManager
+
+std::shared_ptr<McpServiceInterface> make_mcp_server_service();                    // mcp_server_service
+std::shared_ptr<telemetry::ITelemetryService> make_telemetry_service();           // telemetry package
+std::shared_ptr<MqttdServiceInterface> make_mqttd_service();                      // mqttd
+std::shared_ptr<MqttLogServiceInterface> make_mqtt_log_service();                 // mqtt_log
+std::shared_ptr<mqtt::MqttClientServiceInterface> make_mqtt_client_service(
+    mqtt::MqttClientServiceParameters params);                                   // mqtt package
+std::shared_ptr<DatabaseServiceInterface> make_database_service(
+    DatabaseServiceParameters params);                                           // database
+
+}  // namespace vel::service
