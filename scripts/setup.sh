@@ -9,8 +9,11 @@ VEL_DEB_PACKAGES=(
   clang-14 libclang-rt-14-dev
   sqlite3 zstd zip
   python3-paho-mqtt mosquitto
-  nodejs npm
 )
+# The machine image ships Node.js and npm; Debian's packages are only the fallback.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  VEL_DEB_PACKAGES+=(nodejs npm)
+fi
 
 vel_missing_packages() {
   local missing=()
