@@ -130,9 +130,9 @@ std::optional<TaskOutcome> TaskHandle::wait_for(std::chrono::milliseconds d) con
 TaskHandle spawn(const Executor& ex, Task<void> task, bool entry) {
   auto& ctx = static_cast<asio::io_context&>(asio::query(ex, asio::execution::context));
   auto st = std::make_shared<TaskState>(asio::make_strand(ctx));
-  st->slot.entry_task = entry;
+  st->slot->entry_task = entry;
   st->impl = std::make_shared<TaskState::Impl>();
-  TaskExecutor<asio::strand<asio::io_context::executor_type>> tex(st->strand, st);
+  TaskExecutor<asio::strand<asio::io_context::executor_type>> tex(st->strand, st->slot);
   auto impl = st->impl;
   asio::co_spawn(
       tex, std::move(task),

@@ -34,7 +34,7 @@ struct TaskState;
 template <class Inner>
 class TaskExecutor {
  public:
-  TaskExecutor(Inner inner, std::shared_ptr<TaskState> st) noexcept
+  TaskExecutor(Inner inner, std::shared_ptr<log::TaskSpanSlot> st) noexcept
       : inner_(std::move(inner)), st_(std::move(st)) {}
   TaskExecutor(const TaskExecutor&) noexcept = default;
   TaskExecutor(TaskExecutor&&) noexcept = default;
@@ -67,13 +67,15 @@ class TaskExecutor {
   friend bool operator!=(const TaskExecutor& a, const TaskExecutor& b) noexcept { return !(a == b); }
 
   const Inner& inner() const noexcept { return inner_; }
-  const std::shared_ptr<TaskState>& state() const noexcept { return st_; }
+  const std::shared_ptr<log::TaskSpanSlot>& slot() const noexcept { return st_; }
 
  private:
   template <class>
   friend class TaskExecutor;
   Inner inner_;
-  std::shared_ptr<TaskState> st_;
+  // Only the span slot: the executor is held by the task's cancellation handler, so it must not
+  // own the task state (that would be a reference cycle).
+  std::shared_ptr<log::TaskSpanSlot> st_;
 };
 
 // How a task ended.
@@ -178,7 +180,7 @@ class LineReader {
 // ---- implementation details ----
 
 struct TaskState {
-  log::TaskSpanSlot slot;
+  std::shared_ptr<log::TaskSpanSlot> slot = std::make_shared<log::TaskSpanSlot>();
   asio::strand<asio::io_context::executor_type> strand;
   explicit TaskState(asio::strand<asio::io_context::executor_type> s) : strand(std::move(s)) {}
   // cancellation and completion live in runtime.cpp
@@ -190,7 +192,7 @@ template <class Inner>
 template <class F>
 void TaskExecutor<Inner>::execute(F&& f) const {
   inner_.execute([st = st_, fn = std::forward<F>(f)]() mutable {
-    log::TaskSlotScope scope(st ? &st->slot : nullptr);
+    log::TaskSlotScope scope(st.get());
     std::move(fn)();
   });
 }
