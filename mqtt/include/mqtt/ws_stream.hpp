@@ -1,0 +1,76 @@
+// MQTT over WebSocket: a byte stream carried in binary WebSocket messages (subprotocol "mqtt").
+//
+// The stream does not know packets: `read_some` hands over whatever bytes arrived (a packet may
+// span several frames, and one frame may hold several packets), so feed them to a `Decoder`.
+//
+//   auto ws = co_await WsStream::connect(executor, "127.0.0.1", port);   // client side
+//   auto ws = co_await WsStream::accept(std::move(socket));              // server side
+//   co_await (*ws)->write(encode(Pingreq{}));
+//   std::string in;
+//   auto n = co_await (*ws)->read_some(in);   // appends; an error when the stream has ended
+//
+// The server side refuses an upgrade (HTTP 403) whose Origin header is present and not a loopback
+// origin, or whose Host is not a loopback name: a web page must not reach the local broker, and
+// DNS rebinding must not either.  Native clients send no Origin and are accepted.
+//
+// Thread safety: one WsStream is used from one executor (strand or single-thread context); one
+// `read_some` and one `write` may be outstanding at the same time, never two of a kind.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "base/runtime.hpp"
+
+namespace vel::mqtt {
+
+// True for an Origin value naming a loopback host: "http://" or "https://" followed by
+// "localhost", "127.0.0.1" or "[::1]", optionally ":" and a port, and nothing else.
+bool loopback_origin(std::string_view origin);
+// True for a Host header value naming a loopback host, with an optional port.
+bool loopback_host(std::string_view host);
+
+class WsStream {
+ public:
+  struct Impl;
+  explicit WsStream(std::unique_ptr<Impl> impl);
+  ~WsStream();
+  WsStream(const WsStream&) = delete;
+  WsStream& operator=(const WsStream&) = delete;
+
+  // Server side: reads the HTTP upgrade request from `socket` and completes the handshake,
+  // selecting the subprotocol "mqtt".  Fails (after answering 403 or 400) when the gate above
+  // refuses the request or the client offers subprotocols without "mqtt"; a client that offers
+  // none is accepted.
+  static rt::Task<Result<std::unique_ptr<WsStream>>> accept(boost::asio::ip::tcp::socket socket);
+
+  // Client side: connects to ws://host:port/path offering the subprotocol "mqtt".
+  static rt::Task<Result<std::unique_ptr<WsStream>>> connect(rt::Executor ex, std::string host,
+                                                             std::uint16_t port, std::string path = "/mqtt");
+
+  // Appends the next bytes received to `out` and returns how many; an error when the peer closed
+  // the stream, the connection failed or `shutdown_now` was called.
+  rt::Task<Result<std::size_t>> read_some(std::string& out);
+
+  // Sends `bytes` as one binary message.
+  rt::Task<Status> write(std::string_view bytes);
+
+  // The WebSocket closing handshake, then the TCP connection is closed.  Gives up waiting for the
+  // peer's answer after one second.
+  rt::Task<void> close();
+
+  // Closes the TCP connection at once; pending reads and writes end with an error.
+  void shutdown_now();
+
+  // The peer's address as "ip:port" (empty when unknown).
+  const std::string& peer() const;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vel::mqtt

@@ -1,0 +1,231 @@
+// The WebSocket byte-stream adapter on Boost.Beast.
+#include "mqtt/ws_stream.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+namespace vel::mqtt {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+// Upgrade requests are small; anything larger is refused before it is buffered.
+constexpr std::size_t kMaxUpgradeRequest = 16 * 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+std::string endpoint_text(const tcp::socket& s) {
+  boost::system::error_code ec;
+  auto ep = s.remote_endpoint(ec);
+  if (ec) return {};
+  return ep.address().to_string() + ":" + std::to_string(ep.port());
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// "host" or "host:port" with host one of the loopback names.
+bool loopback_authority(std::string_view a) {
+  std::string_view host = a;
+  std::string_view port;
+  if (!a.empty() && a.front() == '[') {
+    auto close = a.find(']');
+    if (close == std::string_view::npos) return false;
+    host = a.substr(0, close + 1);
+    std::string_view rest = a.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return false;
+      port = rest.substr(1);
+      if (port.empty()) return false;
+    }
+  } else {
+    auto colon = a.find(':');
+    if (colon != std::string_view::npos) {
+      host = a.substr(0, colon);
+      port = a.substr(colon + 1);
+      if (port.empty()) return false;
+    }
+  }
+  if (port.size() > 5) return false;
+  for (char c : port)
+    if (c < '0' || c > '9') return false;
+  return iequals(host, "localhost") || host == "127.0.0.1" || host == "[::1]";
+}
+
+// The comma-separated tokens of a header value, trimmed.
+bool offers_token(std::string_view list, std::string_view token) {
+  while (!list.empty()) {
+    auto comma = list.find(',');
+    std::string_view item = list.substr(0, comma);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+    if (item == token) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool loopback_origin(std::string_view origin) {
+  std::string_view rest;
+  if (origin.size() > 7 && iequals(origin.substr(0, 7), "http://")) rest = origin.substr(7);
+  else if (origin.size() > 8 && iequals(origin.substr(0, 8), "https://")) rest = origin.substr(8);
+  else return false;
+  return loopback_authority(rest);
+}
+
+bool loopback_host(std::string_view host) { return loopback_authority(host); }
+
+struct WsStream::Impl {
+  explicit Impl(tcp::socket s) : peer(endpoint_text(s)), ws(std::move(s)) {}
+  std::string peer;
+  websocket::stream<tcp::socket> ws;
+  beast::flat_buffer rbuf;
+
+  void configure(bool client) {
+    ws.binary(true);
+    ws.auto_fragment(false);
+    // Packet sizes are the decoder's to limit; one message may carry a long packet stream.
+    ws.read_message_max(0);
+    if (client) ws.write_buffer_bytes(64 * 1024);
+  }
+};
+
+WsStream::WsStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WsStream::~WsStream() = default;
+
+const std::string& WsStream::peer() const { return impl_->peer; }
+
+rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket) {
+  auto impl = std::make_unique<Impl>(std::move(socket));
+  auto& sock = impl->ws.next_layer();
+  beast::flat_buffer buf;
+  http::request_parser<http::empty_body> parser;
+  parser.header_limit(kMaxUpgradeRequest);
+  parser.body_limit(0);
+  auto [ec, n] = co_await http::async_read(sock, buf, parser, kAwait);
+  (void)n;
+  if (ec) co_return Error("WebSocket upgrade request not read: " + ec.message());
+  auto& req = parser.get();
+
+  auto refuse = [&](http::status status, std::string why) -> rt::Task<Result<std::unique_ptr<WsStream>>> {
+    http::response<http::string_body> res{status, req.version()};
+    res.set(http::field::content_type, "text/plain");
+    res.set(http::field::connection, "close");
+    res.body() = why + "\n";
+    res.prepare_payload();
+    auto [wec, wn] = co_await http::async_write(sock, res, kAwait);
+    (void)wec, (void)wn;
+    boost::system::error_code ignored;
+    sock.shutdown(tcp::socket::shutdown_both, ignored);
+    sock.close(ignored);
+    co_return Error("WebSocket upgrade refused: " + why);
+  };
+
+  if (!websocket::is_upgrade(req)) co_return co_await refuse(http::status::bad_request, "not a WebSocket upgrade");
+  auto origin = req.find(http::field::origin);
+  if (origin != req.end() && !loopback_origin(std::string_view(origin->value().data(), origin->value().size())))
+    co_return co_await refuse(http::status::forbidden, "origin not allowed");
+  auto host = req.find(http::field::host);
+  if (host == req.end() || !loopback_host(std::string_view(host->value().data(), host->value().size())))
+    co_return co_await refuse(http::status::forbidden, "host not allowed");
+  auto proto = req.find(http::field::sec_websocket_protocol);
+  bool offered = proto != req.end();
+  if (offered && !offers_token(std::string_view(proto->value().data(), proto->value().size()), "mqtt"))
+    co_return co_await refuse(http::status::bad_request, "subprotocol mqtt not offered");
+
+  impl->configure(false);
+  impl->ws.set_option(websocket::stream_base::decorator([offered](websocket::response_type& res) {
+    if (offered) res.set(http::field::sec_websocket_protocol, "mqtt");
+  }));
+  auto [aec] = co_await impl->ws.async_accept(req, kAwait);
+  if (aec) co_return Error("WebSocket handshake failed: " + aec.message());
+  co_return std::make_unique<WsStream>(std::move(impl));
+}
+
+rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::connect(rt::Executor ex, std::string host, std::uint16_t port,
+                                                               std::string path) {
+  tcp::resolver resolver(ex);
+  auto [rec, results] = co_await resolver.async_resolve(host, std::to_string(port), kAwait);
+  if (rec) co_return Error("cannot resolve " + host + ": " + rec.message());
+  tcp::socket sock(ex);
+  auto [cec, ep] = co_await asio::async_connect(sock, results, kAwait);
+  (void)ep;
+  if (cec) co_return Error("cannot connect to " + host + ":" + std::to_string(port) + ": " + cec.message());
+  sock.set_option(tcp::no_delay(true));
+  auto impl = std::make_unique<Impl>(std::move(sock));
+  impl->configure(true);
+  impl->ws.set_option(websocket::stream_base::decorator(
+      [](websocket::request_type& req) { req.set(http::field::sec_websocket_protocol, "mqtt"); }));
+  websocket::response_type res;
+  auto [hec] = co_await impl->ws.async_handshake(res, host + ":" + std::to_string(port), path, kAwait);
+  if (hec) co_return Error("WebSocket handshake failed: " + hec.message());
+  co_return std::make_unique<WsStream>(std::move(impl));
+}
+
+rt::Task<Result<std::size_t>> WsStream::read_some(std::string& out) {
+  auto& im = *impl_;
+  auto [ec, n] = co_await im.ws.async_read_some(im.rbuf.prepare(kReadChunk), kAwait);
+  if (n > 0) {
+    im.rbuf.commit(n);
+    auto data = im.rbuf.data();
+    out.append(static_cast<const char*>(data.data()), data.size());
+    im.rbuf.consume(data.size());
+    co_return n;
+  }
+  if (ec == websocket::error::closed) co_return Error("connection closed by peer");
+  if (ec) co_return Error("connection lost: " + ec.message());
+  co_return std::size_t{0};
+}
+
+rt::Task<Status> WsStream::write(std::string_view bytes) {
+  auto [ec, n] = co_await impl_->ws.async_write(asio::buffer(bytes.data(), bytes.size()), kAwait);
+  (void)n;
+  if (ec) co_return Error("write failed: " + ec.message());
+  co_return ok();
+}
+
+rt::Task<void> WsStream::close() {
+  auto& im = *impl_;
+  if (!im.ws.next_layer().is_open()) co_return;
+  asio::steady_timer guard(im.ws.get_executor(), std::chrono::seconds(1));
+  guard.async_wait([&im](boost::system::error_code ec) {
+    if (!ec) {
+      boost::system::error_code ignored;
+      im.ws.next_layer().close(ignored);
+    }
+  });
+  if (im.ws.is_open()) {
+    auto [ec] = co_await im.ws.async_close(websocket::close_code::normal, kAwait);
+    (void)ec;
+  }
+  guard.cancel();
+  boost::system::error_code ignored;
+  im.ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+  im.ws.next_layer().close(ignored);
+}
+
+void WsStream::shutdown_now() {
+  boost::system::error_code ignored;
+  impl_->ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
+  impl_->ws.next_layer().close(ignored);
+}
+
+}  // namespace vel::mqtt
