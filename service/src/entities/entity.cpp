@@ -1,0 +1,369 @@
+#include "entities/entity.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace vel::entity {
+namespace {
+
+std::string camel_of(std::string_view snake) {
+  std::string out;
+  bool up = false;
+  for (char c : snake) {
+    if (c == '_') {
+      up = true;
+      continue;
+    }
+    out.push_back(up && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    up = false;
+  }
+  return out;
+}
+
+// True when `s` is well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* e = p + s.size();
+  while (p < e) {
+    unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int n;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (e - p <= n) return false;
+    if (p[1] < lo || p[1] > hi) return false;
+    for (int i = 2; i <= n; ++i)
+      if ((p[i] & 0xC0) != 0x80) return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+Error decode_error(std::string_view column, std::string_view what) {
+  return Error("error decoding column \"" + std::string(column) + "\": " + std::string(what));
+}
+
+// Reads one result column as a value of `kind`.  `label` names the column in errors.
+Result<Value> read_value(const db::Statement& st, int pos, const Column& col, std::string_view label) {
+  int type = st.column_type(pos);
+  if (type == SQLITE_NULL) {
+    if (col.nullable) return Value{};
+    return decode_error(label, "unexpected NULL in a column that is not nullable");
+  }
+  switch (col.kind) {
+    case Kind::I32:
+    case Kind::I64: {
+      if (type != SQLITE_INTEGER) return decode_error(label, "expected an integer");
+      std::int64_t v = st.column_int(pos);
+      if (col.kind == Kind::I32 &&
+          (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()))
+        return decode_error(label, "integer out of range for a 32-bit column: " + std::to_string(v));
+      return Value{v};
+    }
+    case Kind::Bool:
+      if (type != SQLITE_INTEGER) return decode_error(label, "expected an integer for a boolean");
+      return Value{st.column_int(pos) != 0};
+    case Kind::Text: {
+      if (type == SQLITE_BLOB) return decode_error(label, "expected text, found a blob");
+      std::string_view t = st.column_text(pos);
+      if (!valid_utf8(t)) return decode_error(label, "text is not valid UTF-8");
+      return Value{std::string(t)};
+    }
+    case Kind::Bytes: {
+      if (type == SQLITE_BLOB) {
+        auto b = st.column_blob(pos);
+        return Value{Bytes(b.begin(), b.end())};
+      }
+      if (type == SQLITE_TEXT) {
+        auto t = st.column_text(pos);
+        return Value{Bytes(t.begin(), t.end())};
+      }
+      return decode_error(label, "expected bytes");
+    }
+    case Kind::TimestampUtc:
+    case Kind::DateTime: {
+      bool utc = col.kind == Kind::TimestampUtc;
+      std::optional<TimePoint> t;
+      if (type == SQLITE_INTEGER) {
+        t = from_unix_seconds(st.column_int(pos));
+        if (!t) return decode_error(label, "timestamp out of range: " + std::to_string(st.column_int(pos)));
+      } else if (type == SQLITE_FLOAT) {
+        t = from_julian_day(st.column_double(pos));
+        if (!t) return decode_error(label, "Julian day out of range");
+      } else {
+        std::string_view s = st.column_text(pos);
+        t = parse_time_text(s, utc);
+        if (!t) return decode_error(label, "not a timestamp: " + std::string(s));
+      }
+      return Value{*t};
+    }
+  }
+  return decode_error(label, "unknown column kind");
+}
+
+}  // namespace
+
+int Table::find(std::string_view column_name) const {
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].name == column_name) return static_cast<int>(i);
+  return -1;
+}
+
+Result<int> Table::parse_column(std::string_view text) const {
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].name == text || columns[i].camel == text) return static_cast<int>(i);
+  return Error("Failed to parse '" + std::string(text) + "' as a column of " + name);
+}
+
+std::string quote_ident(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+Table make_table(std::string name, std::initializer_list<ColumnDecl> columns, std::vector<Relation> relations) {
+  Table t;
+  t.name = std::move(name);
+  for (const auto& c : columns) t.columns.push_back(Column{c.name, camel_of(c.name), c.kind, c.nullable});
+  t.relations = std::move(relations);
+  for (int i = 0; i < static_cast<int>(t.columns.size()); ++i) t.json_order.push_back(i);
+  std::sort(t.json_order.begin(), t.json_order.end(),
+            [&](int a, int b) { return t.columns[static_cast<std::size_t>(a)].name < t.columns[static_cast<std::size_t>(b)].name; });
+  std::string qt = quote_ident(t.name);
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    if (i) t.select_list += ", ";
+    t.select_list += qt + "." + quote_ident(t.columns[i].name);
+  }
+  return t;
+}
+
+// ---- Row ----
+
+std::optional<std::int64_t> Row::integer(int col) const {
+  if (auto p = std::get_if<std::int64_t>(&(*this)[col])) return *p;
+  return std::nullopt;
+}
+std::optional<std::string> Row::text(int col) const {
+  if (auto p = std::get_if<std::string>(&(*this)[col])) return *p;
+  return std::nullopt;
+}
+std::optional<Bytes> Row::bytes(int col) const {
+  if (auto p = std::get_if<Bytes>(&(*this)[col])) return *p;
+  return std::nullopt;
+}
+std::optional<TimePoint> Row::time(int col) const {
+  if (auto p = std::get_if<TimePoint>(&(*this)[col])) return *p;
+  return std::nullopt;
+}
+std::optional<bool> Row::boolean(int col) const {
+  if (auto p = std::get_if<bool>(&(*this)[col])) return *p;
+  return std::nullopt;
+}
+
+// ---- JSON ----
+
+Json value_to_json(Kind kind, Value&& v) {
+  return std::visit(
+      [&](auto&& x) -> Json {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return nullptr;
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          return x;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return Json(std::move(x));
+        } else if constexpr (std::is_same_v<T, TimePoint>) {
+          return format_time(x, kind == Kind::DateTime ? "" : "Z");
+        } else if constexpr (std::is_same_v<T, Bytes>) {
+          Json arr = Json::array();
+          auto& a = arr.get_ref<Json::array_t&>();
+          a.reserve(x.size());
+          for (std::uint8_t b : x) a.emplace_back(static_cast<std::uint64_t>(b));
+          return arr;
+        } else {
+          return static_cast<bool>(x);
+        }
+      },
+      std::move(v));
+}
+
+Json to_json(Row&& row) {
+  Json obj = Json::object();
+  auto& o = obj.get_ref<Json::object_t&>();
+  for (int i : row.table->json_order) {
+    const Column& c = row.table->columns[static_cast<std::size_t>(i)];
+    // Members arrive in ascending order, so each goes at the end of the map.
+    o.emplace_hint(o.end(), c.name, value_to_json(c.kind, std::move(row.values[static_cast<std::size_t>(i)])));
+  }
+  return obj;
+}
+
+Json to_json(const Row& row) { return to_json(Row(row)); }
+
+// ---- RowReader ----
+
+RowReader::RowReader(const Table& table, const db::Statement& st, std::string_view prefix)
+    : table_(&table), prefix_(prefix), positions_(table.columns.size(), -1) {
+  int n = st.column_count();
+  std::string want;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    want = prefix_ + table.columns[i].name;
+    // The select lists name the columns in order, so the expected position is tried first.
+    for (int k = 0; k < n; ++k) {
+      if (st.column_name(k) == want) {
+        positions_[i] = k;
+        break;
+      }
+    }
+  }
+}
+
+Result<Row> RowReader::read(const db::Statement& st) const {
+  Row row{table_, {}};
+  row.values.reserve(positions_.size());
+  for (std::size_t i = 0; i < positions_.size(); ++i) {
+    const Column& c = table_->columns[i];
+    if (positions_[i] < 0) return Error("no column found for name: " + prefix_ + c.name);
+    auto v = read_value(st, positions_[i], c, prefix_.empty() ? c.name : prefix_ + c.name);
+    if (!v) return std::move(v).error();
+    row.values.push_back(std::move(*v));
+  }
+  return row;
+}
+
+std::optional<Row> RowReader::read_optional(const db::Statement& st) const {
+  auto r = read(st);
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+// ---- ActiveRecord ----
+
+ActiveRecord ActiveRecord::from_row(Row row) {
+  ActiveRecord a(*row.table);
+  for (std::size_t i = 0; i < a.slots_.size(); ++i) a.slots_[i] = Slot{SlotState::Unchanged, std::move(row.values[i])};
+  return a;
+}
+
+ActiveRecord& ActiveRecord::set(int col, Value v) {
+  slots_[static_cast<std::size_t>(col)] = Slot{SlotState::Set, std::move(v)};
+  return *this;
+}
+
+std::optional<Value> ActiveRecord::take(int col) {
+  Slot& s = slots_[static_cast<std::size_t>(col)];
+  if (s.state == SlotState::NotSet) return std::nullopt;
+  s.state = SlotState::NotSet;
+  return std::exchange(s.value, Value{});
+}
+
+Result<Row> ActiveRecord::to_row() const {
+  Row row{table_, {}};
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].state == SlotState::NotSet)
+      return Error("Cannot convert active record to model: attribute `" + table_->columns[i].name + "` is not set");
+    row.values.push_back(slots_[i].value);
+  }
+  return row;
+}
+
+void bind_value(db::Statement& st, int index, const Value& v, Kind kind) {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          st.bind_null(index);
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          st.bind_int(index, x);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          st.bind_text(index, x);
+        } else if constexpr (std::is_same_v<T, TimePoint>) {
+          st.bind_text(index, format_time(x, kind == Kind::DateTime ? "" : "+00:00"));
+        } else if constexpr (std::is_same_v<T, Bytes>) {
+          st.bind_blob(index, x);
+        } else {
+          st.bind_int(index, x ? 1 : 0);
+        }
+      },
+      v);
+}
+
+Result<std::int64_t> ActiveRecord::insert(db::Connection& conn) const {
+  std::string cols, marks;
+  std::vector<std::size_t> used;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (slots_[i].state == SlotState::NotSet) continue;
+    if (!used.empty()) {
+      cols += ", ";
+      marks += ", ";
+    }
+    cols += quote_ident(table_->columns[i].name);
+    marks += "?";
+    used.push_back(i);
+  }
+  std::string sql = "INSERT INTO " + quote_ident(table_->name);
+  sql += used.empty() ? std::string(" DEFAULT VALUES") : " (" + cols + ") VALUES (" + marks + ")";
+  auto st = conn.prepare(sql);
+  if (!st) return std::move(st).error();
+  for (std::size_t k = 0; k < used.size(); ++k)
+    bind_value(*st, static_cast<int>(k + 1), slots_[used[k]].value, table_->columns[used[k]].kind);
+  if (auto r = st->run(); !r) return std::move(r).error();
+  return conn.last_insert_rowid();
+}
+
+Result<std::int64_t> ActiveRecord::insert(db::Pool& pool) const {
+  auto lease = pool.acquire();
+  if (!lease) return std::move(lease).error();
+  return insert(**lease);
+}
+
+Result<int> ActiveRecord::update(db::Connection& conn) const {
+  const Slot& key = slots_[0];
+  if (key.state == SlotState::NotSet || !std::holds_alternative<std::int64_t>(key.value))
+    return Error("Cannot update a row of " + table_->name + " without its `id`");
+  std::string sets;
+  std::vector<std::size_t> used;
+  for (std::size_t i = 1; i < slots_.size(); ++i) {
+    if (slots_[i].state != SlotState::Set) continue;
+    if (!used.empty()) sets += ", ";
+    sets += quote_ident(table_->columns[i].name) + " = ?";
+    used.push_back(i);
+  }
+  if (used.empty()) return 0;
+  std::string sql = "UPDATE " + quote_ident(table_->name) + " SET " + sets + " WHERE " + quote_ident(table_->name) +
+                    "." + quote_ident("id") + " = ?";
+  auto st = conn.prepare(sql);
+  if (!st) return std::move(st).error();
+  int k = 1;
+  for (std::size_t i : used) bind_value(*st, k++, slots_[i].value, table_->columns[i].kind);
+  st->bind_int(k, std::get<std::int64_t>(key.value));
+  if (auto r = st->run(); !r) return std::move(r).error();
+  return conn.changes();
+}
+
+Result<int> ActiveRecord::update(db::Pool& pool) const {
+  auto lease = pool.acquire();
+  if (!lease) return std::move(lease).error();
+  return update(**lease);
+}
+
+}  // namespace vel::entity

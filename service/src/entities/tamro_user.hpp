@@ -1,0 +1,16 @@
+// The entity of the catalogue table `tamro_user`.
+#pragma once
+
+#include "entities/entity.hpp"
+
+namespace vel::entity::tamro_user {
+
+// Columns in declaration order; name is nullable.
+enum Col : int { id, name };
+
+inline const Table& table() {
+  static const Table t = make_table("tamro_user", {{"id", Kind::I32, false}, {"name", Kind::Text, true}});
+  return t;
+}
+
+}  // namespace vel::entity::tamro_user

@@ -1,0 +1,163 @@
+#include "entities/timestamp.hpp"
+
+#include <chrono>
+#include <cmath>
+
+namespace vel::entity {
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+struct Civil {
+  std::int64_t y;
+  unsigned m, d;
+};
+Civil civil_from_days(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  return {y + (m <= 2), m, d};
+}
+
+bool leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+unsigned days_in_month(std::int64_t y, unsigned m) {
+  static constexpr unsigned k[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && leap(y) ? 29 : k[m - 1];
+}
+
+// Reads exactly `n` digits at `pos`.
+bool digits(std::string_view s, std::size_t& pos, int n, unsigned& out) {
+  if (pos + static_cast<std::size_t>(n) > s.size()) return false;
+  unsigned v = 0;
+  for (int i = 0; i < n; ++i) {
+    char c = s[pos + static_cast<std::size_t>(i)];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+  }
+  pos += static_cast<std::size_t>(n);
+  out = v;
+  return true;
+}
+
+bool expect(std::string_view s, std::size_t& pos, char c) {
+  if (pos < s.size() && s[pos] == c) {
+    ++pos;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<TimePoint> parse_time_text(std::string_view s, bool utc) {
+  std::size_t p = 0;
+  unsigned y, mo, d, h, mi, sec = 0;
+  if (!digits(s, p, 4, y) || !expect(s, p, '-') || !digits(s, p, 2, mo) || !expect(s, p, '-') ||
+      !digits(s, p, 2, d))
+    return std::nullopt;
+  if (p >= s.size() || (s[p] != 'T' && s[p] != 't' && s[p] != ' ')) return std::nullopt;
+  ++p;
+  if (!digits(s, p, 2, h) || !expect(s, p, ':') || !digits(s, p, 2, mi)) return std::nullopt;
+  std::uint32_t nanos = 0;
+  if (expect(s, p, ':')) {
+    if (!digits(s, p, 2, sec)) return std::nullopt;
+    if (expect(s, p, '.')) {
+      int n = 0;
+      std::uint32_t f = 0;
+      while (p < s.size() && s[p] >= '0' && s[p] <= '9') {
+        if (n < 9) {
+          f = f * 10 + static_cast<std::uint32_t>(s[p] - '0');
+          ++n;
+        }
+        ++p;
+      }
+      if (n == 0) return std::nullopt;
+      for (int i = n; i < 9; ++i) f *= 10;
+      nanos = f;
+    }
+  }
+  if (mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 || sec > 59)
+    return std::nullopt;
+  std::int64_t offset = 0;
+  if (p < s.size()) {
+    char c = s[p];
+    if (c == 'Z' || c == 'z') {
+      ++p;
+    } else if (c == '+' || c == '-') {
+      ++p;
+      unsigned oh, om;
+      if (!digits(s, p, 2, oh) || !expect(s, p, ':') || !digits(s, p, 2, om) || oh > 23 || om > 59)
+        return std::nullopt;
+      offset = (c == '+' ? 1 : -1) * static_cast<std::int64_t>(oh * 3600 + om * 60);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (p != s.size()) return std::nullopt;
+  std::int64_t secs = days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60 + sec;
+  if (utc) secs -= offset;
+  if (secs < kMinSecs || secs > kMaxSecs) return std::nullopt;
+  return TimePoint{secs, nanos};
+}
+
+std::optional<TimePoint> from_julian_day(double jd) {
+  if (!std::isfinite(jd)) return std::nullopt;
+  // As SQLite computes it: whole milliseconds since the Julian epoch.
+  double ms_d = jd * 86400000.0 + 0.5;
+  if (ms_d < 0 || ms_d > 464269060799999.0) return std::nullopt;
+  std::int64_t ms = static_cast<std::int64_t>(ms_d) - 210866760000000LL;  // 1970-01-01 in Julian ms
+  std::int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  auto rem = static_cast<std::uint32_t>(ms - secs * 1000);
+  if (secs < kMinSecs || secs > kMaxSecs) return std::nullopt;
+  return TimePoint{secs, rem * 1000000u};
+}
+
+std::optional<TimePoint> from_unix_seconds(std::int64_t secs) {
+  if (secs < kMinSecs || secs > kMaxSecs) return std::nullopt;
+  return TimePoint{secs, 0};
+}
+
+std::string format_time(TimePoint t, std::string_view suffix) {
+  std::int64_t days = t.secs >= 0 ? t.secs / 86400 : -((-t.secs + 86399) / 86400);
+  auto sod = static_cast<unsigned>(t.secs - days * 86400);
+  Civil c = civil_from_days(days);
+  char buf[48];
+  int n = std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02u:%02u:%02u", static_cast<long long>(c.y), c.m, c.d,
+                        sod / 3600, sod / 60 % 60, sod % 60);
+  std::string out(buf, static_cast<std::size_t>(n));
+  if (t.nanos != 0) {
+    if (t.nanos % 1000000 == 0)
+      n = std::snprintf(buf, sizeof buf, ".%03u", t.nanos / 1000000);
+    else if (t.nanos % 1000 == 0)
+      n = std::snprintf(buf, sizeof buf, ".%06u", t.nanos / 1000);
+    else
+      n = std::snprintf(buf, sizeof buf, ".%09u", t.nanos);
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  out.append(suffix);
+  return out;
+}
+
+TimePoint now_utc() {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  std::int64_t secs = ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000);
+  return TimePoint{secs, static_cast<std::uint32_t>(ns - secs * 1000000000)};
+}
+
+}  // namespace vel::entity

@@ -1,0 +1,76 @@
+// The engine that runs the lookups and searches of the query service.  Each operation is a row of
+// a table (query_tables.cpp): which table, which arguments or filter keys, which condition each
+// adds, and the rules for blank names, the default limit and empty filters.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "database/sqlite.hpp"
+#include "entities/query.hpp"
+
+namespace vel::service::query {
+
+using Json = nlohmann::json;
+
+// What a blank text argument (empty or only Unicode White_Space) does.
+enum class BlankText : std::uint8_t {
+  EndsEmpty,    // the call ends with an empty array, without a statement
+  NoCondition,  // the argument adds nothing
+  AsAnyText     // no test: a contains condition like any text
+};
+
+struct LookupSpec {
+  const char* op;
+  const entity::Table& (*table)();
+  int id_column;                 // -1: the operation has no id argument
+  std::vector<int> text_columns; // contains conditions, in argument order
+  BlankText blank;
+  bool limit_100_without_condition;
+};
+
+enum class KeyKind : std::uint8_t { Text, Integer, Boolean };
+
+struct FilterKey {
+  const char* key;
+  KeyKind kind;
+  entity::Op op;  // Equals or Contains
+  int column;
+  bool blank_ends_empty = false;  // "name" of search_pous
+};
+
+// When a filter object without a usable key yields an empty array.
+enum class EmptyRule : std::uint8_t {
+  None,                 // never: the statement runs
+  KeyBesidesPaging,     // the object holds a key other than "limit" and "offset"
+  NoKeys                // the object has no keys at all
+};
+
+struct SearchSpec {
+  const char* op;
+  const entity::Table& (*table)();
+  std::vector<FilterKey> keys;
+  bool offset;  // "offset" is read (all read "limit")
+  EmptyRule empty_rule;
+  const char* empty_message;  // logged at DEBUG when the empty rule applies
+};
+
+// Runs a lookup with its id and up to two texts.
+Result<Json> run_lookup(db::Pool& pool, const LookupSpec& spec, std::optional<std::int64_t> id,
+                        const std::vector<const std::optional<std::string>*>& texts);
+// Runs a search with its filter value.
+Result<Json> run_search(db::Pool& pool, const SearchSpec& spec, const Json& filters);
+// Runs a select and returns its rows as a JSON array of row objects.
+Result<Json> run_select(db::Pool& pool, const entity::Select& sel);
+
+// A JSON integer (no fraction or exponent) as a signed 64-bit value; above the range saturates.
+std::optional<std::int64_t> json_integer(const Json& v);
+// A JSON integer that is not negative, saturated to the signed 64-bit range for binding.
+std::optional<std::int64_t> json_count(const Json& v);
+// True when `s` is empty or only characters with the Unicode White_Space property.
+bool is_blank(std::string_view s);
+
+}  // namespace vel::service::query
