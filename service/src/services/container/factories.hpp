@@ -25,4 +25,7 @@ std::shared_ptr<mqtt::MqttClientServiceInterface> make_mqtt_client_service(
 std::shared_ptr<DatabaseServiceInterface> make_database_service(
     DatabaseServiceParameters params);                                           // database
 
+// Not a component: the library scan that start-up awaits once, given the database connection.
+rt::Task<Status> scan_system_lib_dir_once(ConnectionHandle connection);            // library_scan
+
 }  // namespace vel::service

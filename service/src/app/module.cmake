@@ -1,0 +1,5 @@
+target_sources(vel_service PRIVATE ${CMAKE_CURRENT_LIST_DIR}/args.cpp)
+
+vel_test(app_args_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/args_test.cpp
+  LIBS vel_service)
