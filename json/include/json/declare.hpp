@@ -1,0 +1,317 @@
+// Declaration tables of records, unit enumerations and unions.
+//
+// A type takes part in the record layer through one constexpr function found by argument-dependent
+// lookup in the type's own namespace:
+//
+//   constexpr auto json_meta(vel::json::tag<T>) { return vel::json::record<T>("T", fields...); }
+//
+// The table is the only per-type code: reading (text and parsed values), the printed form, the
+// compact writer and the JSON Schema are all driven by it.  See record.hpp for an example.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace vel::json {
+
+// Lookup tag for `json_meta`.
+template <class T>
+struct tag {};
+
+// How a record field treats an absent key and null.
+//   required            the key must be given (object form) and null is refused by the field's type
+//   optional            absent or null gives none; the member is a std::optional
+//   defaulted           absent keeps the member's default; null is refused; may be left off the end
+//                       of the positional form
+//   optional_defaulted  absent keeps the default, null gives none
+enum class Presence : std::uint8_t { required, optional, defaulted, optional_defaulted };
+
+inline constexpr Presence required = Presence::required;
+inline constexpr Presence optional = Presence::optional;
+inline constexpr Presence defaulted = Presence::defaulted;
+inline constexpr Presence optional_defaulted = Presence::optional_defaulted;
+
+template <class T>
+struct is_std_optional : std::false_type {};
+template <class T>
+struct is_std_optional<std::optional<T>> : std::true_type {};
+
+// One field of a record: JSON key, member, presence, and the extras of the printed form and the
+// schema.  Built by `field(...)` and refined with the chained setters.
+template <class C, class M>
+struct Field {
+  using record_type = C;
+  using member_type = M;
+
+  std::string_view key;
+  M C::*member;
+  Presence presence = Presence::required;
+  std::string_view printed{};      // name in the printed form; empty: the key
+  std::string_view description{};  // schema "description"; empty: none
+  bool secret = false;             // printed as a placeholder, never with its value
+
+  constexpr bool has_default() const {
+    return presence == Presence::defaulted || presence == Presence::optional_defaulted;
+  }
+  constexpr bool takes_null() const {
+    return presence == Presence::optional || presence == Presence::optional_defaulted;
+  }
+  constexpr std::string_view printed_name() const { return printed.empty() ? key : printed; }
+
+  constexpr Field printed_as(std::string_view name) const {
+    Field f = *this;
+    f.printed = name;
+    return f;
+  }
+  constexpr Field describe(std::string_view text) const {
+    Field f = *this;
+    f.description = text;
+    return f;
+  }
+  constexpr Field masked() const {
+    Field f = *this;
+    f.secret = true;
+    return f;
+  }
+};
+
+template <class C, class M>
+constexpr Field<C, M> field(std::string_view key, M C::*member, Presence presence = Presence::required) {
+  if (presence == Presence::optional || presence == Presence::optional_defaulted) {
+    if (!is_std_optional<M>::value) throw "optional fields must be std::optional";  // compile-time error
+  }
+  return Field<C, M>{key, member, presence};
+}
+
+// The table of a record: its name and fields in declaration order.
+template <class T, class... Fs>
+struct RecordMeta {
+  using type = T;
+  static constexpr std::size_t size = sizeof...(Fs);
+  std::string_view name;
+  std::tuple<Fs...> fields;
+};
+
+template <class T, class... Fs>
+constexpr RecordMeta<T, Fs...> record(std::string_view name, Fs... fs) {
+  static_assert((std::is_same_v<typename Fs::record_type, T> && ...), "field of another record");
+  return RecordMeta<T, Fs...>{name, std::tuple<Fs...>{fs...}};
+}
+
+// One variant of a unit enumeration: its value, JSON spelling, printed name (empty: the spelling)
+// and up to three further spellings the reader accepts (they are never listed in errors).
+template <class E>
+struct EnumEntry {
+  E value;
+  std::string_view name;
+  std::string_view printed{};
+  std::array<std::string_view, 3> aliases{};
+
+  constexpr std::string_view printed_name() const { return printed.empty() ? name : printed; }
+  constexpr EnumEntry printed_as(std::string_view p) const {
+    EnumEntry e = *this;
+    e.printed = p;
+    return e;
+  }
+  constexpr EnumEntry alias(std::string_view a) const {
+    EnumEntry e = *this;
+    for (auto& slot : e.aliases) {
+      if (slot.empty()) {
+        slot = a;
+        return e;
+      }
+    }
+    throw "at most three aliases";
+  }
+  constexpr bool matches(std::string_view s) const {
+    if (s == name) return true;
+    for (auto a : aliases)
+      if (!a.empty() && a == s) return true;
+    return false;
+  }
+};
+
+template <class E>
+constexpr EnumEntry<E> value(E v, std::string_view name) {
+  return EnumEntry<E>{v, name};
+}
+
+// The table of a unit enumeration (a C++ enum; its underlying value is the variant's code).
+template <class E, std::size_t N>
+struct EnumMeta {
+  using type = E;
+  static constexpr std::size_t size = N;
+  std::string_view name;
+  std::array<EnumEntry<E>, N> entries;
+
+  // The entry of `v`, or null for a value outside the table.
+  constexpr const EnumEntry<E>* find(E v) const {
+    for (const auto& e : entries)
+      if (e.value == v) return &e;
+    return nullptr;
+  }
+};
+
+template <class E, class... Es>
+constexpr EnumMeta<E, sizeof...(Es)> enumeration(std::string_view name, Es... es) {
+  return EnumMeta<E, sizeof...(Es)>{name, {es...}};
+}
+
+// The payload of a variant that carries nothing.
+struct Unit {
+  friend bool operator==(Unit, Unit) = default;
+};
+
+// Base of a declared union: a std::variant whose alternatives may repeat (select them by index).
+//   struct Shape : vel::json::Union<vel::json::Unit, Circle, Circle> { using Union::Union; };
+template <class... Ts>
+struct Union : std::variant<Ts...> {
+  using variant_type = std::variant<Ts...>;
+  using variant_type::variant_type;
+  variant_type& as_variant() { return *this; }
+  const variant_type& as_variant() const { return *this; }
+};
+
+enum class AltKind : std::uint8_t { automatic, newtype, struct_variant };
+
+// One variant of a union, in the order of the std::variant's alternatives.  A `Unit` alternative
+// is a unit variant; a declared record marked `.fields()` is a struct variant (read from the
+// variant's own fields, printed with the variant's name); anything else is a newtype variant.
+struct Alt {
+  std::string_view name;
+  std::string_view printed{};
+  AltKind kind = AltKind::automatic;
+  std::array<std::string_view, 3> aliases{};
+
+  constexpr std::string_view printed_name() const { return printed.empty() ? name : printed; }
+  constexpr Alt printed_as(std::string_view p) const {
+    Alt a = *this;
+    a.printed = p;
+    return a;
+  }
+  constexpr Alt fields() const {
+    Alt a = *this;
+    a.kind = AltKind::struct_variant;
+    return a;
+  }
+  constexpr Alt alias(std::string_view s) const {
+    Alt a = *this;
+    for (auto& slot : a.aliases) {
+      if (slot.empty()) {
+        slot = s;
+        return a;
+      }
+    }
+    throw "at most three aliases";
+  }
+  constexpr bool matches(std::string_view s) const {
+    if (s == name) return true;
+    for (auto x : aliases)
+      if (!x.empty() && x == s) return true;
+    return false;
+  }
+};
+
+constexpr Alt alt(std::string_view name) { return Alt{name}; }
+
+template <class U, std::size_t N>
+struct UnionMeta {
+  using type = U;
+  static constexpr std::size_t size = N;
+  std::string_view name;
+  std::array<Alt, N> alts;
+};
+
+template <class U, class... As>
+constexpr UnionMeta<U, sizeof...(As)> union_of(std::string_view name, As... as) {
+  static_assert(sizeof...(As) == std::variant_size_v<typename U::variant_type>,
+                "one Alt per alternative");
+  return UnionMeta<U, sizeof...(As)>{name, {as...}};
+}
+
+// A heap box with value semantics, for recursive records.  Copies are deep.  An empty box (the
+// default, so that recursive types stay default-constructible) behaves as a default `T`.
+template <class T>
+class Box {
+ public:
+  Box() = default;
+  Box(T v) : p_(std::make_unique<T>(std::move(v))) {}  // NOLINT(google-explicit-constructor)
+  Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  Box(Box&&) noexcept = default;
+  Box& operator=(const Box& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  Box& operator=(Box&&) noexcept = default;
+  ~Box() = default;
+
+  // The boxed value, created on first mutable access.
+  T& get() {
+    if (!p_) p_ = std::make_unique<T>();
+    return *p_;
+  }
+  // The boxed value, or null for an empty box.
+  const T* get_if() const { return p_.get(); }
+  T& operator*() { return get(); }
+  T* operator->() { return &get(); }
+
+  friend bool operator==(const Box& a, const Box& b) {
+    if (a.p_ && b.p_) return *a.p_ == *b.p_;
+    if (!a.p_ && !b.p_) return true;
+    return (a.p_ ? *a.p_ : T{}) == (b.p_ ? *b.p_ : T{});
+  }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+template <class T>
+struct is_box : std::false_type {};
+template <class T>
+struct is_box<Box<T>> : std::true_type {};
+
+template <class T>
+concept Declared = requires { json_meta(tag<T>{}); };
+
+template <class T>
+  requires Declared<T>
+inline constexpr auto meta_of = json_meta(tag<T>{});
+
+template <class M>
+struct is_record_meta : std::false_type {};
+template <class T, class... Fs>
+struct is_record_meta<RecordMeta<T, Fs...>> : std::true_type {};
+template <class M>
+struct is_enum_meta : std::false_type {};
+template <class E, std::size_t N>
+struct is_enum_meta<EnumMeta<E, N>> : std::true_type {};
+template <class M>
+struct is_union_meta : std::false_type {};
+template <class U, std::size_t N>
+struct is_union_meta<UnionMeta<U, N>> : std::true_type {};
+
+template <class T>
+concept RecordType = Declared<T> && is_record_meta<std::remove_cvref_t<decltype(json_meta(tag<T>{}))>>::value;
+template <class T>
+concept EnumType = Declared<T> && is_enum_meta<std::remove_cvref_t<decltype(json_meta(tag<T>{}))>>::value;
+template <class T>
+concept UnionType = Declared<T> && is_union_meta<std::remove_cvref_t<decltype(json_meta(tag<T>{}))>>::value;
+
+// Calls f(field, index_constant) for every field of a record table, in declaration order.
+template <class Meta, class F>
+constexpr void for_each_field(const Meta& m, F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (f(std::get<I>(m.fields), std::integral_constant<std::size_t, I>{}), ...);
+  }(std::make_index_sequence<Meta::size>{});
+}
+
+}  // namespace vel::json

@@ -1,0 +1,236 @@
+// Pull lexer over JSON text, the source of the reader for JSON text and bytes.
+//
+// The reader asks for one token at a time; nothing is buffered and no document tree is built.
+// Strings are validated (UTF-8, escapes, surrogate pairs, control characters) and unescaped,
+// integers are kept exact (unsigned and signed 64-bit, and the literal text beyond that), floats
+// are converted with correct rounding.  One nesting counter covers the whole text.
+//
+// Every operation returns false (or -1) after setting the first error; the caller stops at once,
+// so the first error wins.  Positions are computed only when an error is made.
+//
+// Thread safety: one source belongs to one read on one thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "json/error.hpp"
+
+namespace vel::json {
+
+enum class Tok : std::uint8_t { eof, null, true_, false_, number, string, array, object, other };
+
+// A JSON number as read.
+struct Number {
+  enum Kind : std::uint8_t { unsigned_, signed_, floating, big };
+  Kind kind = unsigned_;
+  std::uint64_t u = 0;  // unsigned_
+  std::int64_t i = 0;   // signed_ (always negative)
+  double f = 0;         // floating, and the nearest double of a big integer
+  std::string_view text;  // the literal as written
+};
+
+// "integer `5`", "floating point `1.5`", or the literal digits of an integer beyond 64 bits.
+std::string describe_number(const Number& n);
+
+class TextSource {
+ public:
+  explicit TextSource(std::string_view text, const ReadOptions& options = {})
+      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), options_(options) {}
+
+  static constexpr bool has_positions = true;
+
+  bool failed() const { return failed_; }
+  const ReadError& error() const { return error_; }
+
+  // The kind of the next value, after white space.
+  Tok peek() {
+    skip_ws();
+    if (p_ == end_) return Tok::eof;
+    return tok_of(static_cast<unsigned char>(*p_));
+  }
+
+  bool take_null() { return take_literal("null", 4); }
+  bool take_bool(bool& out) {
+    if (*p_ == 't') {
+      out = true;
+      return take_literal("true", 4);
+    }
+    out = false;
+    return take_literal("false", 5);
+  }
+  bool take_number(Number& out);
+
+  // A string value into `out` (the current token must be a string).
+  bool take_string(std::string& out) {
+    ++p_;
+    const char* start = p_;
+    while (p_ != end_) {
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out.assign(start, p_);
+        ++p_;
+        return true;
+      }
+      if (c == '\\' || c < 0x20 || c >= 0x80) break;
+      ++p_;
+    }
+    out.assign(start, p_);
+    return string_slow(out);
+  }
+
+  // A string as a view, valid until the next string is read (the current token must be a string).
+  bool take_key(std::string_view& out) {
+    ++p_;
+    const char* start = p_;
+    while (p_ != end_) {
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out = std::string_view(start, static_cast<std::size_t>(p_ - start));
+        ++p_;
+        return true;
+      }
+      if (c == '\\' || c < 0x20 || c >= 0x80) break;
+      ++p_;
+    }
+    scratch_.assign(start, p_);
+    if (!string_slow(scratch_)) return false;
+    out = scratch_;
+    return true;
+  }
+
+  // Objects: begin_object() consumes "{"; next_member() yields 1 with the key (colon consumed,
+  // positioned at the value), 0 after consuming "}", -1 on error.  `first` starts true.
+  bool begin_object() { return open(); }
+  int next_member(bool& first, std::string_view& key) {
+    skip_ws();
+    if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
+    char c = *p_;
+    if (c == '}') {
+      if (!first) {
+        ++p_;
+        --depth_;
+        return 0;
+      }
+      ++p_;
+      --depth_;
+      return 0;
+    }
+    if (!first) {
+      if (c != ',') return fail_peek("expected `,` or `}`"), -1;
+      ++p_;
+      skip_ws();
+      if (p_ == end_) return fail_peek("EOF while parsing a value"), -1;
+      c = *p_;
+      if (c == '}') return fail_peek("trailing comma"), -1;
+    }
+    first = false;
+    if (c != '"') return fail_peek("key must be a string"), -1;
+    if (!take_key(key)) return -1;
+    key_end_ = p_;
+    skip_ws();
+    if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
+    if (*p_ != ':') return fail_peek("expected `:`"), -1;
+    ++p_;
+    return 1;
+  }
+
+  // Arrays: begin_array() consumes "["; next_element() yields 1 when an element follows, 0 after
+  // consuming "]", -1 on error.
+  bool begin_array() { return open(); }
+  int next_element(bool& first) {
+    skip_ws();
+    if (p_ == end_) return fail_peek("EOF while parsing a list"), -1;
+    const char c = *p_;
+    if (c == ']') {
+      ++p_;
+      --depth_;
+      return 0;
+    }
+    if (first) {
+      first = false;
+      return 1;
+    }
+    if (c != ',') return fail_peek("expected `,` or `]`"), -1;
+    ++p_;
+    skip_ws();
+    if (p_ == end_) return fail_peek("EOF while parsing a value"), -1;
+    if (*p_ == ']') return fail_peek("trailing comma"), -1;
+    return 1;
+  }
+  // A record's positional form has an element after its last field.
+  bool fail_trailing_elements() { return fail_peek("trailing characters"); }
+
+  // Enumerations and unions: 0 for a bare string (the name), 1 for an object whose first key is
+  // the name (colon consumed, positioned at the payload), -1 on error.  end_enum() closes the
+  // object form.
+  int begin_enum(std::string_view& name);
+  bool end_enum();
+
+  // Skips one well-formed value of any depth without recursion; skipped levels do not count
+  // toward the nesting limit.
+  bool skip_value();
+
+  // Errors.  fail() places the error after the last consumed byte; fail_at_key() after the key
+  // just read; fail_peek() at the next byte.
+  bool fail(std::string message) { return set_error(std::move(message), p_); }
+  bool fail_at_key(std::string message) { return set_error(std::move(message), key_end_); }
+  bool fail_peek(std::string message) { return set_error(std::move(message), p_ == end_ ? p_ : p_ + 1); }
+  // "invalid type: <the next value>, expected <expected>"; a scalar is consumed first.
+  bool fail_invalid_type(std::string_view expected);
+
+  // After the top-level value: only white space may follow.
+  bool finish() {
+    skip_ws();
+    if (p_ != end_) return fail_peek("trailing characters");
+    return true;
+  }
+
+  const ReadOptions& options() const { return options_; }
+
+ private:
+  static Tok tok_of(unsigned char c) {
+    switch (c) {
+      case 'n': return Tok::null;
+      case 't': return Tok::true_;
+      case 'f': return Tok::false_;
+      case '"': return Tok::string;
+      case '[': return Tok::array;
+      case '{': return Tok::object;
+      case '-': case '0': case '1': case '2': case '3': case '4':
+      case '5': case '6': case '7': case '8': case '9': return Tok::number;
+      default: return Tok::other;
+    }
+  }
+  void skip_ws() {
+    while (p_ != end_) {
+      const char c = *p_;
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return;
+      ++p_;
+    }
+  }
+  bool open() {
+    if (depth_ >= k_max_depth) return fail_peek("recursion limit exceeded");
+    ++depth_;
+    ++p_;
+    return true;
+  }
+  bool take_literal(const char* word, int n);
+  bool string_slow(std::string& out);
+  bool skip_string();
+  bool scan_number(bool convert, Number& out);
+  bool set_error(std::string message, const char* at);
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  const char* key_end_ = nullptr;
+  int depth_ = 0;
+  bool failed_ = false;
+  ReadOptions options_;
+  ReadError error_;
+  std::string scratch_;
+};
+
+}  // namespace vel::json

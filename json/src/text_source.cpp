@@ -1,0 +1,469 @@
+// The out-of-line parts of the JSON text lexer: escapes, UTF-8, numbers, skipping, errors.
+#include "json/text_source.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace vel::json {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Length of the well-formed UTF-8 sequence at p (RFC 3629: no overlong forms, no surrogates,
+// nothing above U+10FFFF), or 0.
+std::size_t utf8_length(const unsigned char* p, const unsigned char* end) {
+  const unsigned char c = p[0];
+  auto cont = [&](std::size_t i) { return p + i < end && (p[i] & 0xC0) == 0x80; };
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
+    if (c == 0xF4 && p[1] >= 0x90) return 0;  // above U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool TextSource::set_error(std::string message, const char* at) {
+  if (failed_) return false;
+  failed_ = true;
+  error_.message = std::move(message);
+  std::size_t line = 1, column = 0;
+  for (const char* q = begin_; q < at && q < end_; ++q) {
+    if (*q == '\n') {
+      ++line;
+      column = 0;
+    } else {
+      ++column;
+    }
+  }
+  error_.line = line;
+  error_.column = column;
+  return false;
+}
+
+bool TextSource::take_literal(const char* word, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (p_ == end_) return fail_peek("EOF while parsing a value");
+    if (*p_ != word[i]) return fail_peek("expected ident");
+    ++p_;
+  }
+  return true;
+}
+
+// Continues a string after its plain prefix (already in `out`), at an escape, a control
+// character or a non-ASCII byte.
+bool TextSource::string_slow(std::string& out) {
+  for (;;) {
+    if (p_ == end_) return fail_peek("EOF while parsing a string");
+    const unsigned char c = static_cast<unsigned char>(*p_);
+    if (c == '"') {
+      ++p_;
+      return true;
+    }
+    if (c < 0x20) {
+      ++p_;
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    }
+    if (c >= 0x80) {
+      const std::size_t n = utf8_length(reinterpret_cast<const unsigned char*>(p_),
+                                        reinterpret_cast<const unsigned char*>(end_));
+      if (n == 0) {
+        ++p_;
+        return fail("invalid unicode code point");
+      }
+      out.append(p_, n);
+      p_ += n;
+      continue;
+    }
+    if (c != '\\') {
+      const char* start = p_;
+      while (p_ != end_) {
+        const unsigned char d = static_cast<unsigned char>(*p_);
+        if (d == '"' || d == '\\' || d < 0x20 || d >= 0x80) break;
+        ++p_;
+      }
+      out.append(start, p_);
+      continue;
+    }
+    ++p_;  // backslash
+    if (p_ == end_) return fail_peek("EOF while parsing a string");
+    const char e = *p_++;
+    switch (e) {
+      case '"': out.push_back('"'); break;
+      case '\\': out.push_back('\\'); break;
+      case '/': out.push_back('/'); break;
+      case 'b': out.push_back('\b'); break;
+      case 'f': out.push_back('\f'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case 't': out.push_back('\t'); break;
+      case 'u': {
+        auto hex4 = [&](std::uint32_t& v) {
+          v = 0;
+          for (int i = 0; i < 4; ++i) {
+            if (p_ == end_) return fail_peek("EOF while parsing a string");
+            const int h = hex_value(*p_++);
+            if (h < 0) return fail("invalid escape");
+            v = v * 16 + static_cast<std::uint32_t>(h);
+          }
+          return true;
+        };
+        std::uint32_t cp;
+        if (!hex4(cp)) return false;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone trailing surrogate in hex escape");
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
+            if (p_ == end_) return fail_peek("EOF while parsing a string");
+            return fail("unexpected end of hex escape");
+          }
+          p_ += 2;
+          std::uint32_t low;
+          if (!hex4(low)) return false;
+          if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        }
+        append_utf8(out, cp);
+        break;
+      }
+      default:
+        return fail("invalid escape");
+    }
+  }
+}
+
+bool TextSource::skip_string() {
+  ++p_;
+  while (p_ != end_) {
+    const unsigned char c = static_cast<unsigned char>(*p_);
+    if (c == '"') {
+      ++p_;
+      return true;
+    }
+    if (c == '\\' || c < 0x20 || c >= 0x80) {
+      scratch_.clear();
+      return string_slow(scratch_);
+    }
+    ++p_;
+  }
+  return fail_peek("EOF while parsing a string");
+}
+
+// Scans one number token; with `convert`, also gives its value.
+bool TextSource::scan_number(bool convert, Number& out) {
+  const char* start = p_;
+  const bool negative = *p_ == '-';
+  if (negative) ++p_;
+  if (p_ == end_) return fail_peek("EOF while parsing a value");
+  std::uint64_t mag = 0;
+  bool overflow = false;
+  if (*p_ == '0') {
+    ++p_;
+    if (p_ != end_ && *p_ >= '0' && *p_ <= '9') return fail_peek("invalid number");
+  } else if (*p_ >= '1' && *p_ <= '9') {
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') {
+      const std::uint64_t d = static_cast<std::uint64_t>(*p_ - '0');
+      if (mag > (UINT64_MAX - d) / 10) overflow = true;
+      else mag = mag * 10 + d;
+      ++p_;
+    }
+  } else {
+    return fail_peek("invalid number");
+  }
+  bool is_float = false;
+  if (p_ != end_ && *p_ == '.') {
+    is_float = true;
+    ++p_;
+    if (p_ == end_) return fail_peek("EOF while parsing a value");
+    if (*p_ < '0' || *p_ > '9') return fail_peek("invalid number");
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+  }
+  if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+    is_float = true;
+    ++p_;
+    if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+    if (p_ == end_) return fail_peek("EOF while parsing a value");
+    if (*p_ < '0' || *p_ > '9') return fail_peek("invalid number");
+    while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+  }
+  if (!convert) return true;
+  out.text = std::string_view(start, static_cast<std::size_t>(p_ - start));
+  if (!is_float && !overflow) {
+    if (!negative) {
+      out.kind = Number::unsigned_;
+      out.u = mag;
+      return true;
+    }
+    if (mag == 0) {  // -0 is the float negative zero
+      out.kind = Number::floating;
+      out.f = -0.0;
+      return true;
+    }
+    if (mag <= (std::uint64_t{1} << 63)) {
+      out.kind = Number::signed_;
+      out.i = static_cast<std::int64_t>(0 - mag);
+      return true;
+    }
+    overflow = true;
+  }
+  double v = 0;
+  const char* first = start;
+  auto r = std::from_chars(first, p_, v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: decide by the decimal exponent of the first
+    // significant digit.
+    long exp10 = 0;
+    const char* q = start + (negative ? 1 : 0);
+    long int_digits = 0;
+    bool seen_nonzero = false;
+    long leading_frac_zeros = 0;
+    while (q < p_ && *q >= '0' && *q <= '9') {
+      if (*q != '0' || seen_nonzero) {
+        seen_nonzero = true;
+        ++int_digits;
+      }
+      ++q;
+    }
+    if (q < p_ && *q == '.') {
+      ++q;
+      while (q < p_ && *q >= '0' && *q <= '9') {
+        if (!seen_nonzero) {
+          if (*q == '0') ++leading_frac_zeros;
+          else seen_nonzero = true;
+        }
+        ++q;
+      }
+    }
+    if (q < p_ && (*q == 'e' || *q == 'E')) {
+      ++q;
+      bool eneg = false;
+      if (*q == '+' || *q == '-') eneg = *q++ == '-';
+      while (q < p_) {
+        if (exp10 < 100000) exp10 = exp10 * 10 + (*q - '0');
+        ++q;
+      }
+      if (eneg) exp10 = -exp10;
+    }
+    const long magnitude = int_digits > 0 ? exp10 + int_digits : exp10 - leading_frac_zeros;
+    if (magnitude > 0) return fail("number out of range");
+    v = negative ? -0.0 : 0.0;
+  } else if (r.ec != std::errc()) {
+    return fail("invalid number");
+  }
+  out.f = v;
+  if (is_float) {
+    out.kind = Number::floating;
+  } else {
+    out.kind = options_.big_integers_as_float ? Number::floating : Number::big;
+  }
+  return true;
+}
+
+bool TextSource::take_number(Number& out) { return scan_number(true, out); }
+
+bool TextSource::skip_value() {
+  // Open containers of the value being skipped: '[' or '{'.
+  std::string stack;
+  bool first = true;
+  for (;;) {
+    // A value is due here.
+    skip_ws();
+    if (p_ == end_) return fail_peek("EOF while parsing a value");
+    const char c = *p_;
+    switch (c) {
+      case '"':
+        if (!skip_string()) return false;
+        break;
+      case 'n':
+        if (!take_literal("null", 4)) return false;
+        break;
+      case 't':
+        if (!take_literal("true", 4)) return false;
+        break;
+      case 'f':
+        if (!take_literal("false", 5)) return false;
+        break;
+      case '[':
+      case '{': {
+        ++p_;
+        stack.push_back(c);
+        skip_ws();
+        if (p_ == end_) {
+          return fail_peek(c == '[' ? "EOF while parsing a list" : "EOF while parsing an object");
+        }
+        if (*p_ == (c == '[' ? ']' : '}')) {
+          ++p_;
+          stack.pop_back();
+          break;
+        }
+        if (c == '{') {
+          if (*p_ != '"') return fail_peek("key must be a string");
+          if (!skip_string()) return false;
+          skip_ws();
+          if (p_ == end_) return fail_peek("EOF while parsing an object");
+          if (*p_ != ':') return fail_peek("expected `:`");
+          ++p_;
+        }
+        continue;  // the first element or member value
+      }
+      default:
+        if (c == '-' || (c >= '0' && c <= '9')) {
+          Number unused;
+          if (!scan_number(false, unused)) return false;
+          break;
+        }
+        return fail_peek("expected value");
+    }
+    // After a complete value: close containers or move to the next element.
+    for (;;) {
+      if (stack.empty()) return true;
+      skip_ws();
+      const bool in_list = stack.back() == '[';
+      if (p_ == end_) return fail_peek(in_list ? "EOF while parsing a list" : "EOF while parsing an object");
+      if (*p_ == (in_list ? ']' : '}')) {
+        ++p_;
+        stack.pop_back();
+        continue;
+      }
+      if (*p_ != ',') return fail_peek(in_list ? "expected `,` or `]`" : "expected `,` or `}`");
+      ++p_;
+      skip_ws();
+      if (p_ == end_) return fail_peek("EOF while parsing a value");
+      if (*p_ == (in_list ? ']' : '}')) return fail_peek("trailing comma");
+      if (!in_list) {
+        if (*p_ != '"') return fail_peek("key must be a string");
+        if (!skip_string()) return false;
+        skip_ws();
+        if (p_ == end_) return fail_peek("EOF while parsing an object");
+        if (*p_ != ':') return fail_peek("expected `:`");
+        ++p_;
+      }
+      break;
+    }
+    (void)first;
+  }
+}
+
+int TextSource::begin_enum(std::string_view& name) {
+  const Tok t = peek();
+  if (t == Tok::string) return take_key(name) ? 0 : -1;
+  if (t == Tok::object) {
+    if (!open()) return -1;
+    skip_ws();
+    if (p_ == end_) return fail_peek("EOF while parsing a value"), -1;
+    if (*p_ == '}') return fail_peek("expected value"), -1;
+    if (*p_ != '"') return fail_peek("key must be a string"), -1;
+    if (!take_key(name)) return -1;
+    key_end_ = p_;
+    skip_ws();
+    if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
+    if (*p_ != ':') return fail_peek("expected `:`"), -1;
+    ++p_;
+    return 1;
+  }
+  if (t == Tok::eof) return fail_peek("EOF while parsing a value"), -1;
+  return fail_peek("expected value"), -1;
+}
+
+bool TextSource::end_enum() {
+  skip_ws();
+  if (p_ == end_) return fail_peek("EOF while parsing an object");
+  if (*p_ != '}') return fail("expected value");
+  ++p_;
+  --depth_;
+  return true;
+}
+
+bool TextSource::fail_invalid_type(std::string_view expected) {
+  std::string found;
+  switch (peek()) {
+    case Tok::null:
+      if (!take_literal("null", 4)) return false;
+      found = "null";
+      break;
+    case Tok::true_:
+      if (!take_literal("true", 4)) return false;
+      found = "boolean `true`";
+      break;
+    case Tok::false_:
+      if (!take_literal("false", 5)) return false;
+      found = "boolean `false`";
+      break;
+    case Tok::number: {
+      Number n;
+      if (!take_number(n)) return false;
+      found = describe_number(n);
+      break;
+    }
+    case Tok::string: {
+      std::string s;
+      if (!take_string(s)) return false;
+      found = describe_string(s);
+      break;
+    }
+    case Tok::array:
+      found = "sequence";
+      break;
+    case Tok::object:
+      found = "map";
+      break;
+    case Tok::eof:
+      return fail_peek("EOF while parsing a value");
+    case Tok::other:
+      return fail_peek("expected value");
+  }
+  std::string msg = "invalid type: ";
+  msg += found;
+  msg += ", expected ";
+  msg += expected;
+  return fail(std::move(msg));
+}
+
+std::string describe_number(const Number& n) {
+  switch (n.kind) {
+    case Number::unsigned_: return describe_unsigned(n.u);
+    case Number::signed_: return describe_integer(n.i);
+    case Number::floating: return describe_float(n.f);
+    case Number::big: break;
+  }
+  std::string s = "integer `";
+  s += n.text;
+  s += '`';
+  return s;
+}
+
+}  // namespace vel::json
