@@ -19,6 +19,12 @@ struct NoopHistogram final : Histogram {
 struct NoopGauge final : Gauge {
   void record(double, const Attributes&) override {}
 };
+struct NoopDoubleCounter final : DoubleCounter {
+  void add(double, const Attributes&) override {}
+};
+struct NoopDoubleUpDown final : DoubleUpDownCounter {
+  void add(double, const Attributes&) override {}
+};
 struct NoopMeter final : Meter {
   std::shared_ptr<Counter> u64_counter(std::string, std::string, std::string) override {
     return std::make_shared<NoopCounter>();
@@ -56,6 +62,30 @@ std::shared_ptr<TracerProvider> g_tracer = std::make_shared<NoopTracerProvider>(
 std::shared_ptr<MeterProvider> g_meter = std::make_shared<NoopMeterProvider>();
 
 }  // namespace
+
+std::shared_ptr<DoubleCounter> Meter::f64_counter(std::string, std::string, std::string) {
+  return std::make_shared<NoopDoubleCounter>();
+}
+std::shared_ptr<DoubleUpDownCounter> Meter::f64_up_down_counter(std::string, std::string, std::string) {
+  return std::make_shared<NoopDoubleUpDown>();
+}
+
+bool SpanContext::valid() const {
+  bool t = false, s = false;
+  for (auto b : trace_id) t |= b != 0;
+  for (auto b : span_id) s |= b != 0;
+  return t && s;
+}
+
+SpanContext SpanContext::from_remote(const log::RemoteContext& r) {
+  SpanContext c;
+  c.trace_id = r.trace_id;
+  c.span_id = r.span_id;
+  c.flags = r.flags;
+  c.tracestate = r.tracestate;
+  c.remote = true;
+  return c;
+}
 
 std::shared_ptr<TracerProvider> tracer_provider() {
   std::lock_guard lk(g_mu);

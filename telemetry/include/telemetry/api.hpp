@@ -6,6 +6,7 @@
 // Thread safety: every function and every instrument may be used from any thread.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -46,6 +47,16 @@ class Gauge {  // last value wins, f64 (integers are recorded as doubles)
   virtual ~Gauge() = default;
   virtual void record(double v, const Attributes& attrs = {}) = 0;
 };
+class DoubleCounter {  // monotonic, f64; negative values are ignored
+ public:
+  virtual ~DoubleCounter() = default;
+  virtual void add(double v, const Attributes& attrs = {}) = 0;
+};
+class DoubleUpDownCounter {  // f64
+ public:
+  virtual ~DoubleUpDownCounter() = default;
+  virtual void add(double v, const Attributes& attrs = {}) = 0;
+};
 
 class Meter {
  public:
@@ -59,6 +70,12 @@ class Meter {
                                                    std::string unit = {}) = 0;
   virtual std::shared_ptr<Gauge> f64_gauge(std::string name, std::string description = {},
                                            std::string unit = {}) = 0;
+  // Floating-point counters; the defaults give instruments that record nothing.
+  virtual std::shared_ptr<DoubleCounter> f64_counter(std::string name, std::string description = {},
+                                                     std::string unit = {});
+  virtual std::shared_ptr<DoubleUpDownCounter> f64_up_down_counter(std::string name,
+                                                                   std::string description = {},
+                                                                   std::string unit = {});
 };
 
 class MeterProvider {
@@ -69,6 +86,28 @@ class MeterProvider {
 
 // ---- traces ----
 
+// The identity of a span as it travels: ids, flags (bit 0: sampled) and the vendor trace state.
+struct SpanContext {
+  std::array<std::uint8_t, 16> trace_id{};
+  std::array<std::uint8_t, 8> span_id{};
+  std::uint8_t flags = 0;
+  std::string tracestate;
+  bool remote = false;
+  // True when both ids are non-zero.
+  bool valid() const;
+  bool sampled() const { return (flags & 0x01) != 0; }
+  static SpanContext from_remote(const log::RemoteContext& r);
+};
+
+enum class SpanKind : std::uint8_t { Internal = 1, Server = 2, Client = 3, Producer = 4, Consumer = 5 };
+
+struct StartOptions {
+  std::optional<SpanContext> parent;  // none: a root span
+  std::optional<std::chrono::system_clock::time_point> start_time;
+  SpanKind kind = SpanKind::Internal;
+  Attributes attributes;
+};
+
 class Span {
  public:
   virtual ~Span() = default;
@@ -76,6 +115,17 @@ class Span {
   virtual void set_attribute(std::string key, AttrValue v) = 0;
   virtual void set_error(std::string description) = 0;
   virtual void end() = 0;
+  // Marks the span as successful (status OK).
+  virtual void set_ok() {}
+  // The span's identity; an invalid context for spans that record nothing.
+  virtual SpanContext context() const { return {}; }
+  // Adds an event with an explicit time.
+  virtual void add_event_at(std::string name, std::chrono::system_clock::time_point,
+                            const Attributes& attrs = {}) {
+    add_event(std::move(name), attrs);
+  }
+  // Ends the span at an explicit time.
+  virtual void end_at(std::chrono::system_clock::time_point) { end(); }
 };
 
 class Tracer {
@@ -84,6 +134,12 @@ class Tracer {
   // Starts a root span (or a child of `parent` when given); the span is not made current.
   virtual std::unique_ptr<Span> start(std::string name,
                                       const std::optional<log::RemoteContext>& parent = {}) = 0;
+  // Starts a span with a local or remote parent, a start time, a kind and attributes.
+  virtual std::unique_ptr<Span> start_span(std::string name, const StartOptions& opts) {
+    std::optional<log::RemoteContext> parent;
+    (void)opts;
+    return start(std::move(name), parent);
+  }
 };
 
 class TracerProvider {
@@ -105,9 +161,16 @@ inline std::shared_ptr<Meter> meter(std::string_view name) { return meter_provid
 
 // ---- W3C trace-context propagation ----
 
-// Extracts a remote parent from a carrier with "traceparent" and "tracestate" entries.  An absent
-// or invalid traceparent gives nullopt; an invalid tracestate is dropped.
+// Extracts a remote parent from a carrier with "traceparent" and "tracestate" entries, by the W3C
+// trace-context rules.  An absent or invalid traceparent gives nullopt; an invalid tracestate is
+// dropped (the parent stays) and a valid one is kept in its normalised form (members joined by
+// ",", empty members and blanks around them removed).
 std::optional<log::RemoteContext> extract_trace_context(
     const std::map<std::string, std::string>& carrier);
+
+// The parts of the W3C rules, for callers that hold the two header values directly.
+std::optional<log::RemoteContext> parse_traceparent(std::string_view value);
+// The normalised trace state, or nullopt when the value breaks the rules.
+std::optional<std::string> parse_tracestate(std::string_view value);
 
 }  // namespace vel::otel

@@ -1,0 +1,99 @@
+// `TelemetryService`, the implementation of `ITelemetryService`.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+
+#include "otel/sdk.hpp"
+#include "telemetry/service_interface.hpp"
+
+namespace vel::telemetry {
+
+// A value behind its own reader-writer lock, shared by every holder of the service and by its
+// background tasks.  Locks are held only for short copies and swaps, never across a suspension.
+template <class T>
+struct Guarded {
+  mutable std::shared_mutex mu;
+  T value{};
+};
+template <class T>
+using Store = std::shared_ptr<Guarded<T>>;
+template <class T>
+Store<T> make_store() {
+  return std::make_shared<Guarded<T>>();
+}
+
+using MetricMap = std::map<std::string, TelemetryMetric>;
+
+// The component's construction parameters: nine fresh stores by default.
+struct TelemetryServiceParameters {
+  Store<MetricMap> metrics_store = make_store<MetricMap>();
+  Store<std::optional<std::chrono::steady_clock::time_point>> collection_start_time =
+      make_store<std::optional<std::chrono::steady_clock::time_point>>();
+  Store<std::optional<TelemetryInitConfig>> init_config = make_store<std::optional<TelemetryInitConfig>>();
+  Store<std::shared_ptr<otel::sdk::SdkMeterProvider>> meter_provider =
+      make_store<std::shared_ptr<otel::sdk::SdkMeterProvider>>();
+  Store<bool> otel_initialized = make_store<bool>();
+  Store<std::shared_ptr<otel::sdk::SdkTracerProvider>> tracer_provider =
+      make_store<std::shared_ptr<otel::sdk::SdkTracerProvider>>();
+  Store<bool> traces_initialized = make_store<bool>();
+  Store<std::shared_ptr<otel::sdk::SdkLoggerProvider>> logger_provider =
+      make_store<std::shared_ptr<otel::sdk::SdkLoggerProvider>>();
+  Store<bool> logs_initialized = make_store<bool>();
+};
+
+// Thread safety: every operation may be called from any task or thread; each store has its own
+// lock and no operation holds two of them except `get_metrics_summary` (store, then start time).
+class TelemetryService final : public ITelemetryService {
+ public:
+  explicit TelemetryService(TelemetryServiceParameters p = {}) : s_(std::move(p)) {}
+
+  rt::Task<Status> initialize(TelemetryInitConfig cfg) override;
+  rt::Task<Status> start_collection() override;
+  rt::Task<Status> record_metric(TelemetryMetric metric) override;
+  rt::Task<MetricsSummary> get_metrics_summary() override;
+  rt::Task<Status> shutdown_tracing() override;
+  std::string service_name() const override;
+  rt::Task<Result<std::string>> collector_endpoint() override;
+  bool network_log_suppressed() const override;
+  bool otlp_debug_suppressed() const override;
+  bool network_span_suppressed() const override;
+  log::Span create_span(std::string span_name, std::string operation) override;
+  void record_span_event(const log::Span& span, std::string event_name,
+                         std::map<std::string, std::string> attributes) override;
+  void set_span_status(const log::Span& span, bool ok, std::optional<std::string> message) override;
+  rt::Task<void> final_flush(std::chrono::milliseconds budget) override;
+
+  // The metric step of initialisation; returns at once when the metric export exists.
+  rt::Task<Status> initialize_metrics();
+  // Records the six standard metrics and starts the uptime updater.
+  rt::Task<Status> register_standard_metrics();
+  // Writes each record into the store under its name, in order.
+  static void collect_metrics(const Store<MetricMap>& store, std::vector<TelemetryMetric> metrics);
+  // The resource of a pipeline built now: `service.name` = `service_name()`.
+  otel::sdk::Resource build_resource() const;
+  // Opens (unentered) the span "custom_operation"; attributes named like one of its three fields
+  // replace that field, the others are dropped.
+  log::Span create_custom_span(std::string span_name, std::map<std::string, std::string> attributes);
+  // Records "error", "error.message", "otel.status_code" = "ERROR" and "error.chain" (the causes
+  // joined by " -> "), each only where the span has that field.
+  void record_error(const log::Span& span, const Error& error);
+  // "TelemetryService { metrics_store: .., collection_start_time: .., otel_initialized: .. }".
+  std::string debug_string() const;
+
+  const TelemetryServiceParameters& stores() const { return s_; }
+
+ private:
+  rt::Task<Status> log_step();
+  rt::Task<Status> trace_step();
+  std::map<std::string, std::string> header_map() const;
+  bool flag(bool TelemetryInitConfig::*member) const;
+
+  TelemetryServiceParameters s_;
+  std::shared_ptr<std::atomic<bool>> uptime_exported_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+}  // namespace vel::telemetry
