@@ -1,0 +1,17 @@
+# The system library scan: packages in lib/ become catalogue rows.
+find_package(LibArchive REQUIRED)
+find_package(ZLIB REQUIRED)
+
+target_sources(vel_service PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/zqv_archive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/zqv_path.cpp)
+target_link_libraries(vel_service PUBLIC LibArchive::LibArchive)
+
+# Packages made on the spot, for the tests and the benchmark.
+add_library(vel_zip_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/zip_fixture.cpp)
+target_include_directories(vel_zip_fixture PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests)
+target_link_libraries(vel_zip_fixture PUBLIC LibArchive::LibArchive ZLIB::ZLIB)
+
+vel_test(library_scan_package_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/package_test.cpp
+  LIBS vel_service vel_zip_fixture)

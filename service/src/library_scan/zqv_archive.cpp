@@ -1,0 +1,326 @@
+#include "library_scan/zqv_archive.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace vel::service::library_scan {
+namespace {
+
+// A central directory larger than this is refused: 64 MiB holds some 700,000 entries.
+constexpr std::uint64_t central_directory_max = 64u << 20;
+
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+struct ArchiveFree {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
+
+ZqvFailure fail(ZqvStep step, std::string cause) { return ZqvFailure{step, std::move(cause)}; }
+
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint64_t le64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(le32(p)) | (static_cast<std::uint64_t>(le32(p + 4)) << 32);
+}
+void put16(std::string& s, std::uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& s, std::uint32_t v) {
+  put16(s, v & 0xFFFF);
+  put16(s, v >> 16);
+}
+
+// Reads exactly `n` bytes at `offset`; false on a short read or an error.
+bool read_at(int fd, std::uint64_t offset, void* buf, std::size_t n) {
+  auto* p = static_cast<char*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(offset));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+    offset += static_cast<std::uint64_t>(r);
+  }
+  return true;
+}
+
+// Opened with O_NONBLOCK so that a FIFO cannot block the open itself; the file type is checked
+// before anything is read.
+std::variant<int, ZqvFailure> open_regular_file(const std::filesystem::path& path, std::uint64_t& size) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(ZqvStep::open_file, std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail(ZqvStep::open_file, std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(ZqvStep::open_file, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  size = static_cast<std::uint64_t>(st.st_size);
+  return fd;
+}
+
+struct CentralDirectory {
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  std::uint64_t entries = 0;
+};
+
+// Locates the central directory through the end record (and its zip64 form when the end record
+// says so).  The end record is the last one whose directory lies inside the file before it.
+std::optional<CentralDirectory> locate_central_directory(int fd, std::uint64_t file_size, std::string& why) {
+  constexpr std::uint64_t eocd_len = 22;
+  if (file_size < eocd_len) {
+    why = "too short for a zip archive";
+    return std::nullopt;
+  }
+  std::uint64_t tail_len = std::min<std::uint64_t>(file_size, eocd_len + 0xFFFF);
+  std::vector<std::uint8_t> tail(tail_len);
+  std::uint64_t tail_at = file_size - tail_len;
+  if (!read_at(fd, tail_at, tail.data(), tail.size())) {
+    why = std::strerror(errno ? errno : EIO);
+    return std::nullopt;
+  }
+  for (std::uint64_t i = tail_len - eocd_len + 1; i-- > 0;) {
+    const std::uint8_t* p = tail.data() + i;
+    if (le32(p) != 0x06054b50) continue;
+    std::uint64_t eocd_at = tail_at + i;
+    if (i + eocd_len + le16(p + 20) != tail_len) continue;  // the comment must end the file
+    CentralDirectory cd{le32(p + 16), le32(p + 12), le16(p + 10)};
+    if (le16(p + 10) == 0xFFFF || le32(p + 12) == 0xFFFFFFFF || le32(p + 16) == 0xFFFFFFFF) {
+      // zip64: the locator lies just before the end record.
+      std::uint8_t loc[20];
+      if (eocd_at < 20 || !read_at(fd, eocd_at - 20, loc, sizeof loc) || le32(loc) != 0x07064b50) {
+        why = "zip64 end locator missing";
+        return std::nullopt;
+      }
+      std::uint64_t rec_at = le64(loc + 8);
+      std::uint8_t rec[56];
+      if (rec_at + sizeof rec > eocd_at || !read_at(fd, rec_at, rec, sizeof rec) || le32(rec) != 0x06064b50) {
+        why = "zip64 end record damaged";
+        return std::nullopt;
+      }
+      cd = CentralDirectory{le64(rec + 48), le64(rec + 40), le64(rec + 32)};
+      eocd_at = rec_at;
+    }
+    if (cd.offset > eocd_at || cd.size > eocd_at - cd.offset) {
+      why = "central directory outside the file";
+      return std::nullopt;
+    }
+    return cd;
+  }
+  why = "no end of central directory record";
+  return std::nullopt;
+}
+
+struct EntryInfo {
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint16_t mod_time = 0;
+  std::uint16_t mod_date = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t compressed = 0;
+  std::uint64_t uncompressed = 0;
+  std::uint64_t local_offset = 0;
+};
+
+// Values that do not fit 32 bits are in the zip64 extra field, in this fixed order.
+void apply_zip64_extra(EntryInfo& e, const std::uint8_t* extra, std::size_t len, bool big_u,
+                       bool big_c, bool big_o) {
+  std::size_t i = 0;
+  while (i + 4 <= len) {
+    std::uint16_t id = le16(extra + i), n = le16(extra + i + 2);
+    const std::uint8_t* d = extra + i + 4;
+    if (i + 4 + n > len) return;
+    if (id == 0x0001) {
+      std::size_t k = 0;
+      if (big_u && k + 8 <= n) e.uncompressed = le64(d + k), k += 8;
+      if (big_c && k + 8 <= n) e.compressed = le64(d + k), k += 8;
+      if (big_o && k + 8 <= n) e.local_offset = le64(d + k), k += 8;
+      return;
+    }
+    i += 4 + n;
+  }
+}
+
+// Walks the whole central directory (a damaged one fails the open, as for any zip reader) and
+// returns the first entry stored under exactly `name`, if any.
+std::variant<std::optional<EntryInfo>, ZqvFailure> find_in_central_directory(
+    int fd, const CentralDirectory& cd, std::string_view name) {
+  if (cd.size > central_directory_max) return fail(ZqvStep::open_zip, "central directory too large");
+  std::vector<std::uint8_t> dir(cd.size);
+  if (!read_at(fd, cd.offset, dir.data(), dir.size()))
+    return fail(ZqvStep::open_zip, "cannot read the central directory");
+  std::optional<EntryInfo> found;
+  std::size_t i = 0;
+  for (std::uint64_t k = 0; k < cd.entries; ++k) {
+    if (i + 46 > dir.size() || le32(&dir[i]) != 0x02014b50)
+      return fail(ZqvStep::open_zip, "central directory damaged");
+    const std::uint8_t* h = &dir[i];
+    std::size_t name_len = le16(h + 28), extra_len = le16(h + 30), comment_len = le16(h + 32);
+    if (i + 46 + name_len + extra_len + comment_len > dir.size())
+      return fail(ZqvStep::open_zip, "central directory damaged");
+    std::string_view stored(reinterpret_cast<const char*>(h + 46), name_len);
+    if (!found && stored == name) {
+      EntryInfo e;
+      e.flags = le16(h + 8);
+      e.method = le16(h + 10);
+      e.mod_time = le16(h + 12);
+      e.mod_date = le16(h + 14);
+      e.crc = le32(h + 16);
+      e.compressed = le32(h + 20);
+      e.uncompressed = le32(h + 24);
+      e.local_offset = le32(h + 42);
+      apply_zip64_extra(e, h + 46 + name_len, extra_len, e.uncompressed == 0xFFFFFFFF,
+                        e.compressed == 0xFFFFFFFF, e.local_offset == 0xFFFFFFFF);
+      found = e;
+    }
+    i += 46 + name_len + extra_len + comment_len;
+  }
+  return found;
+}
+
+// A zip archive in memory that holds only `e` (under a neutral name) with its compressed data.
+std::string one_entry_archive(const EntryInfo& e, std::string&& data) {
+  constexpr std::string_view name = "entry";
+  // Keep the method's option bits (1, 2: e.g. the LZMA end marker); sizes and CRC-32 are in the
+  // headers, so no data descriptor follows.
+  std::uint16_t flags = e.flags & 0x0006;
+  std::string out;
+  out.reserve(data.size() + 128);
+  put32(out, 0x04034b50);
+  put16(out, 63);
+  put16(out, flags);
+  put16(out, e.method);
+  put16(out, e.mod_time);
+  put16(out, e.mod_date);
+  put32(out, e.crc);
+  put32(out, static_cast<std::uint32_t>(e.compressed));
+  put32(out, static_cast<std::uint32_t>(e.uncompressed));
+  put16(out, name.size());
+  put16(out, 0);
+  out += name;
+  out += data;
+  std::string().swap(data);
+  auto cd_at = static_cast<std::uint32_t>(out.size());
+  put32(out, 0x02014b50);
+  put16(out, 63);  // made on MS-DOS: a plain file, whatever the attributes said
+  put16(out, 63);
+  put16(out, flags);
+  put16(out, e.method);
+  put16(out, e.mod_time);
+  put16(out, e.mod_date);
+  put32(out, e.crc);
+  put32(out, static_cast<std::uint32_t>(e.compressed));
+  put32(out, static_cast<std::uint32_t>(e.uncompressed));
+  put16(out, name.size());
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, 0);
+  put32(out, 0);
+  put32(out, 0);
+  out += name;
+  auto cd_len = static_cast<std::uint32_t>(out.size()) - cd_at;
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, 1);
+  put16(out, 1);
+  put32(out, cd_len);
+  put32(out, cd_at);
+  put16(out, 0);
+  return out;
+}
+
+std::string archive_text(archive* a) {
+  const char* s = archive_error_string(a);
+  return s ? std::string(s) : std::string("unknown zip reader error");
+}
+
+}  // namespace
+
+std::variant<Bytes, ZqvFailure> read_zqv_entry(const std::filesystem::path& path,
+                                               std::string_view name, std::uint64_t max_size) {
+  std::uint64_t file_size = 0;
+  auto opened = open_regular_file(path, file_size);
+  if (auto* f = std::get_if<ZqvFailure>(&opened)) return std::move(*f);
+  FdCloser fd{std::get<int>(opened)};
+
+  std::string why;
+  auto cd = locate_central_directory(fd.fd, file_size, why);
+  if (!cd) return fail(ZqvStep::open_zip, why);
+  auto lookup = find_in_central_directory(fd.fd, *cd, name);
+  if (auto* f = std::get_if<ZqvFailure>(&lookup)) return std::move(*f);
+  auto entry = std::get<std::optional<EntryInfo>>(std::move(lookup));
+  if (!entry) return fail(ZqvStep::find_entry, "no entry with that name");
+  const EntryInfo& e = *entry;
+
+  if (e.flags & 0x0001) return fail(ZqvStep::find_entry, "the entry is encrypted");
+  std::uint8_t local[30];
+  if (e.local_offset + sizeof local > file_size || !read_at(fd.fd, e.local_offset, local, sizeof local) ||
+      le32(local) != 0x04034b50)
+    return fail(ZqvStep::find_entry, "the entry's local header is damaged");
+  std::uint64_t data_at = e.local_offset + 30 + le16(local + 26) + le16(local + 28);
+  if (data_at > file_size || e.compressed > file_size - data_at)
+    return fail(ZqvStep::find_entry, "the entry's data lies outside the file");
+
+  if (e.uncompressed > max_size)
+    return fail(ZqvStep::read_entry, "the entry is larger than " + std::to_string(max_size) + " bytes");
+  // Compressed data never needs much more room than the data itself.
+  if (e.compressed > max_size + max_size / 8 + (1u << 20))
+    return fail(ZqvStep::read_entry, "the entry's compressed data is too large");
+
+  std::string data(e.compressed, '\0');
+  if (!read_at(fd.fd, data_at, data.data(), data.size()))
+    return fail(ZqvStep::read_entry, "cannot read the entry's data");
+  std::string one = one_entry_archive(e, std::move(data));
+
+  ArchivePtr a(archive_read_new());
+  if (!a) return fail(ZqvStep::read_entry, "cannot allocate the zip reader");
+  archive_read_support_format_zip_seekable(a.get());
+  archive_entry* ae = nullptr;
+  if (archive_read_open_memory(a.get(), one.data(), one.size()) != ARCHIVE_OK ||
+      archive_read_next_header(a.get(), &ae) < ARCHIVE_WARN)
+    return fail(ZqvStep::read_entry, archive_text(a.get()));
+
+  Bytes out;
+  out.reserve(static_cast<std::size_t>(e.uncompressed));
+  std::uint8_t chunk[64 * 1024];
+  for (;;) {
+    la_ssize_t n = archive_read_data(a.get(), chunk, sizeof chunk);
+    // A CRC-32 mismatch is reported at the end of the data as a warning: any negative value is a
+    // failed read.
+    if (n < 0) return fail(ZqvStep::read_entry, archive_text(a.get()));
+    if (n == 0) break;
+    if (out.size() + static_cast<std::uint64_t>(n) > max_size)
+      return fail(ZqvStep::read_entry, "the entry expands beyond " + std::to_string(max_size) + " bytes");
+    out.insert(out.end(), chunk, chunk + n);
+  }
+  return out;
+}
+
+}  // namespace vel::service::library_scan

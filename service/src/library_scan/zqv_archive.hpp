@@ -1,0 +1,56 @@
+// Reading one entry of a library package: a regular file opened as a zip archive through its
+// central directory, the entry found by its exact stored name and read whole into memory.
+//
+// The central directory is read here, byte for byte, because libarchive rewrites entry names
+// ("\" becomes "/") and so cannot find an entry by the name as stored.  The one entry found is
+// then handed to libarchive alone (its header and compressed data as a one-entry archive in
+// memory), which decompresses it (stored, deflate, deflate64, bzip2, LZMA, XZ, PPMd, zstd as far
+// as the installed libarchive reads them) and checks its CRC-32.
+//
+// Nothing is extracted to disk and no name from the archive is ever used as a path.  Each call
+// opens the package anew and closes it on every way out.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace vel::service::library_scan {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Upper bounds on what one package may expand to in memory.  An entry that is larger once
+// decompressed (by its declared size or by what its data actually yields) fails to read, so a
+// package built to expand without bound counts as failed instead of exhausting memory.
+struct ReadLimits {
+  // A manifest of a few thousand items is well under 1 MiB; 16 MiB leaves ample room.
+  std::uint64_t manifest_max = 16u << 20;
+  // HMI exports carry embedded images; 256 MiB is far above any real page and still fits a
+  // SQLite blob (1,000,000,000 bytes at most by default).
+  std::uint64_t entry_max = 256u << 20;
+};
+
+// The step at which reading an entry failed.
+enum class ZqvStep {
+  open_file,   // the file is missing, unreadable or not a regular file
+  open_zip,    // not a zip archive, or its central directory is damaged
+  find_entry,  // no entry has that exact name, or it cannot be opened (encrypted, bad header)
+  read_entry,  // decompression failed, the CRC-32 does not match, or the entry is too large
+};
+
+struct ZqvFailure {
+  ZqvStep step;
+  std::string cause;  // the operating system's or the zip reader's text
+};
+
+// The bytes of the entry stored under exactly `name` in the package at `path`, at most `max_size`
+// of them once decompressed.  Only a regular file is opened (following links): a FIFO or a
+// device is refused without being read, so it can never block the caller.  The entry's CRC-32 is
+// checked once its data has been read to the end.
+std::variant<Bytes, ZqvFailure> read_zqv_entry(const std::filesystem::path& path,
+                                               std::string_view name, std::uint64_t max_size);
+
+}  // namespace vel::service::library_scan
