@@ -1,0 +1,192 @@
+#include "mcp/http_router.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace vel::mcp {
+
+namespace {
+
+constexpr const char* kSessionHeader = "Mcp-Session-Id";
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+bool loopback_name(std::string_view h) { return h == "localhost" || h == "127.0.0.1" || h == "[::1]"; }
+
+bool all_digits(std::string_view s) {
+  return !s.empty() && s.size() <= 5 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Splits "name[:port]" (with a bracketed IPv6 name) at the port colon.
+std::pair<std::string_view, std::optional<std::string_view>> split_host_port(std::string_view hp) {
+  std::size_t colon = std::string_view::npos;
+  if (!hp.empty() && hp.front() == '[') {
+    auto close = hp.find(']');
+    if (close == std::string_view::npos) return {hp, std::nullopt};
+    if (close + 1 < hp.size()) {
+      if (hp[close + 1] != ':') return {hp, std::string_view{}};  // garbage after the bracket
+      colon = close + 1;
+    }
+  } else {
+    colon = hp.rfind(':');
+  }
+  if (colon == std::string_view::npos) return {hp, std::nullopt};
+  return {hp.substr(0, colon), hp.substr(colon + 1)};
+}
+
+HttpReply json_reply(int status, const Json& body) {
+  HttpReply r;
+  r.status = status;
+  r.headers.emplace_back("Content-Type", "application/json");
+  r.body = dump(body);
+  return r;
+}
+
+HttpReply plain(int status, std::string text) {
+  HttpReply r;
+  r.status = status;
+  r.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+  r.body = std::move(text);
+  return r;
+}
+
+bool path_is_mcp(std::string_view target) {
+  auto q = target.find_first_of("?#");
+  std::string_view path = target.substr(0, q);
+  return path == "/mcp" || path.starts_with("/mcp/");
+}
+
+// True when an Accept header lets us answer with application/json.
+bool accepts_json(std::string_view accept) {
+  std::string a = lower(accept);
+  return a.find("application/json") != std::string::npos || a.find("*/*") != std::string::npos ||
+         a.find("application/*") != std::string::npos;
+}
+
+}  // namespace
+
+bool host_allowed(std::string_view host, std::uint16_t port) {
+  std::string h = lower(host);
+  auto [name, p] = split_host_port(h);
+  if (!p || !all_digits(*p) || !loopback_name(name)) return false;
+  return std::stoul(std::string(*p)) == port;
+}
+
+bool origin_allowed(std::string_view origin) {
+  std::string o = lower(origin);
+  std::string_view rest;
+  if (o.starts_with("http://"))
+    rest = std::string_view(o).substr(7);
+  else if (o.starts_with("https://"))
+    rest = std::string_view(o).substr(8);
+  else
+    return false;
+  auto [name, p] = split_host_port(rest);
+  if (p && !all_digits(*p)) return false;
+  return loopback_name(name);
+}
+
+HttpReply rpc_error_reply(int status, int code, std::string message) {
+  return json_reply(status, make_error(nullptr, RpcError{code, std::move(message), {}}));
+}
+
+HttpRouter::HttpRouter(HandlerFactory factory, HttpSettings settings, std::uint16_t bound_port)
+    : settings_(settings),
+      port_(bound_port),
+      sessions_(std::move(factory), settings.max_sessions, settings.session_idle_expiry) {}
+
+rt::Task<HttpReply> HttpRouter::route(const HttpRequest& req) {
+  // The gate comes first: a page in a browser must not reach the service by DNS rebinding.
+  if (req.header_count("Host") != 1 || !host_allowed(*req.header("Host"), port_))
+    co_return plain(403, "Forbidden: Host is not a loopback host of this server");
+  if (auto n = req.header_count("Origin"); n > 1 || (n == 1 && !origin_allowed(*req.header("Origin"))))
+    co_return plain(403, "Forbidden: Origin is not a loopback origin");
+  if (!path_is_mcp(req.target)) co_return plain(404, "Not Found");
+  if (req.method == "POST") co_return co_await post(req);
+  if (req.method == "DELETE") co_return remove(req);
+  HttpReply r = plain(405, "Method Not Allowed");
+  r.headers.emplace_back("Allow", "POST, DELETE");
+  co_return r;
+}
+
+rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req) {
+  auto ct = req.header("Content-Type");
+  if (!ct || lower(*ct).find("application/json") == std::string::npos)
+    co_return rpc_error_reply(415, kInvalidRequest, "Unsupported Media Type: Content-Type must be application/json");
+  if (auto acc = req.header("Accept"); acc && !accepts_json(*acc))
+    co_return rpc_error_reply(406, kInvalidRequest, "Not Acceptable: client must accept application/json");
+  if (req.body.size() > settings_.max_body)
+    co_return rpc_error_reply(413, kInvalidRequest, "Payload Too Large");
+  auto parsed = parse_json(req.body);
+  if (auto* err = std::get_if<std::string>(&parsed))
+    co_return rpc_error_reply(400, kParseError, "Parse error: " + *err);
+  auto classified = classify(std::get<Json>(parsed));
+  if (auto* bad = std::get_if<std::pair<Json, RpcError>>(&classified))
+    co_return json_reply(400, make_error(bad->first, bad->second));
+  const Message& msg = std::get<Message>(classified);
+
+  if (msg.kind == Message::Kind::Request && msg.method == "initialize") {
+    auto session = sessions_.create();
+    if (!session) co_return rpc_error_reply(503, -32000, "Service Unavailable: too many sessions");
+    PeerState peer;
+    RpcOutcome out = co_await handle_request(*session->handler, peer, msg.method, msg.params);
+    if (std::holds_alternative<RpcError>(out)) {
+      sessions_.remove(session->id);
+      co_return json_reply(200, make_reply(msg.id, std::move(out)));
+    }
+    {
+      std::lock_guard lk(session->mu);
+      session->peer = std::move(peer);
+    }
+    HttpReply r = json_reply(200, make_reply(msg.id, std::move(out)));
+    r.headers.emplace_back(kSessionHeader, session->id);
+    co_return r;
+  }
+
+  auto sid = req.header(kSessionHeader);
+  if (!sid) co_return rpc_error_reply(400, -32000, "Bad Request: Mcp-Session-Id header is required");
+  if (auto pv = req.header("MCP-Protocol-Version"); pv && !is_known_protocol_version(*pv))
+    co_return rpc_error_reply(400, -32000, "Bad Request: Unsupported protocol version: " + std::string(*pv));
+  auto session = sessions_.acquire(std::string(*sid));
+  if (!session) co_return rpc_error_reply(404, -32001, "Session not found");
+  struct Release {
+    SessionTable& t;
+    std::shared_ptr<Session> s;
+    ~Release() { t.release(s); }
+  } release{sessions_, session};
+
+  if (msg.kind != Message::Kind::Request) {
+    if (msg.kind == Message::Kind::Notification) {
+      std::lock_guard lk(session->mu);
+      handle_notification(session->peer, msg.method);
+    }
+    HttpReply r;
+    r.status = 202;
+    co_return r;
+  }
+  // Requests other than `initialize` only read the peer state, so each works on a copy and
+  // requests of one session may run at once.
+  PeerState peer;
+  {
+    std::lock_guard lk(session->mu);
+    peer = session->peer;
+  }
+  RpcOutcome out = co_await handle_request(*session->handler, peer, msg.method, msg.params);
+  co_return json_reply(200, make_reply(msg.id, std::move(out)));
+}
+
+HttpReply HttpRouter::remove(const HttpRequest& req) {
+  auto sid = req.header(kSessionHeader);
+  if (!sid) return rpc_error_reply(400, -32000, "Bad Request: Mcp-Session-Id header is required");
+  if (!sessions_.remove(std::string(*sid))) return rpc_error_reply(404, -32001, "Session not found");
+  HttpReply r;
+  r.status = 200;
+  return r;
+}
+
+}  // namespace vel::mcp

@@ -1,0 +1,115 @@
+#include "mcp/http_server.hpp"
+
+#include <atomic>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace vel::mcp {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
+
+http::response<http::string_body> to_beast(HttpReply r, unsigned version, bool keep_alive) {
+  http::response<http::string_body> res{static_cast<http::status>(r.status), version};
+  for (auto& [k, v] : r.headers) res.set(k, v);
+  res.body() = std::move(r.body);
+  res.keep_alive(keep_alive);
+  res.prepare_payload();
+  return res;
+}
+
+HttpRequest from_beast(http::request<http::string_body>&& req) {
+  HttpRequest out;
+  out.method = std::string(req.method_string());
+  out.target = std::string(req.target());
+  for (const auto& f : req) out.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+  out.body = std::move(req.body());
+  return out;
+}
+
+rt::Task<void> write_and_close(beast::tcp_stream& stream, HttpReply r) {
+  auto res = to_beast(std::move(r), 11, false);
+  stream.expires_after(std::chrono::seconds(10));
+  co_await http::async_write(stream, res, kAsTuple);
+}
+
+rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router,
+                          std::shared_ptr<std::atomic<std::size_t>> open) {
+  struct Count {
+    std::shared_ptr<std::atomic<std::size_t>> n;
+    ~Count() { --*n; }
+  } count{open};
+  beast::tcp_stream stream(std::move(socket));
+  beast::flat_buffer buffer;
+  const auto& settings = router->settings();
+  for (;;) {
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(settings.max_body);
+    parser.header_limit(16 * 1024);
+    stream.expires_after(settings.connection_idle_timeout);
+    auto [ec, n] = co_await http::async_read(stream, buffer, parser, kAsTuple);
+    if (ec == http::error::end_of_stream) break;
+    if (ec == http::error::body_limit) {
+      co_await write_and_close(stream, rpc_error_reply(413, kInvalidRequest, "Payload Too Large"));
+      break;
+    }
+    if (ec == http::error::header_limit) {
+      co_await write_and_close(stream, rpc_error_reply(431, kInvalidRequest, "Request Header Fields Too Large"));
+      break;
+    }
+    if (ec) {
+      if (ec.category() == http::make_error_code(http::error::bad_target).category())
+        co_await write_and_close(stream, rpc_error_reply(400, kInvalidRequest, "Bad Request: " + ec.message()));
+      break;  // time-out, reset or a malformed request: the connection ends
+    }
+    auto req = parser.release();
+    unsigned version = req.version();
+    bool keep_alive = req.keep_alive();
+    HttpReply reply = co_await router->route(from_beast(std::move(req)));
+    keep_alive = keep_alive && !reply.close;
+    auto res = to_beast(std::move(reply), version, keep_alive);
+    stream.expires_after(std::chrono::seconds(30));
+    auto [wec, wn] = co_await http::async_write(stream, res, kAsTuple);
+    if (wec || !keep_alive) break;
+  }
+  beast::error_code ignored;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+}
+
+}  // namespace
+
+rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter> router) {
+  auto ex = co_await asio::this_coro::executor;
+  auto open = std::make_shared<std::atomic<std::size_t>>(0);
+  for (;;) {
+    auto [ec, socket] = co_await acceptor.async_accept(kAsTuple);
+    if (ec) {
+      if (ec == asio::error::operation_aborted) throw boost::system::system_error(ec);
+      // Out of descriptors and similar: keep serving the connections that are open.
+      if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+          ec == asio::error::connection_aborted) {
+        co_await rt::sleep(std::chrono::milliseconds(10));
+        continue;
+      }
+      co_return Error(ec.message());
+    }
+    if (open->load() >= router->settings().max_connections) {
+      beast::error_code ignored;
+      socket.close(ignored);  // over the connection cap: refuse rather than starve the others
+      continue;
+    }
+    ++*open;
+    rt::spawn(ex, connection(std::move(socket), router, open));
+  }
+}
+
+}  // namespace vel::mcp

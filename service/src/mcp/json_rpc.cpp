@@ -1,0 +1,109 @@
+#include "mcp/json_rpc.hpp"
+
+namespace vel::mcp {
+
+Json RpcError::to_json() const {
+  Json e = Json::object();
+  e["code"] = code;
+  e["message"] = message;
+  if (data) e["data"] = *data;
+  return e;
+}
+
+// Counts the nesting of arrays and objects outside strings.  nlohmann's parser is not recursive,
+// but the limit keeps every later recursive walk (readers, dumps) shallow.
+static bool nesting_within_limit(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::variant<Json, std::string> parse_json(std::string_view text) {
+  if (!nesting_within_limit(text)) return std::string("recursion limit exceeded");
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& e) {
+    return std::string(e.what());
+  }
+}
+
+static bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer(); }
+
+std::variant<Message, std::pair<Json, RpcError>> classify(const Json& value) {
+  auto invalid = [](Json id, std::string why) {
+    return std::pair<Json, RpcError>{std::move(id), RpcError{kInvalidRequest, "Invalid Request: " + why, {}}};
+  };
+  if (value.is_array()) return invalid(nullptr, "batch requests are not supported");
+  if (!value.is_object()) return invalid(nullptr, "a message must be a JSON object");
+  Json id = nullptr;
+  auto idit = value.find("id");
+  bool has_id = idit != value.end();
+  if (has_id && valid_id(*idit)) id = *idit;
+  auto ver = value.find("jsonrpc");
+  if (ver == value.end() || !ver->is_string() || ver->get_ref<const std::string&>() != "2.0")
+    return invalid(id, "\"jsonrpc\" must be \"2.0\"");
+  if (has_id && !valid_id(*idit)) return invalid(nullptr, "\"id\" must be a string or an integer");
+  Message m;
+  auto meth = value.find("method");
+  if (meth != value.end()) {
+    if (!meth->is_string()) return invalid(id, "\"method\" must be a string");
+    m.method = meth->get<std::string>();
+    auto p = value.find("params");
+    if (p != value.end()) {
+      if (!p->is_object() && !p->is_array() && !p->is_null())
+        return invalid(id, "\"params\" must be an object");
+      m.params = *p;
+    }
+    m.kind = has_id ? Message::Kind::Request : Message::Kind::Notification;
+    m.id = id;
+    return m;
+  }
+  if (has_id && (value.contains("result") || value.contains("error"))) {
+    m.kind = Message::Kind::Response;
+    m.id = id;
+    return m;
+  }
+  return invalid(id, "not a request, notification or response");
+}
+
+Json make_response(const Json& id, Json result) {
+  Json r = Json::object();
+  r["jsonrpc"] = "2.0";
+  r["id"] = id;
+  r["result"] = std::move(result);
+  return r;
+}
+
+Json make_error(const Json& id, const RpcError& err) {
+  Json r = Json::object();
+  r["jsonrpc"] = "2.0";
+  r["id"] = id;
+  r["error"] = err.to_json();
+  return r;
+}
+
+Json make_reply(const Json& id, RpcOutcome outcome) {
+  if (auto* r = std::get_if<Json>(&outcome)) return make_response(id, std::move(*r));
+  return make_error(id, std::get<RpcError>(outcome));
+}
+
+std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace vel::mcp

@@ -1,0 +1,67 @@
+// JSON-RPC 2.0 messages for the MCP kit: error values, message classification and the response
+// and error objects that the transports send back.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace vel::mcp {
+
+using Json = nlohmann::json;
+
+// Standard JSON-RPC error codes.
+inline constexpr int kParseError = -32700;
+inline constexpr int kInvalidRequest = -32600;
+inline constexpr int kMethodNotFound = -32601;
+inline constexpr int kInvalidParams = -32602;
+inline constexpr int kInternalError = -32603;
+
+// The deepest nesting of arrays and objects that a message may have: 127 levels read, the 128th
+// opening is refused.
+inline constexpr int kMaxNesting = 127;
+
+// A JSON-RPC error object.  `data` is left out of the wire form when absent.
+struct RpcError {
+  int code = kInternalError;
+  std::string message;
+  std::optional<Json> data;
+  Json to_json() const;
+  friend bool operator==(const RpcError&, const RpcError&) = default;
+};
+
+// What a method handler answers: the "result" value or an error.
+using RpcOutcome = std::variant<Json, RpcError>;
+
+// Parses one message text.  Refuses malformed JSON, invalid UTF-8 and nesting deeper than
+// kMaxNesting with the parse error's text.  Never throws.
+std::variant<Json, std::string> parse_json(std::string_view text);
+
+// One incoming message, classified.
+struct Message {
+  enum class Kind { Request, Notification, Response };
+  Kind kind = Kind::Request;
+  Json id;              // requests and responses: a string or an integer
+  std::string method;   // requests and notifications
+  Json params;          // requests and notifications: the "params" value, or null when absent
+};
+
+// Classifies a parsed value as a request, a notification or a response.  Returns the
+// -32600 error (with the offending id when one could be read) for anything that is not a single
+// JSON-RPC 2.0 message.
+std::variant<Message, std::pair<Json, RpcError>> classify(const Json& value);
+
+// {"jsonrpc":"2.0","id":id,"result":result}
+Json make_response(const Json& id, Json result);
+// {"jsonrpc":"2.0","id":id,"error":{...}}
+Json make_error(const Json& id, const RpcError& err);
+// The response for an outcome: a result or an error.
+Json make_reply(const Json& id, RpcOutcome outcome);
+
+// Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown on.
+std::string dump(const Json& value);
+
+}  // namespace vel::mcp

@@ -1,0 +1,51 @@
+// The MCP server side of the kit: a handler supplies the server information and its tool and
+// prompt routers; `handle_message` answers one JSON-RPC message with them.  No transport here:
+// the stdio and HTTP transports read messages, call `handle_message` and write the answers.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/runtime.hpp"
+#include "mcp/json_rpc.hpp"
+#include "mcp/routers.hpp"
+
+namespace vel::mcp {
+
+// The protocol revision that this kit speaks and announces.
+inline constexpr const char* kProtocolVersion = "2025-11-25";
+
+// Revisions whose "MCP-Protocol-Version" header a transport accepts.
+bool is_known_protocol_version(std::string_view v);
+
+// Thread safety: a handler is immutable after construction; each session holds its own copy.
+class ServerHandler {
+ public:
+  virtual ~ServerHandler() = default;
+  // The `initialize` result: protocolVersion, capabilities, serverInfo, instructions.
+  virtual Json get_info() const = 0;
+  virtual const ToolRouter& tool_router() const = 0;
+  virtual const PromptRouter& prompt_router() const = 0;
+};
+
+// What the kit keeps of one peer between messages.
+// Thread safety: owned by one session; the HTTP session table serialises access to it.
+struct PeerState {
+  bool initialize_answered = false;  // an `initialize` request was answered
+  bool initialized = false;          // the client sent "notifications/initialized"
+  Json client_info;                  // the client's "clientInfo", as sent
+  std::string client_protocol_version;
+};
+
+// Answers one request.  `initialize`, "ping", "tools/list", "tools/call", "prompts/list" and
+// "prompts/get" are served; every other method gets -32601.
+rt::Task<RpcOutcome> handle_request(const ServerHandler& h, PeerState& peer, const std::string& method,
+                                    const Json& params);
+
+// Takes note of a notification ("notifications/initialized"); all others are ignored.
+void handle_notification(PeerState& peer, const std::string& method);
+
+// Answers one message: the response for a request, nothing for a notification or a response.
+rt::Task<std::optional<Json>> handle_message(const ServerHandler& h, PeerState& peer, const Message& m);
+
+}  // namespace vel::mcp

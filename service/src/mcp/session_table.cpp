@@ -1,0 +1,91 @@
+#include "mcp/session_table.hpp"
+
+#include <random>
+
+namespace vel::mcp {
+
+SessionTable::SessionTable(HandlerFactory factory, std::size_t max_sessions, Clock::duration idle_expiry)
+    : factory_(std::move(factory)), max_(max_sessions), idle_(idle_expiry) {}
+
+std::string SessionTable::new_id() {
+  // 128 bits from the system's random source: ids must not be guessable by another client.
+  static thread_local std::random_device rd;
+  static const char* hex = "0123456789abcdef";
+  std::string id;
+  id.reserve(32);
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t v = rd();
+    for (int k = 0; k < 8; ++k) id.push_back(hex[(v >> (k * 4)) & 0xF]);
+  }
+  return id;
+}
+
+void SessionTable::drop_expired(Clock::time_point now) {
+  for (auto it = sessions_.begin(); it != sessions_.end();) {
+    std::lock_guard lk(it->second->mu);
+    if (it->second->in_flight == 0 && now - it->second->last_used > idle_)
+      it = sessions_.erase(it);
+    else
+      ++it;
+  }
+}
+
+std::shared_ptr<Session> SessionTable::create(Clock::time_point now) {
+  auto s = std::make_shared<Session>();
+  s->handler = factory_();
+  s->last_used = now;
+  std::lock_guard lk(mu_);
+  drop_expired(now);
+  if (sessions_.size() >= max_) {
+    // Evict the least recently used session that is not serving a request.
+    auto victim = sessions_.end();
+    Clock::time_point oldest = Clock::time_point::max();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+      std::lock_guard slk(it->second->mu);
+      if (it->second->in_flight == 0 && it->second->last_used < oldest) {
+        oldest = it->second->last_used;
+        victim = it;
+      }
+    }
+    if (victim == sessions_.end()) return nullptr;
+    sessions_.erase(victim);
+  }
+  do {
+    s->id = new_id();
+  } while (sessions_.count(s->id));
+  sessions_.emplace(s->id, s);
+  return s;
+}
+
+std::shared_ptr<Session> SessionTable::acquire(const std::string& id, Clock::time_point now) {
+  std::lock_guard lk(mu_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return nullptr;
+  auto s = it->second;
+  std::lock_guard slk(s->mu);
+  if (s->in_flight == 0 && now - s->last_used > idle_) {
+    sessions_.erase(it);
+    return nullptr;
+  }
+  s->last_used = now;
+  ++s->in_flight;
+  return s;
+}
+
+void SessionTable::release(const std::shared_ptr<Session>& s, Clock::time_point now) {
+  std::lock_guard slk(s->mu);
+  --s->in_flight;
+  s->last_used = now;
+}
+
+bool SessionTable::remove(const std::string& id) {
+  std::lock_guard lk(mu_);
+  return sessions_.erase(id) > 0;
+}
+
+std::size_t SessionTable::size() const {
+  std::lock_guard lk(mu_);
+  return sessions_.size();
+}
+
+}  // namespace vel::mcp

@@ -1,0 +1,38 @@
+#include "services/mcp_server/tool_frame.hpp"
+
+#include "telemetry/api.hpp"
+
+namespace vel::service {
+
+log::Span start_tool_span(std::string_view tool, const std::optional<mcp_params::OtelCarrier>& otel) {
+  log::Span span(log::Level::Info, kMcpServerTarget, "mcp.tool",
+                 {log::Field("mcp.tool", tool), log::Field("span.kind", "server")});
+  if (otel) {
+    std::map<std::string, std::string> carrier;
+    if (otel->traceparent) carrier.emplace("traceparent", *otel->traceparent);
+    if (otel->tracestate) carrier.emplace("tracestate", *otel->tracestate);
+    if (auto ctx = otel::extract_trace_context(carrier)) span.set_remote_parent(std::move(*ctx));
+  }
+  return span;
+}
+
+namespace tools {
+
+rt::Task<ToolOutcome> run_frame(std::string name, std::string param_debug,
+                                const std::optional<mcp_params::OtelCarrier>& otel, const McpDeps& deps, DbOp op) {
+  log::ScopedSpan tool_span(log::Level::Info, kMcpServerTarget, name,
+                            {log::Field("self", log::Value(McpServer::debug())), log::Field("param", log::Value(std::move(param_debug)))});
+  log::Span mcp_span = start_tool_span(name, otel);
+  log::Entered entered = mcp_span.enter();
+  auto db = deps.database();
+  if (!db) co_return CallToolResult::error(db.error().chain());
+  auto rows = co_await op(**db);
+  if (!rows) {
+    log::error(kMcpServerTarget, "Tool " + name + " failed: " + rows.error().chain());
+    co_return CallToolResult::error(rows.error().chain());
+  }
+  co_return CallToolResult::success({mcp::dump(*rows)});
+}
+
+}  // namespace tools
+}  // namespace vel::service
