@@ -48,11 +48,15 @@ class Statement {
   void bind_int(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
   void bind_double(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
   // The text is copied by SQLite (SQLITE_TRANSIENT): the caller's buffer may go at once.
+  // (A null data pointer would bind NULL, so empty values get a non-null one.)
   void bind_text(int i, std::string_view v) {
-    sqlite3_bind_text64(stmt_, i, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_bind_text64(stmt_, i, v.data() ? v.data() : "", v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   }
   void bind_blob(int i, std::span<const std::uint8_t> v) {
-    sqlite3_bind_blob64(stmt_, i, v.data(), v.size(), SQLITE_TRANSIENT);
+    if (v.empty())
+      sqlite3_bind_zeroblob(stmt_, i, 0);
+    else
+      sqlite3_bind_blob64(stmt_, i, v.data(), v.size(), SQLITE_TRANSIENT);
   }
 
   // Runs one step: true when a row is ready, false when the statement is done, or the error.

@@ -1,6 +1,7 @@
 #include "entities/entity.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace vel::entity {
@@ -52,6 +53,19 @@ bool valid_utf8(std::string_view s) {
     p += n + 1;
   }
   return true;
+}
+
+// Text holding a plain integer (seconds since 1970) or a real number (a Julian day).
+std::optional<TimePoint> number_text_time(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  const char* b = s.data();
+  const char* e = b + s.size();
+  std::int64_t i = 0;
+  if (auto [p, ec] = std::from_chars(b, e, i); ec == std::errc() && p == e) return from_unix_seconds(i);
+  double d = 0;
+  if (auto [p, ec] = std::from_chars(b, e, d, std::chars_format::fixed); ec == std::errc() && p == e)
+    return from_julian_day(d);
+  return std::nullopt;
 }
 
 Error decode_error(std::string_view column, std::string_view what) {
@@ -108,6 +122,9 @@ Result<Value> read_value(const db::Statement& st, int pos, const Column& col, st
       } else {
         std::string_view s = st.column_text(pos);
         t = parse_time_text(s, utc);
+        // The declared type "timestamp_text" gives the column text affinity, so a number written
+        // there is stored as its text: read it as the number it was.
+        if (!t) t = number_text_time(s);
         if (!t) return decode_error(label, "not a timestamp: " + std::string(s));
       }
       return Value{*t};

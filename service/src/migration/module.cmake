@@ -5,3 +5,7 @@ target_sources(vel_service PRIVATE
 # Developer tool: creates a catalogue database (optionally with sample rows).
 add_executable(velmaris-dbinit ${CMAKE_CURRENT_LIST_DIR}/tool/main.cpp)
 target_link_libraries(velmaris-dbinit PRIVATE vel_service)
+
+vel_test(migration_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/migration_test.cpp
+  LIBS vel_service)

@@ -1,0 +1,155 @@
+// Entity declarations, stored time forms, active records (insert without id, update of the set
+// columns only) and single-row selects.
+#include <gtest/gtest.h>
+
+#include "entities/query.hpp"
+#include "entities/sys_software_release.hpp"
+#include "entities/tamro_hmi_widgets.hpp"
+#include "entities/tamro_library.hpp"
+#include "entities/tamro_pou.hpp"
+#include "entities/tamro_user.hpp"
+#include "services/database/tests/test_db.hpp"
+
+namespace vel::test {
+namespace {
+
+using namespace entity;
+namespace lib = entity::tamro_library;
+
+TEST(Entities, SelectListAndJsonOrder) {
+  EXPECT_EQ(lib::table().select_list,
+            R"("tamro_library"."id", "tamro_library"."name", "tamro_library"."version", "tamro_library"."description", )"
+            R"("tamro_library"."dll", "tamro_library"."created_at", "tamro_library"."updated_at")");
+  std::vector<std::string> order;
+  for (int i : lib::table().json_order) order.emplace_back(lib::table().column_name(i));
+  EXPECT_EQ(order, (std::vector<std::string>{"created_at", "description", "dll", "id", "name", "updated_at", "version"}));
+}
+
+TEST(Entities, ColumnParseAcceptsDeclaredAndCamelForms) {
+  struct Case {
+    const Table& table;
+    const char* text;
+    int want;  // -1: rejected
+  } cases[] = {
+      {tamro_pou::table(), "library_id", tamro_pou::library_id},
+      {tamro_pou::table(), "libraryId", tamro_pou::library_id},
+      {tamro_pou::table(), "LibraryId", -1},
+      {tamro_pou::table(), "library-id", -1},
+      {tamro_pou::table(), "pouType", tamro_pou::pou_type},
+      {sys_software_release::table(), "fileSize", sys_software_release::file_size},
+      {sys_software_release::table(), "file_size", sys_software_release::file_size},
+      {sys_software_release::table(), "FileSize", -1},
+      {tamro_hmi_widgets::table(), "pbDef", tamro_hmi_widgets::pb_def},
+      {tamro_user::table(), "name", tamro_user::name},
+      {tamro_user::table(), "Name", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto r = c.table.parse_column(c.text);
+    if (c.want < 0) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.error().text().find(c.text), std::string::npos);
+    } else {
+      ASSERT_TRUE(r.ok());
+      EXPECT_EQ(*r, c.want);
+    }
+  }
+}
+
+TEST(Entities, StoredTimeFormsWritten) {
+  struct Case {
+    TimePoint t;
+    const char* stored;
+  } cases[] = {
+      {{1740816930, 250000000}, "2025-03-01T08:15:30.250+00:00"},
+      {{1740816930, 1000}, "2025-03-01T08:15:30.000001+00:00"},
+      {{1740816930, 1}, "2025-03-01T08:15:30.000000001+00:00"},
+      {{1740816930, 0}, "2025-03-01T08:15:30+00:00"},
+      {{0, 0}, "1970-01-01T00:00:00+00:00"},
+      {{-1, 0}, "1969-12-31T23:59:59+00:00"},
+  };
+  TestDb db;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ActiveRecord r(lib::table());
+    r.set(lib::name, std::string("L")).set(lib::created_at, c.t);
+    auto id = r.insert(db.raw());
+    ASSERT_TRUE(id.ok()) << id.error().text();
+    auto st = db.raw().prepare("SELECT created_at FROM tamro_library WHERE id = ?");
+    st->bind_int(1, *id);
+    ASSERT_TRUE(st->step().value());
+    EXPECT_EQ(st->column_text(0), c.stored);
+    // And it reads back as the same instant.
+    auto back = fetch_one(db.raw(), Select(lib::table()).add(lib::id, Op::Equals, *id));
+    ASSERT_TRUE(back.ok() && back->has_value());
+    EXPECT_EQ((**back).time(lib::created_at), c.t);
+  }
+}
+
+TEST(Entities, InsertWithoutIdAndUpdateOfSetColumnsOnly) {
+  TestDb db;
+  ActiveRecord rec(lib::table());
+  rec.set(lib::name, std::string("Std")).set(lib::version, std::string("1.0")).set(lib::description, std::monostate{});
+  auto id1 = rec.insert(db.raw());
+  auto id2 = rec.insert(db.raw());
+  ASSERT_TRUE(id1.ok() && id2.ok());
+  EXPECT_EQ(*id1, 1);
+  EXPECT_EQ(*id2, 2);
+
+  // Load row 1, let someone else change its dll, then update only the description.
+  auto row = fetch_one(db.raw(), Select(lib::table()).add(lib::name, Op::Equals, std::string("Std"))
+                                     .add(lib::version, Op::EqualsOrNull, std::string("1.0")));
+  ASSERT_TRUE(row.ok() && row->has_value());
+  EXPECT_EQ((**row).integer(lib::id), 1);
+  auto active = ActiveRecord::from_row(std::move(**row));
+  db.exec("UPDATE tamro_library SET dll = 'changed.dll' WHERE id = 1");
+  active.set(lib::description, std::string("new"));
+  auto changed = active.update(db.raw());
+  ASSERT_TRUE(changed.ok()) << changed.error().text();
+  EXPECT_EQ(*changed, 1);
+  auto after = fetch_one(db.raw(), Select(lib::table()).add(lib::id, Op::Equals, std::int64_t{1}));
+  ASSERT_TRUE(after.ok() && after->has_value());
+  EXPECT_EQ((**after).text(lib::description), "new");
+  EXPECT_EQ((**after).text(lib::dll), "changed.dll");
+  EXPECT_EQ((**after).text(lib::version), "1.0");
+
+  // A version-less library is found under (version = ? OR version IS NULL).
+  db.exec("INSERT INTO tamro_library (name) VALUES ('Bare')");
+  auto bare = fetch_one(db.raw(), Select(lib::table()).add(lib::name, Op::Equals, std::string("Bare"))
+                                      .add(lib::version, Op::EqualsOrNull, std::string("9")));
+  ASSERT_TRUE(bare.ok() && bare->has_value());
+  EXPECT_TRUE((**bare).is_null(lib::version));
+}
+
+TEST(Entities, ActiveRecordSlotsAndConversion) {
+  ActiveRecord rec(lib::table());
+  auto r = rec.to_row();
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().text().find("`id`"), std::string::npos) << r.error().text();
+  rec.set(lib::id, std::int64_t{4}).set(lib::name, std::string("n"));
+  r = rec.to_row();
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().text().find("`version`"), std::string::npos);
+  EXPECT_EQ(rec.get(lib::name).state, SlotState::Set);
+  auto taken = rec.take(lib::name);
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(std::get<std::string>(*taken), "n");
+  EXPECT_EQ(rec.get(lib::name).state, SlotState::NotSet);
+  EXPECT_FALSE(rec.take(lib::name).has_value());
+}
+
+TEST(Entities, BlobsWrittenAndReadBack) {
+  TestDb db;
+  namespace w = entity::tamro_hmi_widgets;
+  ActiveRecord rec(w::table());
+  rec.set(w::name, std::string("btn")).set(w::pb_def, Bytes{0, 1, 255}).set(w::img_id, Bytes{});
+  auto id = rec.insert(db.raw());
+  ASSERT_TRUE(id.ok());
+  auto row = fetch_one(db.raw(), Select(w::table()).add(w::id, Op::Equals, *id));
+  ASSERT_TRUE(row.ok() && row->has_value());
+  EXPECT_EQ(to_json(**row).dump(),
+            R"({"description":null,"id":1,"img_id":[],"name":"btn","pb_def":[0,1,255],"widget_name":null})");
+}
+
+}  // namespace
+}  // namespace vel::test
