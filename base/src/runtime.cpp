@@ -226,6 +226,7 @@ void Runtime::run_until(const TaskHandle& h) {
 struct LineReader::State {
   explicit State(const Executor& ex) : ch(ex, 64) {}
   asio::experimental::concurrent_channel<void(error_code, std::string)> ch;
+  std::atomic<bool> ended{false};  // set once end of input has been handed out
 };
 
 LineReader::LineReader(const Executor& ex, int fd, std::size_t max_line)
@@ -268,16 +269,24 @@ LineReader::LineReader(const Executor& ex, int fd, std::size_t max_line)
         }
       }
     }
-    if (!line.empty() && !discarding) deliver(std::move(line));
-    st->ch.close();
+    if (!line.empty() && !discarding && !deliver(std::move(line))) return;
+    // End of input travels as a message: closing the channel would drop lines still buffered.
+    try {
+      st->ch.async_send(asio::error::eof, std::string(), asio::use_future).get();
+    } catch (...) {
+    }
   }).detach();
 }
 
 LineReader::~LineReader() { st_->ch.close(); }
 
 Task<std::optional<std::string>> LineReader::next() {
+  if (st_->ended) co_return std::nullopt;
   auto [ec, line] = co_await st_->ch.async_receive(asio::as_tuple(asio::use_awaitable));
-  if (ec) co_return std::nullopt;
+  if (ec) {
+    if (ec == asio::error::eof) st_->ended = true;
+    co_return std::nullopt;
+  }
   co_return std::move(line);
 }
 

@@ -142,6 +142,8 @@ TEST(LineReader, SplitsLinesAndEndsAtEof) {
     LineReader reader(ex, fd);
     std::vector<std::string> out;
     while (auto l = co_await reader.next()) out.push_back(*l);
+    // After the end, further reads keep answering "no more input" at once.
+    if (co_await reader.next()) out.push_back("unexpected");
     co_return out;
   }(r.executor(), fds[0]));
   EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "", "last-without-newline"}));
