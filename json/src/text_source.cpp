@@ -147,10 +147,8 @@ bool TextSource::string_slow(std::string& out) {
         if (!hex4(cp)) return false;
         if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone trailing surrogate in hex escape");
         if (cp >= 0xD800 && cp <= 0xDBFF) {
-          if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
-            if (p_ == end_) return fail_peek("EOF while parsing a string");
-            return fail("unexpected end of hex escape");
-          }
+          if (p_ == end_ || (p_[0] == '\\' && end_ - p_ < 2)) return fail_peek("EOF while parsing a string");
+          if (p_[0] != '\\' || p_[1] != 'u') return fail("lone leading surrogate in hex escape");
           p_ += 2;
           std::uint32_t low;
           if (!hex4(low)) return false;
@@ -298,7 +296,6 @@ bool TextSource::take_number(Number& out) { return scan_number(true, out); }
 bool TextSource::skip_value() {
   // Open containers of the value being skipped: '[' or '{'.
   std::string stack;
-  bool first = true;
   for (;;) {
     // A value is due here.
     skip_ws();
@@ -374,13 +371,16 @@ bool TextSource::skip_value() {
       }
       break;
     }
-    (void)first;
   }
 }
 
 int TextSource::begin_enum(std::string_view& name) {
   const Tok t = peek();
-  if (t == Tok::string) return take_key(name) ? 0 : -1;
+  if (t == Tok::string) {
+    if (!take_key(name)) return -1;
+    key_end_ = p_;
+    return 0;
+  }
   if (t == Tok::object) {
     if (!open()) return -1;
     skip_ws();

@@ -114,6 +114,7 @@ Digits shortest(double v, bool single) {
   while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   if (p < end) {
     ++p;  // 'e'
+    if (*p == '+') ++p;
     int e = 0;
     std::from_chars(p, end, e);
     d.exp = e;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "test_records.hpp"
+#include "test_support.hpp"
 
 namespace vel::json::testing {
 namespace {
@@ -35,6 +36,258 @@ TEST(ReadRecord, RecursionThroughBoxAndList) {
   Tree copy = t.value();
   copy.left->get().name = "changed";
   EXPECT_EQ(t.value().left->get_if()->name, "b");  // copies are deep
+  EXPECT_NE(copy, t.value());
+}
+
+TEST(ReadRecord, ObjectFormPresenceAndKeys) {
+  const Case cases[] = {
+      {R"({"y":2,"x":1})", "ok: Point { x: 1, y: 2 }"},
+      {R"({"x":1,"y":2,"z":[{"deep":[1,2,{"a":null}]}],"z":5})", "ok: Point { x: 1, y: 2 }"},
+      {R"({})", "missing field `x` at line 1 column 2"},
+      {R"({"y":1})", "missing field `x` at line 1 column 7"},
+      {R"({"x":1,"x":2})", "duplicate field `x` at line 1 column 10"},
+      {R"({"x":"a","x":2})", "invalid type: string \"a\", expected i32 at line 1 column 8"},  // first error wins
+      {R"(null)", "invalid type: null, expected struct Point at line 1 column 4"},
+      {R"("p")", "invalid type: string \"p\", expected struct Point at line 1 column 3"},
+      {R"(1.5)", "invalid type: floating point `1.5`, expected struct Point at line 1 column 3"},
+      {R"(true)", "invalid type: boolean `true`, expected struct Point at line 1 column 4"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Point>(c.input), c.expected) << c.input;
+}
+
+TEST(ReadRecord, OptionalAndDefaultedFields) {
+  const Case cases[] = {
+      {R"({"name":"n"})", R"(ok: Settings { name: "n", note: None, port: 8080, flag: Some(true) })"},
+      {R"({"name":"n","note":null,"flag":null})", R"(ok: Settings { name: "n", note: None, port: 8080, flag: None })"},
+      {R"({"name":"n","note":"x","port":1,"flag":false})",
+       R"(ok: Settings { name: "n", note: Some("x"), port: 1, flag: Some(false) })"},
+      {R"({"name":"n","port":null})", "invalid type: null, expected u16 at line 1 column 23"},
+      {R"({"name":null})", "invalid type: null, expected a string at line 1 column 12"},
+      {R"({"note":null,"note":null,"name":""})", "duplicate field `note` at line 1 column 19"},
+      // positional form: optional fields take an element, trailing defaulted fields may be left off
+      {R"(["n",null])", R"(ok: Settings { name: "n", note: None, port: 8080, flag: Some(true) })"},
+      {R"(["n",null,7])", R"(ok: Settings { name: "n", note: None, port: 7, flag: Some(true) })"},
+      {R"(["n",null,7,null])", R"(ok: Settings { name: "n", note: None, port: 7, flag: None })"},
+      {R"(["n"])", "invalid length 1, expected struct Settings with 4 elements at line 1 column 5"},
+      {R"([])", "invalid length 0, expected struct Settings with 4 elements at line 1 column 2"},
+      {R"(["n",null,7,null,5])", "trailing characters at line 1 column 18"},
+      {R"(["n",null,7,null,])", "trailing comma at line 1 column 18"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Settings>(c.input), c.expected) << c.input;
+}
+
+TEST(ReadRecord, RecordWithoutFields) {
+  const Case cases[] = {
+      {R"({})", "ok: Empty"},
+      {R"({"a":[1,{"b":2}],"a":3})", "ok: Empty"},
+      {R"([])", "ok: Empty"},
+      {R"([1])", "trailing characters at line 1 column 2"},
+      {R"(null)", "invalid type: null, expected struct Empty at line 1 column 4"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Empty>(c.input), c.expected) << c.input;
+}
+
+TEST(ReadScalars, IntegerWidthsAndFloats) {
+  const Case cases[] = {
+      {R"({"u8":255})", "ok"},
+      {R"({"u8":256})", "invalid value: integer `256`, expected u8 at line 1 column 9"},
+      {R"({"u8":-1})", "invalid value: integer `-1`, expected u8 at line 1 column 8"},
+      {R"({"u8":1.0})", "invalid type: floating point `1.0`, expected u8 at line 1 column 9"},
+      {R"({"u8":1e0})", "invalid type: floating point `1.0`, expected u8 at line 1 column 9"},
+      {R"({"u8":"1"})", "invalid type: string \"1\", expected u8 at line 1 column 9"},
+      {R"({"u8":[1]})", "invalid type: sequence, expected u8 at line 1 column 6"},
+      {R"({"u16":65535})", "ok"},
+      {R"({"u16":65536})", "invalid value: integer `65536`, expected u16 at line 1 column 12"},
+      {R"({"u32":4294967295})", "ok"},
+      {R"({"u32":4294967296})", "invalid value: integer `4294967296`, expected u32 at line 1 column 17"},
+      {R"({"u64":18446744073709551615})", "ok"},
+      {R"({"u64":18446744073709551616})",
+       "invalid value: integer `18446744073709551616`, expected u64 at line 1 column 27"},
+      {R"({"i8":-128})", "ok"},
+      {R"({"i8":-129})", "invalid value: integer `-129`, expected i8 at line 1 column 10"},
+      {R"({"i8":128})", "invalid value: integer `128`, expected i8 at line 1 column 9"},
+      {R"({"i16":-32768})", "ok"},
+      {R"({"i16":32768})", "invalid value: integer `32768`, expected i16 at line 1 column 12"},
+      {R"({"i32":-2147483648})", "ok"},
+      {R"({"i32":2147483648})", "invalid value: integer `2147483648`, expected i32 at line 1 column 17"},
+      {R"({"i32":-0})", "invalid type: floating point `-0.0`, expected i32 at line 1 column 9"},
+      {R"({"i64":-9223372036854775808})", "ok"},
+      {R"({"i64":9223372036854775808})",
+       "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 26"},
+      {R"({"i64":-9223372036854775809})",
+       "invalid value: integer `-9223372036854775809`, expected i64 at line 1 column 27"},
+      {R"({"f32":true})", "invalid type: boolean `true`, expected f32 at line 1 column 11"},
+      {R"({"f64":"1"})", "invalid type: string \"1\", expected f64 at line 1 column 10"},
+      {R"({"f64":1e400})", "number out of range at line 1 column 12"},
+      {R"({"f64":-1e400})", "number out of range at line 1 column 13"},
+      {R"({"flag":1})", "invalid type: integer `1`, expected a boolean at line 1 column 9"},
+      {R"({"flag":"true"})", "invalid type: string \"true\", expected a boolean at line 1 column 14"},
+      {R"({"text":5})", "invalid type: integer `5`, expected a string at line 1 column 9"},
+      {R"({"text":{}})", "invalid type: map, expected a string at line 1 column 8"},
+  };
+  for (const auto& c : cases) {
+    std::string got = text_outcome<Scalars>(c.input);
+    if (got.rfind("ok:", 0) == 0) got = "ok";
+    EXPECT_EQ(got, c.expected) << c.input;
+  }
+}
+
+TEST(ReadScalars, FloatValues) {
+  Scalars s;
+  ASSERT_FALSE(read_text(R"({"f32":3,"f64":0.1})", s));
+  EXPECT_EQ(s.f32, 3.0f);
+  EXPECT_EQ(s.f64, 0.1);
+  ASSERT_FALSE(read_text(R"({"f32":1e39,"f64":1e-400})", s));
+  EXPECT_TRUE(std::isinf(s.f32));
+  EXPECT_EQ(s.f64, 0.0);
+  ASSERT_FALSE(read_text(R"({"f32":16777217,"f64":18446744073709551616})", s));
+  EXPECT_EQ(s.f32, 16777216.0f);
+  EXPECT_EQ(s.f64, 18446744073709551616.0);
+  ASSERT_FALSE(read_text(R"({"f64":2.2250738585072011e-308,"f32":0.1})", s));
+  EXPECT_EQ(s.f64, 2.2250738585072011e-308);
+  EXPECT_EQ(s.f32, 0.1f);
+}
+
+TEST(ReadScalars, BigIntegersAsFloatOption) {
+  ReadOptions o;
+  o.big_integers_as_float = true;
+  EXPECT_EQ(text_outcome<Scalars>(R"({"u64":18446744073709551616})", o),
+            "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 column 27");
+  EXPECT_EQ(text_outcome<Scalars>(R"({"u64":18446744073709551615})", o).substr(0, 3), "ok:");
+}
+
+TEST(ReadEnum, UnitEnumerationForms) {
+  const Case cases[] = {
+      {R"("red")", "ok: Red"},
+      {R"("navy")", "ok: blue"},
+      {R"({"green":null})", "ok: green"},
+      {R"( { "green" : null } )", "ok: green"},
+      {R"("Red")", "unknown variant `Red`, expected one of `red`, `green`, `blue` at line 1 column 5"},
+      {R"({"teal":null})", "unknown variant `teal`, expected one of `red`, `green`, `blue` at line 1 column 7"},
+      {R"({"green":0})", "invalid type: integer `0`, expected unit at line 1 column 10"},
+      {R"({"green":null,"red":null})", "expected value at line 1 column 13"},
+      {R"({})", "expected value at line 1 column 2"},
+      {R"({5:null})", "key must be a string at line 1 column 2"},
+      {R"({"green":null)", "EOF while parsing an object at line 1 column 13"},
+      {R"(5)", "expected value at line 1 column 1"},
+      {R"(null)", "expected value at line 1 column 1"},
+      {R"([])", "expected value at line 1 column 1"},
+      {R"()", "EOF while parsing a value at line 1 column 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Color>(c.input), c.expected) << c.input;
+}
+
+TEST(ReadUnion, VariantKindsAndErrors) {
+  const Case cases[] = {
+      {R"("Nothing")", "ok: Nothing"},
+      {R"({"Nothing":null})", "ok: Nothing"},
+      {R"({"Dot":{"x":1,"y":2}})", "ok: Dot(Point { x: 1, y: 2 })"},
+      {R"({"Origin":[0,0]})", "ok: Origin(Point { x: 0, y: 0 })"},
+      {R"({"Corner":{"y":2,"x":1}})", "ok: Corner { x: 1, y: 2 }"},
+      {R"({"Label":"a"})", "ok: Label(\"a\")"},
+      {R"("Dot")", "invalid type: unit variant, expected newtype variant at line 1 column 5"},
+      {R"("Corner")", "invalid type: unit variant, expected struct variant at line 1 column 8"},
+      {R"({"Corner":"a"})", "invalid type: string \"a\", expected struct variant Shape::Corner at line 1 column 13"},
+      {R"({"Corner":[1]})", "invalid length 1, expected struct variant Shape::Corner with 2 elements at line 1 column 13"},
+      {R"({"Corner":{"x":1}})", "missing field `y` at line 1 column 17"},
+      {R"({"Nothing":1})", "invalid type: integer `1`, expected unit at line 1 column 12"},
+      {R"({"Dot":null})", "invalid type: null, expected struct Point at line 1 column 11"},
+      {R"("Nope")", "unknown variant `Nope`, expected one of `Nothing`, `Dot`, `Origin`, `Corner`, `Label` at line 1 column 6"},
+      {R"({"Dot":{"x":1,"y":1},"Label":"x"})", "expected value at line 1 column 20"},
+      {R"({"Dot":{"x":"a","y":1}})", "invalid type: string \"a\", expected i32 at line 1 column 15"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Shape>(c.input), c.expected) << c.input;
+}
+
+TEST(ReadUnion, RepeatedPayloadTypesKeepTheirVariant) {
+  Shape s;
+  ASSERT_FALSE(read_text(R"({"Origin":{"x":3,"y":4}})", s));
+  EXPECT_EQ(s.index(), 2u);
+  EXPECT_EQ(std::get<2>(s), (Point{3, 4}));
+  EXPECT_EQ(to_json_text(s), R"({"Origin":{"x":3,"y":4}})");
+}
+
+TEST(ReadContainers, ListsMapsAndNestedFailures) {
+  const Case cases[] = {
+      {R"({"counts":{"a":1,"a":2,"b":-3}})", R"(counts: {"a": 2, "b": -3})"},
+      {R"({"counts":[]})", "invalid type: sequence, expected a map at line 1 column 10"},
+      {R"({"points":null})", "invalid type: null, expected a sequence at line 1 column 14"},
+      {R"({"points":[[1,2],{"x":3}]})", "missing field `y` at line 1 column 24"},
+      {R"({"shapes":[{"Dot":{"x":1,"y":"2"}}]})", "invalid type: string \"2\", expected i32 at line 1 column 32"},
+      {R"({"color":null})", "color: None"},
+      {R"({"color":"pink"})", "unknown variant `pink`, expected one of `red`, `green`, `blue` at line 1 column 15"},
+  };
+  for (const auto& c : cases) {
+    std::string got = text_outcome<Bag>(c.input);
+    if (got.rfind("ok: ", 0) == 0) {
+      const auto at = got.find(std::string(c.expected).substr(0, 6));
+      got = at == std::string::npos ? got : got.substr(at, std::string(c.expected).size());
+    }
+    EXPECT_EQ(got, c.expected) << c.input;
+  }
+}
+
+// The parsed-value source: keys in ascending byte order, no positions, its own texts for arrays
+// that are too long and for enumeration shapes.
+TEST(ReadParsedValue, RulesOfTheSecondSource) {
+  const Case point[] = {
+      {R"({"y":"a","x":true})", "invalid type: boolean `true`, expected i32"},
+      {R"({"x":5.0,"y":1})", "invalid type: floating point `5.0`, expected i32"},
+      {R"({"x":1})", "missing field `y`"},
+      {R"([1])", "invalid length 1, expected struct Point with 2 elements"},
+      {R"([1,2,3,4])", "invalid length 4, expected fewer elements in array"},
+      {R"(null)", "invalid type: null, expected struct Point"},
+      {R"({"x":1,"y":2,"x":3})", "ok: Point { x: 3, y: 2 }"},  // the parsed value kept the last
+  };
+  for (const auto& c : point) EXPECT_EQ(value_outcome<Point>(c.input), c.expected) << c.input;
+  // The text source reports the member that comes first in the text.
+  EXPECT_EQ(text_outcome<Point>(R"({"y":"a","x":true})"), "invalid type: string \"a\", expected i32 at line 1 column 8");
+
+  const Case scalars[] = {
+      {R"({"u64":18446744073709551616})", "invalid type: floating point `18446744073709552000.0`, expected u64"},
+      {R"({"i64":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
+      {R"({"i64":-5})", "ok"},
+  };
+  for (const auto& c : scalars) {
+    std::string got = value_outcome<Scalars>(c.input);
+    if (got.rfind("ok:", 0) == 0) got = "ok";
+    EXPECT_EQ(got, c.expected) << c.input;
+  }
+  const Case color[] = {
+      {R"("green")", "ok: green"},
+      {R"({"green":null})", "ok: green"},
+      {R"({"green":1})", "invalid type: integer `1`, expected unit"},
+      {R"(5)", "invalid type: integer `5`, expected string or map"},
+      {R"({})", "invalid value: map, expected map with a single key"},
+      {R"({"green":null,"red":null})", "invalid value: map, expected map with a single key"},
+      {R"("Green")", "unknown variant `Green`, expected one of `red`, `green`, `blue`"},
+  };
+  for (const auto& c : color) EXPECT_EQ(value_outcome<Color>(c.input), c.expected) << c.input;
+  EXPECT_EQ(value_outcome<Shape>(R"("Dot")"), "invalid type: unit variant, expected newtype variant");
+  EXPECT_EQ(value_outcome<Shape>(R"({"Corner":[1,2]})"), "ok: Corner { x: 1, y: 2 }");
+  EXPECT_EQ(value_outcome<Empty>(R"([1])"), "invalid length 1, expected fewer elements in array");
+}
+
+TEST(ReadParsedValue, NestingLimitAppliesToEnteredLevels) {
+  nlohmann::json deep = 1;
+  for (int i = 0; i < 126; ++i) deep = nlohmann::json::array({deep});
+  Bag bag;
+  EXPECT_FALSE(read_value(nlohmann::json{{"extra", deep}}, bag));
+  deep = nlohmann::json::array({deep});
+  auto e = read_value(nlohmann::json{{"extra", deep}}, bag);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->display(), "recursion limit exceeded");
+}
+
+TEST(ReadApi, FailedReadLeavesNoPartialRecord) {
+  Settings s;
+  s.name = "before";
+  auto e = read_text(R"({"name":"n","port":"x"})", s);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(s, Settings{});
+  auto r = from_text<Settings>(R"({"name":"n","port":"x"})");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text(), "invalid type: string \"x\", expected u16 at line 1 column 22");
 }
 
 }  // namespace

@@ -179,6 +179,7 @@ struct Union : std::variant<Ts...> {
   using variant_type::variant_type;
   variant_type& as_variant() { return *this; }
   const variant_type& as_variant() const { return *this; }
+  friend bool operator==(const Union& a, const Union& b) { return a.as_variant() == b.as_variant(); }
 };
 
 enum class AltKind : std::uint8_t { automatic, newtype, struct_variant };

@@ -250,7 +250,7 @@ bool read_enum(S& s, E& out) {
   if (!hit) {
     std::string_view names[meta.entries.size()];
     for (std::size_t i = 0; i < meta.entries.size(); ++i) names[i] = meta.entries[i].name;
-    return s.fail(unknown_variant(name, variant_list(names, meta.entries.size())));
+    return s.fail_at_key(unknown_variant(name, variant_list(names, meta.entries.size())));
   }
   out = hit->value;
   if (form == 0) return true;
@@ -300,7 +300,7 @@ bool read_union(S& s, U& out) {
   if (idx < 0) {
     std::string_view names[meta.alts.size()];
     for (std::size_t i = 0; i < meta.alts.size(); ++i) names[i] = meta.alts[i].name;
-    return s.fail(unknown_variant(name, variant_list(names, meta.alts.size())));
+    return s.fail_at_key(unknown_variant(name, variant_list(names, meta.alts.size())));
   }
   bool ok = false;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
