@@ -1,0 +1,4 @@
+# ide_types::mqtt: MQTT payload records (header-only declarations).
+vel_test(types_mqtt_records_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/mq_plug_in_info_test.cpp ${CMAKE_CURRENT_LIST_DIR}/mq_mcp_server_test.cpp
+  LIBS vel_types)

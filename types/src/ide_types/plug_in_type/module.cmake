@@ -1,0 +1,4 @@
+# ide_types::plug_in_type: the plug-in kinds (header-only enumeration).
+vel_test(types_plug_in_type_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plug_in_type_test.cpp
+  LIBS vel_types)
