@@ -1,5 +1,6 @@
 #include "mcp/http_server.hpp"
 
+#include <array>
 #include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -42,6 +43,22 @@ rt::Task<void> write_and_close(beast::tcp_stream& stream, HttpReply r) {
   co_await http::async_write(stream, res, kAsTuple);
 }
 
+// After a refusal sent before the body was read: stop sending, then read and drop what the
+// client is still sending (bounded in bytes and time) so that it sees the reply rather than a
+// reset connection.
+rt::Task<void> drain(beast::tcp_stream& stream, std::size_t max_bytes) {
+  beast::error_code ignored;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  stream.expires_after(std::chrono::seconds(5));
+  std::array<char, 16384> scratch;
+  std::size_t total = 0;
+  while (total < max_bytes) {
+    auto [ec, n] = co_await stream.async_read_some(asio::buffer(scratch), kAsTuple);
+    if (ec) break;
+    total += n;
+  }
+}
+
 rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router,
                           std::shared_ptr<std::atomic<std::size_t>> open) {
   struct Count {
@@ -60,6 +77,7 @@ rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router
     if (ec == http::error::end_of_stream) break;
     if (ec == http::error::body_limit) {
       co_await write_and_close(stream, rpc_error_reply(413, kInvalidRequest, "Payload Too Large"));
+      co_await drain(stream, 2 * settings.max_body);
       break;
     }
     if (ec == http::error::header_limit) {
