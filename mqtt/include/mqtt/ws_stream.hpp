@@ -18,6 +18,7 @@
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,8 +46,11 @@ class WsStream {
   // Server side: reads the HTTP upgrade request from `socket` and completes the handshake,
   // selecting the subprotocol "mqtt".  Fails (after answering 403 or 400) when the gate above
   // refuses the request or the client offers subprotocols without "mqtt"; a client that offers
-  // none is accepted.
-  static rt::Task<Result<std::unique_ptr<WsStream>>> accept(boost::asio::ip::tcp::socket socket);
+  // none is accepted.  A `timeout` above zero bounds the whole upgrade: when it runs out the socket
+  // is closed and the upgrade fails.
+  static rt::Task<Result<std::unique_ptr<WsStream>>> accept(
+      boost::asio::ip::tcp::socket socket,
+      std::chrono::steady_clock::duration timeout = std::chrono::steady_clock::duration::zero());
 
   // Client side: connects to ws://host:port/path offering the subprotocol "mqtt".
   static rt::Task<Result<std::unique_ptr<WsStream>>> connect(rt::Executor ex, std::string host,

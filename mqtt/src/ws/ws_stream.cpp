@@ -113,9 +113,27 @@ WsStream::~WsStream() = default;
 
 const std::string& WsStream::peer() const { return impl_->peer; }
 
-rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket) {
+rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket,
+                                                              std::chrono::steady_clock::duration timeout) {
   auto impl = std::make_unique<Impl>(std::move(socket));
   auto& sock = impl->ws.next_layer();
+  // The guard closes the socket when the upgrade takes too long; it is cancelled (and its
+  // handler sees operation_aborted) when this coroutine ends either way.
+  asio::steady_timer guard(sock.get_executor());
+  auto finished = std::make_shared<bool>(false);
+  struct Finish {
+    std::shared_ptr<bool> f;
+    ~Finish() { *f = true; }
+  } finish{finished};
+  if (timeout > std::chrono::steady_clock::duration::zero()) {
+    guard.expires_after(timeout);
+    guard.async_wait([&sock, finished](boost::system::error_code ec) {
+      if (!ec && !*finished) {
+        boost::system::error_code ignored;
+        sock.close(ignored);
+      }
+    });
+  }
   beast::flat_buffer buf;
   http::request_parser<http::empty_body> parser;
   parser.header_limit(kMaxUpgradeRequest);
@@ -157,6 +175,7 @@ rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket)
   }));
   auto [aec] = co_await impl->ws.async_accept(req, kAwait);
   if (aec) co_return Error("WebSocket handshake failed: " + aec.message());
+  guard.cancel();
   co_return std::make_unique<WsStream>(std::move(impl));
 }
 
