@@ -21,7 +21,8 @@ std::string camel_of(std::string_view snake) {
   return out;
 }
 
-// True when `s` is well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
+}  // namespace
+
 bool valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* e = p + s.size();
@@ -54,6 +55,8 @@ bool valid_utf8(std::string_view s) {
   }
   return true;
 }
+
+namespace {
 
 // Text holding a plain integer (seconds since 1970) or a real number (a Julian day).
 std::optional<TimePoint> number_text_time(std::string_view s) {
