@@ -89,9 +89,7 @@ rt::Task<void> collector_b(Store<MetricMap> store) {
   }
 }
 
-// The uptime updater: every 60 s stores the whole seconds since it started.  The first updater of
-// a service also exports them, by adding the growth to the uptime counter (whose sum is then the
-// uptime).
+// The uptime updater: every 60 s stores the whole seconds since it started (see `uptime_pass`).
 rt::Task<void> uptime_updater(std::string service, Store<MetricMap> store,
                               std::shared_ptr<std::atomic<bool>> exported) {
   auto started = std::chrono::steady_clock::now();
@@ -99,19 +97,8 @@ rt::Task<void> uptime_updater(std::string service, Store<MetricMap> store,
   double last = 0;
   for (;;) {
     co_await rt::sleep(std::chrono::seconds(60));
-    double secs = static_cast<double>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
-    {
-      std::unique_lock lk(store->mu);
-      store->value["tamro_app_uptime_seconds"] =
-          make_metric("tamro_app_uptime_seconds", MetricType::Gauge, secs, {{"service", service}});
-    }
-    if (exporter && secs > last) {
-      otel::meter(kMeterName)
-          ->f64_counter("tamro_app_uptime_seconds")
-          ->add(secs - last, {{"service", service}});
-      last = secs;
-    }
+    last = TelemetryService::uptime_pass(service, store, std::chrono::steady_clock::now() - started,
+                                         last, exporter);
   }
 }
 
@@ -323,6 +310,22 @@ rt::Task<Status> TelemetryService::register_standard_metrics() {
   auto ex = co_await boost::asio::this_coro::executor;
   rt::spawn(ex, uptime_updater(service_name(), s_.metrics_store, uptime_exported_));
   co_return ok();
+}
+
+double TelemetryService::uptime_pass(const std::string& service, const Store<MetricMap>& store,
+                                     std::chrono::steady_clock::duration elapsed, double last_exported,
+                                     bool exporter) {
+  double secs = static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+  {
+    std::unique_lock lk(store->mu);
+    store->value["tamro_app_uptime_seconds"] =
+        make_metric("tamro_app_uptime_seconds", MetricType::Gauge, secs, {{"service", service}});
+  }
+  if (!exporter || secs <= last_exported) return last_exported;
+  otel::meter(kMeterName)
+      ->f64_counter("tamro_app_uptime_seconds")
+      ->add(secs - last_exported, {{"service", service}});
+  return secs;
 }
 
 void TelemetryService::collect_metrics(const Store<MetricMap>& store, std::vector<TelemetryMetric> metrics) {

@@ -73,6 +73,13 @@ class TelemetryService final : public ITelemetryService {
   rt::Task<Status> register_standard_metrics();
   // Writes each record into the store under its name, in order.
   static void collect_metrics(const Store<MetricMap>& store, std::vector<TelemetryMetric> metrics);
+  // One pass of the uptime updater: stores "tamro_app_uptime_seconds" as a gauge of the whole
+  // seconds in `elapsed` with the label "service"; when `exporter` (the first updater of the
+  // service), also adds the growth since `last_exported` to the exported uptime counter, whose
+  // sum is therefore the uptime.  Returns the seconds exported so far.
+  static double uptime_pass(const std::string& service, const Store<MetricMap>& store,
+                            std::chrono::steady_clock::duration elapsed, double last_exported,
+                            bool exporter);
   // The resource of a pipeline built now: `service.name` = `service_name()`.
   otel::sdk::Resource build_resource() const;
   // Opens (unentered) the span "custom_operation"; attributes named like one of its three fields
