@@ -1,0 +1,7 @@
+target_sources(vel_service PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/container.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stub_factories.cpp)
+
+vel_test(container_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/container_test.cpp
+  LIBS vel_service)
