@@ -6,18 +6,13 @@
 #include "base/log.hpp"
 #include "base/platform.hpp"
 #include "database/manager.hpp"
+#include "telemetry/types.hpp"
 
 namespace vel::app {
 
 using service::ServiceContainer;
 
 namespace {
-
-#ifndef VEL_COLLECTOR_ENDPOINT
-#error "VEL_COLLECTOR_ENDPOINT (the built-in telemetry collector URL) is set by the build"
-#endif
-// The built-in collector that telemetry exports to (a build setting, on the loopback interface).
-constexpr const char* kCollectorEndpoint = VEL_COLLECTOR_ENDPOINT;
 
 // The published container; a container that cannot be fetched after start-up published it stops
 // the calling task (the process, on the entry thread).
@@ -105,7 +100,8 @@ rt::Task<Status> AppInitializer::initialize_with(const Args& args,
   // 8-10: telemetry; its failures are logged and start-up goes on.
   {
     auto telemetry = container_or_fatal()->resolve<telemetry::ITelemetryService>();
-    if (auto r = co_await telemetry->init_with_endpoint("velmaris", kCollectorEndpoint); !r)
+    if (auto r = co_await telemetry->init_with_endpoint("velmaris",
+                                                       telemetry::builtin_collector_endpoint()); !r)
       log::error(kAppTarget, "Failed to initialize telemetry service: " + r.error().text());
     if (auto r = co_await telemetry->start_collection(); !r)
       log::error(kAppTarget, "Failed to start telemetry collection: " + r.error().text());

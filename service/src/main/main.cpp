@@ -24,6 +24,7 @@
 #include "base/runtime.hpp"
 #include "services/container/container.hpp"
 #include "telemetry/api.hpp"
+#include "telemetry/service_interface.hpp"
 
 namespace vel {
 namespace {
@@ -93,6 +94,7 @@ rt::Task<int> run(std::vector<std::string> argv) {
   auto container = std::move(global).value();
   auto mcp = container->resolve<McpServiceInterface>();
   auto mqtt_client = container->resolve<mqtt::MqttClientServiceInterface>();
+  auto telemetry = container->resolve<telemetry::ITelemetryService>();
 
   // The interrupt handler is registered here, before any transport can answer, so a client that
   // has had an answer may rely on SIGINT and SIGTERM ending the service in order.
@@ -128,6 +130,8 @@ rt::Task<int> run(std::vector<std::string> argv) {
   log::info(kMainTarget, "Plug-in exited");
 
   main_span->end();
+  // What telemetry still holds (the span "main" included) is exported within a bounded time.
+  co_await telemetry->final_flush(2s);
   co_return 0;
 }
 

@@ -8,6 +8,8 @@
 #include "base/log.hpp"
 #include "base/platform.hpp"
 #include "migration/fixture.hpp"
+#include "telemetry/service_interface.hpp"
+#include "telemetry/types.hpp"
 
 namespace vel::app {
 namespace {
@@ -88,14 +90,28 @@ struct Neighbours {
 class FakeTelemetry final : public telemetry::ITelemetryService {
  public:
   explicit FakeTelemetry(Neighbours* n) : n_(n) {}
-  rt::Task<Status> init_with_endpoint(std::string name, std::string endpoint) override {
-    n_->calls.push_back("init_with_endpoint " + name + " " + endpoint);
+  rt::Task<Status> initialize(telemetry::TelemetryInitConfig cfg) override {
+    n_->calls.push_back("init_with_endpoint " + cfg.service_name + " " + cfg.collector_endpoint);
     co_return n_->telemetry_init_ok ? ok() : Status(Error("no exporter"));
   }
   rt::Task<Status> start_collection() override {
     n_->calls.push_back("start_collection");
     co_return n_->collection_ok ? ok() : Status(Error("no meter"));
   }
+  rt::Task<Status> record_metric(telemetry::TelemetryMetric) override { co_return ok(); }
+  rt::Task<telemetry::MetricsSummary> get_metrics_summary() override {
+    co_return telemetry::MetricsSummary{};
+  }
+  rt::Task<Status> shutdown_tracing() override { co_return ok(); }
+  std::string service_name() const override { return "fake"; }
+  rt::Task<Result<std::string>> collector_endpoint() override { co_return Error("unused"); }
+  bool network_log_suppressed() const override { return true; }
+  bool otlp_debug_suppressed() const override { return true; }
+  bool network_span_suppressed() const override { return true; }
+  log::Span create_span(std::string, std::string) override { return {}; }
+  void record_span_event(const log::Span&, std::string, std::map<std::string, std::string>) override {}
+  void set_span_status(const log::Span&, bool, std::optional<std::string>) override {}
+  rt::Task<void> final_flush(std::chrono::milliseconds) override { co_return; }
 
  private:
   Neighbours* n_;
@@ -249,7 +265,7 @@ TEST(AppInitializer, EventsInOrderForEachOutcome) {
     EXPECT_EQ(messages(cap), expected) << c.what;
     EXPECT_EQ(n.port_given, 18830) << c.what;
     EXPECT_EQ(n.client_id, "tamro-velmaris-" + std::to_string(platform::process_id()));
-    EXPECT_EQ(n.calls.front(), "init_with_endpoint velmaris https://127.0.0.1:5080/api/default");
+    EXPECT_EQ(n.calls.front(), "init_with_endpoint velmaris " + telemetry::builtin_collector_endpoint());
     EXPECT_TRUE(ServiceContainer::global().ok());
   }
 }
@@ -261,7 +277,7 @@ TEST(AppInitializer, CallsNeighboursInOrder) {
   Neighbours n;
   ASSERT_TRUE(run_startup(Args{.port = 0}, db, parts_for(&n)).ok());
   EXPECT_EQ(n.calls, (std::vector<std::string>{
-                         "init_with_endpoint velmaris https://127.0.0.1:5080/api/default",
+                         "init_with_endpoint velmaris " + telemetry::builtin_collector_endpoint(),
                          "start_collection", "get_port", "set_broker_port", "connect",
                          "register_online tamro-velmaris", "get_connection", "scan"}));
   // The published container holds the configuration built from the command line.

@@ -8,44 +8,6 @@
 
 namespace vel::service {
 
-namespace {
-using namespace std::chrono_literals;
-
-// Waits until the calling task is cancelled.
-rt::Task<void> idle_forever() {
-  for (;;) co_await rt::sleep(1h);
-}
-}  // namespace
-
-// ---- mcp_server_service: no transport; both calls idle until cancelled ----
-namespace {
-class IdleMcpServerService final : public McpServiceInterface {
- public:
-  rt::Task<Status> start_http(std::uint16_t) override {
-    co_await idle_forever();
-    co_return ok();
-  }
-  rt::Task<Status> start_stdio() override {
-    co_await idle_forever();
-    co_return ok();
-  }
-};
-}  // namespace
-std::shared_ptr<McpServiceInterface> make_mcp_server_service() {
-  return std::make_shared<IdleMcpServerService>();
-}
-
-// ---- telemetry: nothing is installed or collected ----
-namespace {
-class NoTelemetryService final : public telemetry::ITelemetryService {
- public:
-  rt::Task<Status> init_with_endpoint(std::string, std::string) override { co_return ok(); }
-  rt::Task<Status> start_collection() override { co_return ok(); }
-};
-}  // namespace
-std::shared_ptr<telemetry::ITelemetryService> make_telemetry_service() {
-  return std::make_shared<NoTelemetryService>();
-}
 
 // ---- mqttd: no broker; port 0 ----
 namespace {

@@ -1,13 +1,26 @@
 #include "services/mcp_server/deps.hpp"
 
+#include "services/container/container.hpp"
+
 namespace vel::service {
 
-// Until the container is published, every getter reports it missing.
+namespace {
+
+// The component behind `I` in the published container, or the container's error as text.
+template <class I>
+Result<std::shared_ptr<I>> from_published() {
+  auto g = ServiceContainer::global();
+  if (!g) return Error(g.error().display());
+  return g.value()->resolve<I>();
+}
+
+}  // namespace
+
 McpDeps McpDeps::from_container() {
   McpDeps d;
-  d.database = []() -> Result<std::shared_ptr<DatabaseServiceInterface>> { return Error("Container not initialized"); };
-  d.context = []() -> Result<std::shared_ptr<IContext>> { return Error("Container not initialized"); };
-  d.mqttd = []() -> Result<std::shared_ptr<MqttdServiceInterface>> { return Error("Container not initialized"); };
+  d.database = [] { return from_published<DatabaseServiceInterface>(); };
+  d.context = [] { return from_published<IContext>(); };
+  d.mqttd = [] { return from_published<MqttdServiceInterface>(); };
   return d;
 }
 
