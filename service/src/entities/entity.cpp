@@ -257,8 +257,9 @@ RowReader::RowReader(const Table& table, const db::Statement& st, std::string_vi
   }
 }
 
-Result<Row> RowReader::read(const db::Statement& st) const {
-  Row row{table_, {}};
+Status RowReader::read_into(const db::Statement& st, Row& row) const {
+  row.table = table_;
+  row.values.clear();
   row.values.reserve(positions_.size());
   for (std::size_t i = 0; i < positions_.size(); ++i) {
     const Column& c = table_->columns[i];
@@ -267,6 +268,12 @@ Result<Row> RowReader::read(const db::Statement& st) const {
     if (!v) return std::move(v).error();
     row.values.push_back(std::move(*v));
   }
+  return {};
+}
+
+Result<Row> RowReader::read(const db::Statement& st) const {
+  Row row;
+  if (auto s = read_into(st, row); !s) return std::move(s).error();
   return row;
 }
 

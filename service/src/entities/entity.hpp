@@ -102,6 +102,8 @@ class RowReader {
   RowReader(const Table& table, const db::Statement& st, std::string_view prefix = {});
   // The row at the statement's current step, or a decode error naming the prefixed column.
   Result<Row> read(const db::Statement& st) const;
+  // The same into `row`, reusing its storage (for loops over many rows).
+  Status read_into(const db::Statement& st, Row& row) const;
   // The row, or nullopt when any column cannot be read (the right side of a left join).
   std::optional<Row> read_optional(const db::Statement& st) const;
 

@@ -131,23 +131,37 @@ std::optional<TimePoint> from_unix_seconds(std::int64_t secs) {
   return TimePoint{secs, 0};
 }
 
+// Writes `v` as exactly `n` decimal digits ending just before `end`.
+static void put_digits(char* end, std::uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+}
+
 std::string format_time(TimePoint t, std::string_view suffix) {
+  // Hand-written rather than snprintf: rows carry two timestamps each and this is on every row.
   std::int64_t days = t.secs >= 0 ? t.secs / 86400 : -((-t.secs + 86399) / 86400);
   auto sod = static_cast<unsigned>(t.secs - days * 86400);
   Civil c = civil_from_days(days);
-  char buf[48];
-  int n = std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02u:%02u:%02u", static_cast<long long>(c.y), c.m, c.d,
-                        sod / 3600, sod / 60 % 60, sod % 60);
-  std::string out(buf, static_cast<std::size_t>(n));
+  char buf[48] = "0000-00-00T00:00:00";
+  put_digits(buf + 4, static_cast<std::uint64_t>(c.y < 0 ? 0 : c.y), 4);
+  put_digits(buf + 7, c.m, 2);
+  put_digits(buf + 10, c.d, 2);
+  put_digits(buf + 13, sod / 3600, 2);
+  put_digits(buf + 16, sod / 60 % 60, 2);
+  put_digits(buf + 19, sod % 60, 2);
+  std::size_t n = 19;
   if (t.nanos != 0) {
-    if (t.nanos % 1000000 == 0)
-      n = std::snprintf(buf, sizeof buf, ".%03u", t.nanos / 1000000);
-    else if (t.nanos % 1000 == 0)
-      n = std::snprintf(buf, sizeof buf, ".%06u", t.nanos / 1000);
-    else
-      n = std::snprintf(buf, sizeof buf, ".%09u", t.nanos);
-    out.append(buf, static_cast<std::size_t>(n));
+    buf[n++] = '.';
+    int digits = t.nanos % 1000000 == 0 ? 3 : t.nanos % 1000 == 0 ? 6 : 9;
+    std::uint64_t v = digits == 3 ? t.nanos / 1000000 : digits == 6 ? t.nanos / 1000 : t.nanos;
+    put_digits(buf + n + static_cast<std::size_t>(digits), v, digits);
+    n += static_cast<std::size_t>(digits);
   }
+  std::string out;
+  out.reserve(n + suffix.size());
+  out.append(buf, n);
   out.append(suffix);
   return out;
 }

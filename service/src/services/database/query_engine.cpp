@@ -1,5 +1,6 @@
 #include "services/database/query_engine.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "base/log.hpp"
@@ -68,13 +69,14 @@ Result<Json> run_select(db::Pool& pool, const entity::Select& sel) {
   entity::RowReader reader(*sel.table, **st);
   Json out = Json::array();
   auto& arr = out.get_ref<Json::array_t&>();
+  if (sel.limit) arr.reserve(static_cast<std::size_t>(std::min<std::int64_t>(*sel.limit, 1024)));
+  entity::Row row;  // one buffer for every row; to_json moves the values out
   for (;;) {
     auto more = (*st)->step();
     if (!more) return std::move(more).error();
     if (!*more) break;
-    auto row = reader.read(**st);
-    if (!row) return std::move(row).error();
-    arr.push_back(entity::to_json(std::move(*row)));
+    if (auto s = reader.read_into(**st, row); !s) return std::move(s).error();
+    arr.push_back(entity::to_json(std::move(row)));
   }
   return out;
 }
