@@ -1,0 +1,1 @@
+target_sources(vel_types PRIVATE ${CMAKE_CURRENT_LIST_DIR}/board_type.cpp)

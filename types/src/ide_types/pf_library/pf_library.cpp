@@ -1,0 +1,12 @@
+#include "ide_types/pf_library/pf_library.hpp"
+
+namespace vel::types {
+
+PfLibrary PfLibrary::from_item(const TamroPrjItem& item) {
+  PfLibrary out;
+  out.name = item.label;
+  out.kind = LibraryKind::User;
+  return out;
+}
+
+}  // namespace vel::types
