@@ -4,7 +4,10 @@ find_package(ZLIB REQUIRED)
 
 target_sources(vel_service PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/zqv_archive.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/zqv_path.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/zqv_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/package.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/upsert.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scan.cpp)
 target_link_libraries(vel_service PUBLIC LibArchive::LibArchive)
 
 # Packages made on the spot, for the tests and the benchmark.
@@ -14,4 +17,8 @@ target_link_libraries(vel_zip_fixture PUBLIC LibArchive::LibArchive ZLIB::ZLIB)
 
 vel_test(library_scan_package_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/package_test.cpp
+  LIBS vel_service vel_zip_fixture)
+
+vel_test(library_scan_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/scan_test.cpp
   LIBS vel_service vel_zip_fixture)

@@ -1,0 +1,81 @@
+#include "library_scan/package.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "base/platform.hpp"
+#include "ide_types/tamro_prj_item/utf8_lossy.hpp"
+#include "json/record.hpp"
+
+namespace vel::service::library_scan {
+namespace {
+
+Error with_cause(std::string text, std::string cause) { return Error(std::move(text), {std::move(cause)}); }
+
+// The errors of opening the package, common to both readers.
+std::optional<Error> open_error(const ZqvFailure& f, const std::string& shown) {
+  switch (f.step) {
+    case ZqvStep::open_file: return with_cause("无法打开 zqv 文件: " + shown, f.cause);
+    case ZqvStep::open_zip: return with_cause("无法作为 zip 打开 zqv 文件: " + shown, f.cause);
+    default: return std::nullopt;
+  }
+}
+
+// True when the text holds a character other than Unicode white space.
+bool has_non_white_space(std::string_view s) {
+  const auto* b = reinterpret_cast<const std::uint8_t*>(s.data());
+  const auto n = static_cast<std::int32_t>(s.size());
+  std::int32_t i = 0;
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(b, i, n, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string display_path(const std::filesystem::path& p) { return types::utf8_lossy(p.native()); }
+
+Result<ScannedLibrary> parse_zqv_manifest(const std::filesystem::path& path, const ReadLimits& limits) {
+  const std::string shown = display_path(path);
+  auto read = read_zqv_entry(path, "manifest.json", limits.manifest_max);
+  if (auto* f = std::get_if<ZqvFailure>(&read)) {
+    if (auto e = open_error(*f, shown)) return *e;
+    if (f->step == ZqvStep::find_entry) return with_cause("zqv 内缺少 manifest.json: " + shown, f->cause);
+    return with_cause("读取 manifest.json 失败: " + shown, f->cause);
+  }
+  const Bytes& bytes = std::get<Bytes>(read);
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!platform::is_valid_utf8(text))
+    return with_cause("读取 manifest.json 失败: " + shown, "stream did not contain valid UTF-8");
+
+  types::TamroLibrary manifest;
+  if (auto e = vel::json::read_text(text, manifest))
+    return with_cause("manifest.json 解析为 TamroLibraryManifest 失败: " + shown, e->display());
+
+  ScannedLibrary lib;
+  lib.path = path;
+  lib.name = manifest.name;
+  if (has_non_white_space(manifest.version)) lib.version = manifest.version;
+  lib.description = manifest.description;
+  lib.manifest = std::move(manifest);
+  return lib;
+}
+
+Result<Bytes> read_zqv_entry_bytes(const std::filesystem::path& path, std::string_view entry,
+                                   const ReadLimits& limits) {
+  if (Status s = ensure_relative_zqv_path(entry); !s) return std::move(s).error();
+  const std::string shown = display_path(path);
+  auto read = read_zqv_entry(path, entry, limits.entry_max);
+  if (auto* f = std::get_if<ZqvFailure>(&read)) {
+    if (auto e = open_error(*f, shown)) return *e;
+    std::string where = std::string(entry) + " (zqv=" + shown + ")";
+    if (f->step == ZqvStep::find_entry) return with_cause("zqv 内缺少文件: " + where, f->cause);
+    return with_cause("读取 zqv 内文件失败: " + where, f->cause);
+  }
+  return std::get<Bytes>(std::move(read));
+}
+
+}  // namespace vel::service::library_scan

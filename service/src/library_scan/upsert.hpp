@@ -1,0 +1,72 @@
+// Writing a read package into the catalogue: the library's row in `tamro_library` and one row
+// in `tamro_hmi_widgets` per HMI export.  Each write is an upsert by a natural key (looked up,
+// then updated by id or inserted), so scanning the same packages twice leaves one row each.
+//
+// Statements run one at a time on one connection of the shared pool.  A failing statement leaves
+// every earlier write in place; the writes of a whole walk are committed together when it ends
+// (see CatalogueSession).  Manifest text reaches SQL only as bound parameters.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "database/sqlite.hpp"
+
+#include "base/result.hpp"
+#include "base/runtime.hpp"
+#include "ide_types/tamro_prj_item/tamro_prj_item.hpp"
+#include "library_scan/package.hpp"
+
+namespace vel::service::library_scan {
+
+// The log target of the scan's spans and events.
+inline constexpr std::string_view k_target = "sendraco::library_scan";
+
+// The scan's hold on the catalogue: one connection of the pool for the whole walk, inside one
+// transaction that `commit` ends.  Committing once instead of after every statement saves a disk
+// flush per row (a walk over 1,000 packages took 9 s instead of well under a second).  No
+// statement is ever undone by a later failure: a failed statement rolls back only itself, and the
+// writes before it are committed with the rest.
+// Thread safety: none; the scan's task uses it alone.
+class CatalogueSession {
+ public:
+  explicit CatalogueSession(db::Pool& pool) : pool_(pool) {}
+  // Commits what is still open (a walk that ended early keeps its writes).
+  ~CatalogueSession();
+  CatalogueSession(const CatalogueSession&) = delete;
+  CatalogueSession& operator=(const CatalogueSession&) = delete;
+
+  // The session's connection, taken from the pool on first use (and again after a failed
+  // attempt, whose error is returned).
+  Result<db::Connection*> connection();
+  // Commits the open transaction, if any; on failure rolls it back and returns the error.
+  Status commit();
+
+ private:
+  db::Pool& pool_;
+  std::optional<db::Pool::Lease> lease_;
+  bool in_transaction_ = false;
+};
+
+// Looks up the row with the library's name and version (`version` IS NULL when the version is
+// absent); updates its description, dll (the package path) and updated_at, or inserts a new row
+// whose created_at and updated_at are the same instant.  Errors: "查询 tamro_library 失败",
+// "更新 tamro_library 失败", "插入 tamro_library 失败", each over the database error.
+rt::Task<Status> upsert_library_record(CatalogueSession& connection, const ScannedLibrary& library);
+
+// Writes a row for every item at the top level of the manifest's `widgets` whose kind is an HMI
+// document (HmiPage, HmiDialog, HmiKeyboard), in list order, reading its bytes from the entry
+// named by its file name followed by ".tamro_hmi".  Stops at the first failure and returns it;
+// rows written before it stay.
+rt::Task<Status> upsert_hmi_exports(CatalogueSession& connection, const ScannedLibrary& library,
+                                    ReadLimits limits = {});
+
+// One HMI export: checks and reads the entry `pb_def_path`, then looks up the row by the item's
+// label and name (`widget_name` IS NULL for an empty name) and updates its description, img_id
+// (to NULL) and pb_def, or inserts it.  Errors: those of reading the entry, then
+// "查询 tamro_hmi_widgets 失败", "更新 tamro_hmi_widgets 失败", "插入 tamro_hmi_widgets 失败".
+rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const ScannedLibrary& library,
+                                          const types::TamroPrjItem& item, std::string pb_def_path,
+                                          ReadLimits limits = {});
+
+}  // namespace vel::service::library_scan
