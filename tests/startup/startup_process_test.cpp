@@ -1,0 +1,253 @@
+// The built service as a child process: a copy of the binary in a temporary folder, standard input
+// a pipe held by the test, every wait bounded.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "process.hpp"
+
+namespace vel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kInitialize =
+    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26",)"
+    R"("capabilities":{},"clientInfo":{"name":"startup-test","version":"1"}}})"
+    "\n";
+constexpr const char* kInitialized = R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+                                     "\n";
+
+// A folder holding a copy of the service, optionally with a catalogue made by the migration.
+struct Install {
+  TempDir dir;
+  fs::path exe;
+  enum class Db { None, Demo, NotADatabase };
+
+  explicit Install(Db db) {
+    exe = install_copy(VELMARIS_PATH, dir.path());
+    const fs::path db_path = dir / "system.db";
+    if (db == Db::Demo) {
+      std::string cmd = std::string(DBINIT_PATH) + " '" + db_path.string() + "' --demo";
+      EXPECT_EQ(std::system(cmd.c_str()), 0);
+    } else if (db == Db::NotADatabase) {
+      write_file(db_path, std::string(4096, 'x'));
+    }
+  }
+
+  Process start(std::vector<std::string> args = {}) {
+    return Process({.exe = exe,
+                    .args = std::move(args),
+                    .env = {{"OBSERVE_ERROR_LOG", (dir / "observe-errors.log").string()}},
+                    .cwd = dir.path()});
+  }
+};
+
+// True when the process has a handler installed for `sig` (its caught-signal mask says so).
+bool catches(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("SigCgt:")) continue;
+    unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (sig - 1)) & 1;
+  }
+  return false;
+}
+
+bool wait_until_catches(pid_t pid, int sig, std::chrono::milliseconds bound = 10s) {
+  auto end = Clock::now() + bound;
+  while (Clock::now() < end) {
+    if (catches(pid, sig)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+// The TCP ports on which the process listens on 127.0.0.1.
+std::set<std::uint16_t> listening_ports(pid_t pid) {
+  std::set<std::string> inodes;
+  const fs::path fd_dir = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fd_dir, ec)) {
+    auto target = fs::read_symlink(e.path(), ec).string();
+    if (target.starts_with("socket:[")) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  std::set<std::uint16_t> ports;
+  std::ifstream tcp("/proc/" + std::to_string(pid) + "/net/tcp");
+  std::string line;
+  std::getline(tcp, line);  // header
+  while (std::getline(tcp, line)) {
+    std::istringstream in(line);
+    std::string slot, local, remote, state, queues, timer, retr, uid, timeout, inode;
+    in >> slot >> local >> remote >> state >> queues >> timer >> retr >> uid >> timeout >> inode;
+    if (state == "0A" && local.starts_with("0100007F:") && inodes.count(inode))
+      ports.insert(static_cast<std::uint16_t>(std::stoul(local.substr(9), nullptr, 16)));
+  }
+  return ports;
+}
+
+// POSTs an MCP initialize to http://127.0.0.1:`port`/mcp and returns the response head and body
+// (at most a few kilobytes; reads are bounded by a receive time-out).
+std::string post_initialize(std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  timeval tv{.tv_sec = 5, .tv_usec = 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string out;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    std::string body(kInitialize);
+    body.pop_back();
+    std::string req = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                      "\r\nContent-Type: application/json\r\nAccept: application/json, "
+                      "text/event-stream\r\nConnection: close\r\nContent-Length: " +
+                      std::to_string(body.size()) + "\r\n\r\n" + body;
+    if (::send(fd, req.data(), req.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(req.size())) {
+      char buf[4096];
+      ssize_t n;
+      while (out.size() < 65536 && (n = ::recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, n);
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+// Completes the MCP handshake over standard input and output.
+void handshake(Process& p) {
+  ASSERT_TRUE(p.write_stdin(kInitialize));
+  auto line = p.read_line(15s);
+  ASSERT_TRUE(line.has_value()) << "stderr: " << p.err();
+  EXPECT_NE(line->find("\"id\":1"), std::string::npos) << *line;
+  EXPECT_NE(line->find("\"serverInfo\""), std::string::npos) << *line;
+  ASSERT_TRUE(p.write_stdin(kInitialized));
+}
+
+TEST(StartupProcess, HelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out_part;
+    bool exact;
+  } cases[] = {
+      {{"--version"}, "tamro-system 0.660.447\n", true},
+      {{"-V"}, "tamro-system 0.660.447\n", true},
+      {{"--help"}, "Usage: tamro-system", false},
+      {{"-h"}, "--port <PORT>", false},
+  };
+  Install install(Install::Db::None);  // start-up would fail: these never get that far
+  for (const auto& c : cases) {
+    auto p = install.start(c.args);
+    EXPECT_EQ(p.wait(), 0) << c.args[0];
+    if (c.exact) {
+      EXPECT_EQ(p.out(), c.out_part);
+    } else {
+      EXPECT_NE(p.out().find(c.out_part), std::string::npos) << p.out();
+    }
+    EXPECT_EQ(p.err(), "");
+  }
+}
+
+TEST(StartupProcess, RejectedCommandLinesExitTwoBeforeStartUp) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--port", "65536"}, {"--url", "a", "--url", "b"}, {"--nope"}, {"--debug=1"},
+      {"--port"},          {"extra"},
+  };
+  // With a catalogue present a start-up would serve and never exit by itself: an exit with 2 and
+  // no output shows that nothing started.
+  Install install(Install::Db::Demo);
+  for (const auto& args : cases) {
+    auto p = install.start(args);
+    EXPECT_EQ(p.wait(), 2) << args[0];
+    EXPECT_EQ(p.out(), "");
+    EXPECT_NE(p.err().find("Usage: tamro-system"), std::string::npos) << p.err();
+    EXPECT_EQ(p.err().find("Database"), std::string::npos) << p.err();
+  }
+  EXPECT_FALSE(fs::exists(install.dir / "observe-errors.log"));
+}
+
+TEST(StartupProcess, DatabaseFailuresEndStartUpWithStatusOne) {
+  for (auto db : {Install::Db::None, Install::Db::NotADatabase}) {
+    Install install(db);
+    auto p = install.start({"--port", "0"});
+    ASSERT_EQ(p.wait(), 1) << p.err();
+    EXPECT_EQ(p.out(), "");
+    // The hints go to standard error first (no log destination exists yet), then the error.
+    const std::string err = p.err();
+    auto at = err.find("\nError: Database connection failed: ");
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("Error: ", at + 2), std::string::npos) << "one error report";
+    EXPECT_NE(err.find("Please ensure system.db exists in the same directory as the executable."),
+              std::string::npos);
+    EXPECT_NE(err.find("If using encryption, verify TAMRO_DB_KEY is correct."), std::string::npos);
+    EXPECT_LT(err.find("If using encryption"), at);
+    if (db == Install::Db::None) {
+      EXPECT_FALSE(fs::exists(install.dir / "system.db"));
+    }
+  }
+}
+
+TEST(StartupProcess, TerminationSignalsShutDownWithStatusZeroAfterThePause) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    Install install(Install::Db::Demo);
+    auto p = install.start();
+    handshake(p);  // serving, so the interrupt handler is in place
+    ASSERT_TRUE(catches(p.pid(), sig));
+    const auto sent = Clock::now();
+    p.signal(sig);
+    EXPECT_EQ(p.wait(20s), 0) << "signal " << sig << "\n" << p.err();
+    EXPECT_GE(Clock::now() - sent, 500ms);
+  }
+}
+
+TEST(StartupProcess, StdioClientClosingItsInputEndsTheService) {
+  Install install(Install::Db::Demo);
+  auto p = install.start();
+  handshake(p);
+  ASSERT_TRUE(p.write_stdin(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"info","arguments":{}}})"
+                            "\n"));
+  auto answer = p.read_line(15s);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_NE(answer->find("http://127.0.0.1:"), std::string::npos) << *answer;
+  p.close_stdin();
+  EXPECT_EQ(p.wait(20s), 0) << p.err();
+}
+
+TEST(StartupProcess, InputClosedAtOnceKeepsServingHttpUntilInterrupted) {
+  Install install(Install::Db::Demo);
+  auto p = install.start();
+  p.close_stdin();
+  ASSERT_TRUE(wait_until_catches(p.pid(), SIGINT)) << p.err();
+
+  // The HTTP transport answers an MCP initialize on one of the loopback listeners.
+  bool answered = false;
+  for (int attempt = 0; attempt < 100 && !answered; ++attempt) {
+    for (auto port : listening_ports(p.pid())) {
+      auto response = post_initialize(port);
+      if (response.starts_with("HTTP/1.1 200") && response.find("serverInfo") != std::string::npos)
+        answered = true;
+    }
+    if (!answered) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(answered);
+  EXPECT_TRUE(p.running());
+  EXPECT_EQ(p.out(), "");
+
+  p.signal(SIGINT);
+  EXPECT_EQ(p.wait(20s), 0) << p.err();
+}
+
+}  // namespace
+}  // namespace vel::testing
