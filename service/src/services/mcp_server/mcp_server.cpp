@@ -1,5 +1,7 @@
 #include "services/mcp_server/mcp_server.hpp"
 
+#include "ide_types/mqtt/mq_mcp_server.hpp"
+#include "json/write.hpp"
 #include "services/mcp_server/tool_frame.hpp"
 
 namespace vel::service {
@@ -17,8 +19,10 @@ constexpr const char* kPromptText = "This is an example prompt with your message
 
 // The compact JSON of this server's description: the five members always, in declared order.
 std::string server_description(std::uint16_t mcp_port) {
-  return R"({"name":"velmaris","autostart":null,"serverUrl":"http://127.0.0.1:)" + std::to_string(mcp_port) +
-         R"(/mcp","serverAuthToken":null,"serverAuthTokenHeader":null})";
+  types::RemoteMCPServerDescription d;
+  d.name = "velmaris";
+  d.server_url = "http://127.0.0.1:" + std::to_string(mcp_port) + "/mcp";
+  return vel::json::to_json_text(d);
 }
 
 mcp::ToolFn info_tool(McpDeps deps) {

@@ -1,6 +1,5 @@
 # The MCP server handler: tools, prompt, server information and the tool parameter records.
 target_sources(vel_service PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/param_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/deps_container.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tool_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mcp_server.cpp)

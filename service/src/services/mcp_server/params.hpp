@@ -1,4 +1,5 @@
-// The parameter records of the MCP tools and of the prompt "example_prompt".  Every field of a
+// The parameter records of the MCP tools and of the prompt "example_prompt", as declarations of
+// the record layer (which derives their readers, debug texts and JSON Schemas).  Every field of a
 // tool record is optional and the last one is the caller's trace-context carrier `otel`.
 #pragma once
 
@@ -6,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "services/mcp_server/param_decl.hpp"
+#include "ide_types/tracer/otel_carrier.hpp"
+#include "json/record.hpp"
 
 namespace vel::service::mcp_params {
 
@@ -14,15 +16,12 @@ using OptI64 = std::optional<std::int64_t>;
 using OptStr = std::optional<std::string>;
 using OptBool = std::optional<bool>;
 
-// The W3C trace-context carrier of a tool call.
-struct OtelCarrier {
-  OptStr traceparent;
-  OptStr tracestate;
-};
-constexpr auto json_meta(tag<OtelCarrier>) {
-  return record<OtelCarrier>("OtelCarrier", field("traceparent", &OtelCarrier::traceparent, optional),
-                             field("tracestate", &OtelCarrier::tracestate, optional));
-}
+using types::OtelCarrier;
+using json::field;
+using json::optional;
+using json::record;
+using json::required;
+using json::tag;
 using OptOtel = std::optional<OtelCarrier>;
 
 #define VEL_P(R, m) field(#m, &R::m, optional)

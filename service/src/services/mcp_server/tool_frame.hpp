@@ -32,10 +32,7 @@ using DbOp = std::function<rt::Task<Result<Json>>(DatabaseServiceInterface&)>;
 template <class Rec>
 std::shared_ptr<const Json> input_schema() {
   static const std::shared_ptr<const Json> cached = [] {
-    Json s = mcp_params::root_schema<Rec>();
-    s.erase("title");
-    s.erase("description");
-    return std::make_shared<const Json>(std::move(s));
+    return std::make_shared<const Json>(vel::json::input_schema<Rec>());
   }();
   return cached;
 }

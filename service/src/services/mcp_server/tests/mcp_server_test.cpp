@@ -203,7 +203,7 @@ TEST_F(McpServerTest, UnreadableArgumentsGiveAnErrorResultAndTheToolDoesNotRun) 
       {"get_pou", R"({"otel":{"traceparent":1}})", "invalid type: integer `1`, expected a string"},
       {"get_pou", R"({"otel":["a"]})", "invalid length 1, expected struct OtelCarrier with 2 elements"},
       {"get_pou", R"({"otel":["a",null,"c"]})", "invalid length 3, expected fewer elements in array"},
-      {"get_pou_list", R"({"limit":-9223372036854775809})", "invalid type: floating point `-9.223372036854776e+18`, expected i64"},
+      {"get_pou_list", R"({"limit":-9223372036854775809})", "invalid type: floating point `-9223372036854776000.0`, expected i64"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
