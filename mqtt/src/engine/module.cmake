@@ -6,7 +6,10 @@ target_sources(vel_mqtt PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/log_suppressor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/topic_match.cpp
   ${CMAKE_CURRENT_LIST_DIR}/metrics.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mqtt_service.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/mqtt_service.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/client.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine.cpp)
 
 vel_test(mqtt_engine_unit_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/building_blocks_test.cpp

@@ -1,0 +1,17 @@
+// The engine's own container module: one idle engine offered as `MqttService`.  The service
+// builds its engine directly (MqttClientService::inner) and does not use this module.
+#pragma once
+
+#include <memory>
+
+#include "engine/mqtt_service.hpp"
+
+namespace vel::mqtt {
+
+struct MqttModule {
+  std::shared_ptr<MqttService> mqtt_service;
+  // A module holding a new idle engine; takes no parameters.
+  static MqttModule build();
+};
+
+}  // namespace vel::mqtt

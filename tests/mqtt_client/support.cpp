@@ -1,0 +1,359 @@
+#include "support.hpp"
+
+// GCC 12 false positive on asio coroutine frames (see the engine sources).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "mqtt/ws_stream.hpp"
+
+namespace vel::mqtt::testing {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+std::uint16_t free_port() {
+  asio::io_context ctx;
+  tcp::acceptor a(ctx, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  return a.local_endpoint().port();
+}
+
+void run(rt::Runtime& rt, rt::Task<void> t, std::chrono::milliseconds timeout) {
+  rt::TaskHandle h = rt::spawn(rt.executor(), std::move(t));
+  auto outcome = h.wait_for(timeout);
+  if (!outcome) {
+    ADD_FAILURE() << "task did not end within " << timeout.count() << "ms";
+    h.cancel();
+    h.wait_for(5s);
+    throw std::runtime_error("task timed out");
+  }
+  if (outcome->kind != rt::TaskOutcome::Kind::Finished) {
+    ADD_FAILURE() << "task ended as " << outcome->debug();
+    throw std::runtime_error("task failed");
+  }
+}
+
+// ---- ScriptedBroker ----
+
+struct ScriptedBroker::Impl {
+  rt::Runtime rt{2};
+  tcp::acceptor acc{rt.context()};
+  mutable std::mutex mu;
+  std::condition_variable cv;
+  std::vector<Received> got;
+  std::function<bool(const Publish&)> refuse;
+  std::vector<rt::TaskHandle> conns;
+  int connects = 0;
+  int accepted = 0;
+  ScriptedBroker* owner = nullptr;
+
+  void record(int conn, const Packet& p) {
+    std::lock_guard lk(mu);
+    got.push_back({conn, p});
+    if (std::holds_alternative<Connect>(p)) ++connects;
+    cv.notify_all();
+  }
+
+  rt::Task<void> serve(tcp::socket sock, int conn) {
+    auto ws = co_await WsStream::accept(std::move(sock));
+    if (!ws) co_return;
+    auto& s = **ws;
+    Decoder dec(1 << 20);
+    std::string buf;
+    for (;;) {
+      buf.clear();
+      auto n = co_await s.read_some(buf);
+      if (!n) co_return;
+      dec.feed(buf);
+      for (;;) {
+        auto next = dec.next();
+        if (!next || !*next) {
+          if (!next) co_return;
+          break;
+        }
+        Packet p = std::move(**next);
+        record(conn, p);
+        std::string out;
+        if (std::holds_alternative<Connect>(p)) {
+          if (owner->answer_connect.load()) out = encode(Connack{});
+        } else if (auto* sub = std::get_if<Subscribe>(&p)) {
+          Suback a;
+          a.packet_id = sub->packet_id;
+          for (auto& f : sub->subscriptions) a.return_codes.push_back(static_cast<std::uint8_t>(f.qos));
+          out = encode(a);
+        } else if (auto* pub = std::get_if<Publish>(&p)) {
+          std::function<bool(const Publish&)> refuse_now;
+          {
+            std::lock_guard lk(mu);
+            refuse_now = refuse;
+          }
+          if (refuse_now && refuse_now(*pub)) {
+            s.shutdown_now();
+            co_return;
+          }
+          if (pub->qos == QoS::AtLeastOnce) out = encode(Puback{pub->packet_id});
+        } else if (std::holds_alternative<Pingreq>(p)) {
+          out = encode(Pingresp{});
+        }
+        if (!out.empty()) {
+          auto st = co_await s.write(out);
+          if (!st) co_return;
+        }
+      }
+    }
+  }
+
+  rt::Task<void> accept_loop() {
+    for (;;) {
+      auto [ec, sock] = co_await acc.async_accept(asio::as_tuple(asio::use_awaitable));
+      if (ec) co_return;
+      int n;
+      {
+        std::lock_guard lk(mu);
+        n = ++accepted;
+      }
+      auto h = rt::spawn(rt.executor(), serve(std::move(sock), n));
+      std::lock_guard lk(mu);
+      conns.push_back(h);
+    }
+  }
+};
+
+ScriptedBroker::ScriptedBroker() : impl_(std::make_unique<Impl>()) {
+  impl_->owner = this;
+  tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), 0);
+  impl_->acc.open(ep.protocol());
+  impl_->acc.bind(ep);
+  impl_->acc.listen();
+  port_ = impl_->acc.local_endpoint().port();
+  impl_->rt.start();
+  impl_->conns.push_back(rt::spawn(impl_->rt.executor(), impl_->accept_loop()));
+}
+
+ScriptedBroker::~ScriptedBroker() {
+  {
+    std::lock_guard lk(impl_->mu);
+    for (auto& h : impl_->conns) h.cancel();
+  }
+  boost::system::error_code ignored;
+  asio::post(impl_->acc.get_executor(), [a = &impl_->acc] {
+    boost::system::error_code e;
+    a->close(e);
+  });
+  for (auto& h : impl_->conns) h.wait_for(5s);
+  impl_->rt.stop();
+}
+
+void ScriptedBroker::set_refuse_publish(std::function<bool(const Publish&)> f) {
+  std::lock_guard lk(impl_->mu);
+  impl_->refuse = std::move(f);
+}
+
+std::vector<Received> ScriptedBroker::received() const {
+  std::lock_guard lk(impl_->mu);
+  return impl_->got;
+}
+
+std::vector<Publish> ScriptedBroker::publishes() const {
+  std::vector<Publish> out;
+  for (auto& r : received())
+    if (auto* p = std::get_if<Publish>(&r.packet)) out.push_back(*p);
+  return out;
+}
+
+int ScriptedBroker::connects() const {
+  std::lock_guard lk(impl_->mu);
+  return impl_->connects;
+}
+
+int ScriptedBroker::accepted() const {
+  std::lock_guard lk(impl_->mu);
+  return impl_->accepted;
+}
+
+bool ScriptedBroker::wait_for(const std::function<bool(const std::vector<Received>&)>& pred,
+                              std::chrono::milliseconds timeout) {
+  std::unique_lock lk(impl_->mu);
+  return impl_->cv.wait_for(lk, timeout, [&] { return pred(impl_->got); });
+}
+
+void ScriptedBroker::drop_all() {
+  std::vector<rt::TaskHandle> hs;
+  {
+    std::lock_guard lk(impl_->mu);
+    hs.assign(impl_->conns.begin() + 1, impl_->conns.end());  // the first is the accept loop
+    impl_->conns.resize(1);
+  }
+  for (auto& h : hs) h.cancel();
+  for (auto& h : hs) h.wait_for(5s);
+}
+
+// ---- SilentListener ----
+
+SilentListener::SilentListener() : acc_(ctx_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+  port_ = acc_.local_endpoint().port();
+  struct Loop {
+    SilentListener* self;
+    void operator()(boost::system::error_code ec, tcp::socket s) {
+      if (ec) return;
+      self->held_.push_back(std::move(s));
+      ++self->accepted_;
+      self->acc_.async_accept(Loop{self});
+    }
+  };
+  acc_.async_accept(Loop{this});
+  thread_ = std::thread([this] { ctx_.run(); });
+}
+
+SilentListener::~SilentListener() {
+  asio::post(ctx_, [this] {
+    boost::system::error_code e;
+    acc_.close(e);
+    for (auto& s : held_) s.close(e);
+  });
+  thread_.join();
+}
+
+// ---- CountingMeterProvider ----
+
+namespace {
+
+struct CountingCounter : otel::Counter {
+  std::shared_ptr<CountingMeterProvider::Data> d;
+  std::string name;
+  void add(std::uint64_t v, const otel::Attributes&) override {
+    std::lock_guard lk(d->mu);
+    d->sums[name] += v;
+  }
+};
+struct CountingHistogram : otel::Histogram {
+  std::shared_ptr<CountingMeterProvider::Data> d;
+  std::string name;
+  void record(double, const otel::Attributes&) override {
+    std::lock_guard lk(d->mu);
+    d->records[name] += 1;
+  }
+};
+struct NullUpDown : otel::UpDownCounter {
+  void add(std::int64_t, const otel::Attributes&) override {}
+};
+struct NullGauge : otel::Gauge {
+  void record(double, const otel::Attributes&) override {}
+};
+struct CountingMeter : otel::Meter {
+  std::shared_ptr<CountingMeterProvider::Data> d;
+  std::shared_ptr<otel::Counter> u64_counter(std::string name, std::string, std::string) override {
+    auto c = std::make_shared<CountingCounter>();
+    c->d = d;
+    c->name = std::move(name);
+    return c;
+  }
+  std::shared_ptr<otel::UpDownCounter> i64_up_down_counter(std::string, std::string, std::string) override {
+    return std::make_shared<NullUpDown>();
+  }
+  std::shared_ptr<otel::Histogram> f64_histogram(std::string name, std::string, std::string) override {
+    auto h = std::make_shared<CountingHistogram>();
+    h->d = d;
+    h->name = std::move(name);
+    return h;
+  }
+  std::shared_ptr<otel::Gauge> f64_gauge(std::string, std::string, std::string) override {
+    return std::make_shared<NullGauge>();
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<otel::Meter> CountingMeterProvider::meter(std::string_view) {
+  auto m = std::make_shared<CountingMeter>();
+  m->d = data_;
+  return m;
+}
+
+std::uint64_t CountingMeterProvider::count(const std::string& name) const {
+  std::lock_guard lk(data_->mu);
+  auto it = data_->sums.find(name);
+  return it == data_->sums.end() ? 0 : it->second;
+}
+
+std::uint64_t CountingMeterProvider::recordings(const std::string& name) const {
+  std::lock_guard lk(data_->mu);
+  auto it = data_->records.find(name);
+  return it == data_->records.end() ? 0 : it->second;
+}
+
+void CountingMeterProvider::reset() {
+  std::lock_guard lk(data_->mu);
+  data_->sums.clear();
+  data_->records.clear();
+}
+
+CountingMeterProvider& counting_meter() {
+  static std::shared_ptr<CountingMeterProvider> p = [] {
+    auto m = std::make_shared<CountingMeterProvider>();
+    otel::set_meter_provider(m);
+    return m;
+  }();
+  return *p;
+}
+
+// ---- Collector ----
+
+namespace {
+struct CollectingHandler : MqttMessageHandler {
+  std::shared_ptr<Collector::Data> d;
+  rt::Task<void> on_message(std::string topic, std::string payload) override {
+    std::lock_guard lk(d->mu);
+    d->msgs.push_back({std::move(topic), std::move(payload)});
+    co_return;
+  }
+};
+}  // namespace
+
+std::unique_ptr<MqttMessageHandler> Collector::handler() {
+  auto h = std::make_unique<CollectingHandler>();
+  h->d = data_;
+  return h;
+}
+
+std::vector<Collector::Message> Collector::messages() const {
+  std::lock_guard lk(data_->mu);
+  return data_->msgs;
+}
+
+std::size_t Collector::size() const {
+  std::lock_guard lk(data_->mu);
+  return data_->msgs.size();
+}
+
+std::optional<Collector::Message> Collector::wait_topic(const std::string& topic, std::chrono::milliseconds timeout) const {
+  std::optional<Message> found;
+  wait_until(
+      [&] {
+        std::lock_guard lk(data_->mu);
+        for (auto& m : data_->msgs)
+          if (m.topic == topic) {
+            found = m;
+            return true;
+          }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
+}  // namespace vel::mqtt::testing
