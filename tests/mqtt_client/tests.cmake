@@ -14,3 +14,7 @@ vel_test(mqtt_client_service_tests LABEL unit
 vel_test(mqtt_client_mosquitto_tests LABEL peer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/mosquitto_test.cpp
   LIBS vel_mqtt_client_testsupport vel_mqtt vel_testproc)
+
+vel_test(mqtt_client_embedded_broker_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/embedded_broker_test.cpp
+  LIBS vel_mqtt_client_testsupport vel_service)

@@ -145,6 +145,14 @@ class FakeClient final : public mqtt::MqttClientServiceInterface {
     co_return n_->register_ok ? ok() : Status(Error("not connected"));
   }
   rt::Task<void> shutdown(std::chrono::milliseconds) override { co_return; }
+  // Not used by start-up.
+  rt::Task<Status> publish(std::string, std::string, mqtt::QoS) override { co_return Error("unused"); }
+  rt::Task<Status> publish_status(std::string, nlohmann::json, std::optional<std::string>) override {
+    co_return Error("unused");
+  }
+  rt::Task<Status> publish_event(std::string, nlohmann::json, std::optional<std::string>) override {
+    co_return Error("unused");
+  }
 
  private:
   Neighbours* n_;
