@@ -316,6 +316,9 @@ bool TextSource::skip_value() {
         break;
       case '[':
       case '{': {
+        if (options_.count_skipped_levels && depth_ + static_cast<int>(stack.size()) >= k_max_depth) {
+          return fail_peek("recursion limit exceeded");
+        }
         ++p_;
         stack.push_back(c);
         skip_ws();

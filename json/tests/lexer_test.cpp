@@ -122,6 +122,13 @@ TEST(Lexer, SkippedValuesDoNotCountAndDoNotRecurse) {
   EXPECT_EQ(text_outcome<Point>(text), "ok: Point { x: 1, y: 2 }");
   const std::string objects = R"({"z":)" + nested(50000, R"({"a":)", "}", "null") + R"(,"x":1,"y":2})";
   EXPECT_EQ(text_outcome<Point>(objects), "ok: Point { x: 1, y: 2 }");
+  // A family that counts skipped levels too.
+  ReadOptions counting;
+  counting.count_skipped_levels = true;
+  const std::string skip126 = R"({"x":1,"y":2,"z":)" + nested(126, "[", "]", "") + "}";
+  EXPECT_EQ(text_outcome<Point>(skip126, counting), "ok: Point { x: 1, y: 2 }");
+  const std::string skip127 = R"({"x":1,"y":2,"z":)" + nested(127, "[", "]", "") + "}";
+  EXPECT_EQ(text_outcome<Point>(skip127, counting), "recursion limit exceeded at line 1 column 144");
   const std::string broken = R"({"x":1,"y":2,"z":)" + nested(1000, "[", "", "") + "}";
   EXPECT_EQ(text_outcome<Point>(broken), "expected value at line 1 column 1018");
 }

@@ -199,6 +199,22 @@ TEST(ReadUnion, VariantKindsAndErrors) {
   for (const auto& c : cases) EXPECT_EQ(text_outcome<Shape>(c.input), c.expected) << c.input;
 }
 
+TEST(ReadUnion, TupleVariants) {
+  const Case cases[] = {
+      {R"({"Go":[1,"a"]})", R"(ok: Go(1, "a"))"},
+      {R"("Stay")", "ok: Stay"},
+      {R"("Go")", "invalid type: unit variant, expected tuple variant at line 1 column 4"},
+      {R"({"Go":[1]})", "invalid length 1, expected tuple variant Move::Go with 2 elements at line 1 column 9"},
+      {R"({"Go":[1,"a",2]})", "trailing characters at line 1 column 14"},
+      {R"({"Go":{"a":1}})", "invalid type: map, expected tuple variant Move::Go at line 1 column 6"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Move>(c.input), c.expected) << c.input;
+  EXPECT_EQ(value_outcome<Move>(R"({"Go":[1,"a",2]})"), "invalid length 3, expected fewer elements in array");
+  Move m{std::in_place_index<1>, std::tuple<std::int32_t, std::string>{-4, "x"}};
+  EXPECT_EQ(to_json_text(m), R"({"Go":[-4,"x"]})");
+  EXPECT_EQ(printed(std::tuple<int32_t, bool>{1, true}), "(1, true)");
+}
+
 TEST(ReadUnion, RepeatedPayloadTypesKeepTheirVariant) {
   Shape s;
   ASSERT_FALSE(read_text(R"({"Origin":{"x":3,"y":4}})", s));

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "json/record.hpp"
@@ -92,6 +93,12 @@ constexpr auto json_meta(tag<Bag>) {
                      field("color", &Bag::color, optional), field("shapes", &Bag::shapes, defaulted),
                      field("extra", &Bag::extra, defaulted), field("password", &Bag::password, optional).masked());
 }
+
+// A tuple variant beside a unit variant.
+struct Move : Union<Unit, std::tuple<std::int32_t, std::string>> {
+  using Union::Union;
+};
+constexpr auto json_meta(tag<Move>) { return union_of<Move>("Move", alt("Stay"), alt("Go")); }
 
 // Recursion through a box and through a list.
 struct Tree {

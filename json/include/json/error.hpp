@@ -25,6 +25,8 @@ struct ReadOptions {
   // An integer literal beyond 64 bits is taken as a float: an integer field then reports
   // "invalid type: floating point ..." instead of "invalid value: integer ...".
   bool big_integers_as_float = false;
+  // Levels of skipped values (undeclared keys) count toward the nesting limit as well.
+  bool count_skipped_levels = false;
 };
 
 // Most arrays and objects open at once; opening one more fails with "recursion limit exceeded".

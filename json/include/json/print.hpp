@@ -35,14 +35,6 @@ void append_printed_json(std::string& out, const nlohmann::json& value);
 
 namespace detail {
 
-template <class T>
-struct is_print_vector : std::false_type {};
-template <class T, class A>
-struct is_print_vector<std::vector<T, A>> : std::true_type {};
-template <class T>
-struct is_print_map : std::false_type {};
-template <class K, class V, class C, class A>
-struct is_print_map<std::map<K, V, C, A>> : std::true_type {};
 
 template <class T>
 void print_any(std::string& out, const T& v);
@@ -89,6 +81,9 @@ void print_alternative(std::string& out, const U& u) {
   const V& payload = std::get<I>(u.as_variant());
   if constexpr (std::is_same_v<V, Unit>) {
     out += a.printed_name();
+  } else if constexpr (is_tuple<V>::value) {
+    out += a.printed_name();
+    print_any(out, payload);  // (a, b)
   } else if constexpr (a.kind == AltKind::struct_variant) {
     print_record(out, a.printed_name(), meta_of<V>, payload);
   } else {
@@ -123,7 +118,7 @@ void print_any(std::string& out, const T& v) {
     using Inner = std::remove_cvref_t<decltype(*v.get_if())>;
     if (const auto* p = v.get_if()) print_any(out, *p);
     else print_any(out, Inner{});
-  } else if constexpr (is_print_vector<T>::value) {
+  } else if constexpr (is_vector<T>::value) {
     out += '[';
     bool first = true;
     for (const auto& e : v) {
@@ -132,7 +127,7 @@ void print_any(std::string& out, const T& v) {
       print_any(out, e);
     }
     out += ']';
-  } else if constexpr (is_print_map<T>::value) {
+  } else if constexpr (is_string_map<T>::value) {
     out += '{';
     bool first = true;
     for (const auto& [k, e] : v) {
@@ -143,6 +138,20 @@ void print_any(std::string& out, const T& v) {
       print_any(out, e);
     }
     out += '}';
+  } else if constexpr (is_tuple<T>::value) {
+    out += '(';
+    std::apply(
+        [&](const auto&... element) {
+          bool first = true;
+          auto one = [&](const auto& e) {
+            if (!first) out += ", ";
+            first = false;
+            print_any(out, e);
+          };
+          (one(element), ...);
+        },
+        v);
+    out += ')';
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     append_printed_json(out, v);
   } else if constexpr (std::is_same_v<T, Unit>) {

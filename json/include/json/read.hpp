@@ -26,14 +26,6 @@ namespace vel::json {
 
 namespace detail {
 
-template <class T>
-struct is_vector : std::false_type {};
-template <class T, class A>
-struct is_vector<std::vector<T, A>> : std::true_type {};
-template <class T>
-struct is_string_map : std::false_type {};
-template <class V, class C, class A>
-struct is_string_map<std::map<std::string, V, C, A>> : std::true_type {};
 
 template <class I>
 constexpr std::string_view int_name() {
@@ -234,6 +226,39 @@ bool read_record(S& s, const Meta& meta, const RecordTexts& texts, T& out) {
   }
 }
 
+// A tuple: an array of exactly its elements.  `type_text` names it in errors ("a tuple of size
+// 2", "tuple variant U::V"); `length_text` is the expectation of a short array.
+template <class S, class Tuple>
+bool read_tuple(S& s, Tuple& out, const std::string& type_text, const std::string& length_text) {
+  if (s.peek() != Tok::array) return s.fail_invalid_type(type_text);
+  if (!s.begin_array()) return false;
+  bool first = true;
+  bool ok = true;
+  std::size_t given = 0;
+  std::apply(
+      [&](auto&... element) {
+        auto one = [&](auto& e) {
+          if (!ok) return;
+          const int r = s.next_element(first);
+          if (r < 0) {
+            ok = false;
+          } else if (r == 0) {
+            ok = s.fail("invalid length " + std::to_string(given) + ", expected " + length_text);
+          } else {
+            ++given;
+            ok = read_any(s, e);
+          }
+        };
+        (one(element), ...);
+      },
+      out);
+  if (!ok) return false;
+  const int r = s.next_element(first);
+  if (r < 0) return false;
+  if (r == 1) return s.fail_trailing_elements();
+  return true;
+}
+
 template <class S, class E>
 bool read_enum(S& s, E& out) {
   constexpr auto& meta = meta_of<E>;
@@ -272,6 +297,15 @@ bool read_alternative(S& s, U& out, int form) {
     if (form == 0) return true;
     if (s.peek() != Tok::null) return s.fail_invalid_type("unit");
     return s.take_null();
+  } else if constexpr (is_tuple<V>::value) {
+    if (form == 0) return s.fail("invalid type: unit variant, expected tuple variant");
+    auto& payload = out.as_variant().template emplace<I>();
+    std::string type_text = "tuple variant ";
+    type_text += meta.name;
+    type_text += "::";
+    type_text += a.name;
+    const std::size_t n = std::tuple_size_v<V>;
+    return read_tuple(s, payload, type_text, type_text + " with " + std::to_string(n) + (n == 1 ? " element" : " elements"));
   } else if constexpr (a.kind == AltKind::struct_variant) {
     static_assert(RecordType<V>, "a struct variant carries a declared record");
     if (form == 0) return s.fail("invalid type: unit variant, expected struct variant");
@@ -417,6 +451,9 @@ bool read_any(S& s, T& out) {
       slot = typename T::mapped_type{};
       if (!read_any(s, slot)) return false;
     }
+  } else if constexpr (is_tuple<T>::value) {
+    const std::string text = "a tuple of size " + std::to_string(std::tuple_size_v<T>);
+    return read_tuple(s, out, text, text);
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     return read_json_value(s, out);
   } else if constexpr (std::is_same_v<T, Unit>) {

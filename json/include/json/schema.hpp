@@ -25,14 +25,6 @@ inline constexpr const char* k_schema_dialect = "https://json-schema.org/draft/2
 
 namespace detail {
 
-template <class T>
-struct is_schema_vector : std::false_type {};
-template <class T, class A>
-struct is_schema_vector<std::vector<T, A>> : std::true_type {};
-template <class T>
-struct is_schema_map : std::false_type {};
-template <class V, class C, class A>
-struct is_schema_map<std::map<std::string, V, C, A>> : std::true_type {};
 
 template <class I>
 constexpr const char* int_format() {
@@ -89,9 +81,9 @@ nlohmann::json schema_any(nlohmann::json& defs) {
     return {{"anyOf", nlohmann::json::array({std::move(inner), {{"type", "null"}}})}};
   } else if constexpr (is_box<T>::value) {
     return schema_any<std::remove_cvref_t<decltype(*std::declval<const T&>().get_if())>>(defs);
-  } else if constexpr (is_schema_vector<T>::value) {
+  } else if constexpr (is_vector<T>::value) {
     return {{"type", "array"}, {"items", schema_any<typename T::value_type>(defs)}};
-  } else if constexpr (is_schema_map<T>::value) {
+  } else if constexpr (is_string_map<T>::value) {
     return {{"type", "object"}, {"additionalProperties", schema_any<typename T::mapped_type>(defs)}};
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     return nlohmann::json::object();

@@ -168,8 +168,8 @@ class TextSource {
   int begin_enum(std::string_view& name);
   bool end_enum();
 
-  // Skips one well-formed value of any depth without recursion; skipped levels do not count
-  // toward the nesting limit.
+  // Skips one well-formed value of any depth without recursion; skipped levels count toward the
+  // nesting limit only with `ReadOptions::count_skipped_levels`.
   bool skip_value();
 
   // Errors.  fail() places the error after the last consumed byte; fail_at_key() after the key

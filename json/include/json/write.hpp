@@ -26,14 +26,6 @@ void append_json_value(std::string& out, const nlohmann::json& value);
 
 namespace detail {
 
-template <class T>
-struct is_write_vector : std::false_type {};
-template <class T, class A>
-struct is_write_vector<std::vector<T, A>> : std::true_type {};
-template <class T>
-struct is_write_map : std::false_type {};
-template <class V, class C, class A>
-struct is_write_map<std::map<std::string, V, C, A>> : std::true_type {};
 
 template <class T>
 void write_any(std::string& out, const T& v);
@@ -86,7 +78,7 @@ void write_any(std::string& out, const T& v) {
     using Inner = std::remove_cvref_t<decltype(*v.get_if())>;
     if (const auto* p = v.get_if()) write_any(out, *p);
     else write_any(out, Inner{});
-  } else if constexpr (is_write_vector<T>::value) {
+  } else if constexpr (is_vector<T>::value) {
     out += '[';
     bool first = true;
     for (const auto& e : v) {
@@ -95,7 +87,7 @@ void write_any(std::string& out, const T& v) {
       write_any(out, e);
     }
     out += ']';
-  } else if constexpr (is_write_map<T>::value) {
+  } else if constexpr (is_string_map<T>::value) {
     out += '{';
     bool first = true;
     for (const auto& [k, e] : v) {
@@ -106,6 +98,20 @@ void write_any(std::string& out, const T& v) {
       write_any(out, e);
     }
     out += '}';
+  } else if constexpr (is_tuple<T>::value) {
+    out += '[';
+    std::apply(
+        [&](const auto&... element) {
+          bool first = true;
+          auto one = [&](const auto& e) {
+            if (!first) out += ',';
+            first = false;
+            write_any(out, e);
+          };
+          (one(element), ...);
+        },
+        v);
+    out += ']';
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     append_json_value(out, v);
   } else if constexpr (std::is_same_v<T, Unit>) {
