@@ -38,7 +38,6 @@ struct ClientShared {
 struct EventLoop::Conn {
   std::unique_ptr<WsStream> ws;
   BytesChannel inbox;
-  bool reader_started = false;
   Conn(std::unique_ptr<WsStream> w, const rt::Executor& ex) : ws(std::move(w)), inbox(ex, 16) {}
 };
 
@@ -149,7 +148,6 @@ rt::Task<Result<ClientEvent>> EventLoop::connect() {
     }
     if (evs->empty()) continue;
     for (std::size_t i = 1; i < evs->size(); ++i) events_.push_back(std::move((*evs)[i]));
-    conn_->reader_started = true;
     asio::co_spawn(ex, read_loop(conn_, shared_), asio::detached);
     auto fl = co_await flush_outbox();
     if (!fl) co_return fl.error();

@@ -30,7 +30,6 @@ ClientSession::ClientSession(SessionOptions opts)
 
 std::string ClientSession::connect_packet(Clock::time_point now) {
   decoder_ = Decoder(opts_.max_incoming_packet);
-  connecting_ = true;
   connected_ = false;
   ping_outstanding_ = false;
   outbox_.clear();
@@ -70,7 +69,6 @@ Result<std::vector<ClientEvent>> ClientSession::on_bytes(std::string_view bytes,
       if (ack->return_code != ConnectReturnCode::Accepted)
         return Error(fmt::format("connection refused by broker (return code {})",
                                  static_cast<int>(ack->return_code)));
-      connecting_ = false;
       connected_ = true;
     } else if (auto* pub = std::get_if<Publish>(&p)) {
       if (pub->qos == QoS::AtLeastOnce) outbox_.push_back(encode(Puback{pub->packet_id}));

@@ -105,7 +105,6 @@ class ClientSession {
 
   SessionOptions opts_;
   Decoder decoder_;
-  bool connecting_ = false;
   bool connected_ = false;
   bool ping_outstanding_ = false;
   Clock::time_point last_sent_{};
