@@ -9,6 +9,8 @@ target_sources(vel_service PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/upsert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scan.cpp)
 target_link_libraries(vel_service PUBLIC LibArchive::LibArchive)
+# GCC 12 reports a false -Wmismatched-new-delete on a coroutine frame in this file.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/scan.cpp PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)
 
 # Packages made on the spot, for the tests and the benchmark.
 add_library(vel_zip_fixture STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/zip_fixture.cpp)

@@ -13,6 +13,7 @@
 #include "base/platform.hpp"
 #include "json/print.hpp"
 #include "library_scan/upsert.hpp"
+#include "services/container/factories.hpp"
 
 namespace vel::service::library_scan {
 namespace {
@@ -130,3 +131,15 @@ rt::Task<Status> scan_zqv_dir_and_upsert(db::Pool& connection, std::filesystem::
 }
 
 }  // namespace vel::service::library_scan
+
+namespace vel::service {
+
+// Start-up's entry to the scan: the connection is the database service's shared pool, kept alive
+// by the handle for the length of the scan.
+rt::Task<Status> scan_system_lib_dir_once(ConnectionHandle connection) {
+  if (!connection) co_return Error("Database connection not available");
+  Status result = co_await library_scan::scan_system_lib_dir_once(*connection);
+  co_return result;
+}
+
+}  // namespace vel::service

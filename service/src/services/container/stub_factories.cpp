@@ -20,7 +20,5 @@ std::shared_ptr<MqttdServiceInterface> make_mqttd_service() {
   return std::make_shared<NoBrokerService>();
 }
 
-// ---- library_scan: nothing to scan ----
-rt::Task<Status> scan_system_lib_dir_once(ConnectionHandle) { co_return ok(); }
 
 }  // namespace vel::service
