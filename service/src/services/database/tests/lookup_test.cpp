@@ -251,5 +251,28 @@ TEST(Lookups, SpanPerOperationWithItsFields) {
   EXPECT_TRUE(cap->events().empty());
 }
 
+TEST(Lookups, SpansOfSearchesAndCountsAndOnErrors) {
+  TestDb db;
+  db.exec("DROP TABLE tamro_library");
+  auto svc = db.service();
+  log::Capture cap;
+  (void)run(svc->count_records("tamro_pou", Json::parse(R"({"pou_type":"F"})")));
+  (void)run(svc->search_libraries(Json::parse(R"({"version":"1"})")));  // fails: no such table
+  (void)run(svc->get_db_version());
+  auto opened = cap->opened();
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[0]->name, "count_records");
+  auto f = opened[0]->fields();
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[1].name, "table_name");
+  EXPECT_EQ(log::value_text(f[1].value), "tamro_pou");  // plain text, not quoted
+  EXPECT_EQ(f[2].name, "filters");
+  EXPECT_EQ(log::value_text(f[2].value), R"(Some({"pou_type":"F"}))");
+  EXPECT_EQ(opened[1]->name, "search_libraries");
+  EXPECT_EQ(opened[2]->name, "get_db_version");
+  EXPECT_EQ(opened[2]->fields().size(), 1u);
+  EXPECT_EQ(cap->closed().size(), 3u);  // the failing one closes too
+}
+
 }  // namespace
 }  // namespace vel::test
