@@ -1,0 +1,235 @@
+// The MCP streamable-HTTP router and session table, driven with plain request values, and the
+// stdio transport over pipes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "mcp/http_router.hpp"
+#include "mcp/stdio_transport.hpp"
+
+namespace vel::mcp {
+namespace {
+
+// A handler with one tool that echoes its arguments.
+class EchoHandler : public ServerHandler {
+ public:
+  EchoHandler() {
+    tools_.add(ToolAttr{"echo", "Echo", std::make_shared<const Json>(Json{{"type", "object"}})},
+               [](const Json& args) -> rt::Task<ToolOutcome> { co_return CallToolResult::success({dump(args)}); });
+  }
+  Json get_info() const override { return Json{{"protocolVersion", kProtocolVersion}}; }
+  const ToolRouter& tool_router() const override { return tools_; }
+  const PromptRouter& prompt_router() const override { return prompts_; }
+
+ private:
+  ToolRouter tools_;
+  PromptRouter prompts_;
+};
+
+constexpr std::uint16_t kPort = 50123;
+const std::string kInit =
+    R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})";
+const std::string kCall = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo","arguments":{"a":1}}})";
+
+HandlerFactory factory() {
+  return [] { return std::make_shared<const EchoHandler>(); };
+}
+
+HttpRequest post(std::string body, std::string host = "127.0.0.1:50123") {
+  HttpRequest r;
+  r.method = "POST";
+  r.target = "/mcp";
+  r.with("Host", std::move(host)).with("Content-Type", "application/json").with("Accept", "application/json, text/event-stream");
+  r.body = std::move(body);
+  return r;
+}
+
+class HttpRouterTest : public ::testing::Test {
+ protected:
+  rt::Runtime runtime{2};
+  HttpRouter router{factory(), HttpSettings{}, kPort};
+  HttpReply route(const HttpRequest& r) { return runtime.block_on(router.route(r)); }
+  std::string open_session() {
+    auto r = route(post(kInit));
+    EXPECT_EQ(r.status, 200);
+    return std::string(r.header("Mcp-Session-Id").value_or(""));
+  }
+};
+
+TEST(HostOriginGate, AcceptsOnlyLoopbackNamesWithTheBoundPort) {
+  struct Case {
+    std::string host;
+    bool ok;
+  };
+  for (const auto& c : std::vector<Case>{{"127.0.0.1:50123", true}, {"localhost:50123", true}, {"LOCALHOST:50123", true},
+                                         {"[::1]:50123", true}, {"127.0.0.1", false}, {"127.0.0.1:80", false},
+                                         {"evil.example:50123", false}, {"localhost.evil.example:50123", false},
+                                         {"127.0.0.1.evil:50123", false}, {"[::1]x:50123", false}, {"", false},
+                                         {"127.0.0.1:050123", false}}) {
+    EXPECT_EQ(host_allowed(c.host, kPort), c.ok) << c.host;
+  }
+  for (const auto& c : std::vector<Case>{{"http://localhost:3000", true}, {"https://127.0.0.1", true},
+                                         {"http://[::1]:8080", true}, {"null", false}, {"http://evil.example", false},
+                                         {"http://localhost.evil.example", false}, {"file://localhost", false},
+                                         {"http://localhost:abc", false}}) {
+    EXPECT_EQ(origin_allowed(c.host), c.ok) << c.host;
+  }
+}
+
+TEST_F(HttpRouterTest, GateRefusesForeignHostAndOriginFirst) {
+  EXPECT_EQ(route(post(kInit, "evil.example:50123")).status, 403);
+  auto r = post(kInit);
+  r.with("Origin", "http://evil.example");
+  EXPECT_EQ(route(r).status, 403);
+  auto twice = post(kInit);
+  twice.with("Host", "127.0.0.1:50123");
+  EXPECT_EQ(route(twice).status, 403);
+  EXPECT_EQ(router.sessions().size(), 0u);
+}
+
+TEST_F(HttpRouterTest, PathsAndMethods) {
+  auto other = post(kInit);
+  other.target = "/other";
+  EXPECT_EQ(route(other).status, 404);
+  auto below = post(kInit);
+  below.target = "/mcp/x?y=1";
+  EXPECT_EQ(route(below).status, 200);
+  auto get = post("");
+  get.method = "GET";
+  auto r = route(get);
+  EXPECT_EQ(r.status, 405);
+  EXPECT_EQ(r.header("Allow"), "POST, DELETE");
+}
+
+TEST_F(HttpRouterTest, SessionLifecycle) {
+  EXPECT_EQ(route(post(kCall)).status, 400);  // no session id
+  auto unknown = post(kCall);
+  unknown.with("Mcp-Session-Id", "nope");
+  EXPECT_EQ(route(unknown).status, 404);
+
+  std::string sid = open_session();
+  ASSERT_EQ(sid.size(), 32u);
+  auto call = post(kCall);
+  call.with("Mcp-Session-Id", sid);
+  auto r = route(call);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(Json::parse(r.body)["result"]["content"][0]["text"], R"({"a":1})");
+  auto note = post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+  note.with("Mcp-Session-Id", sid);
+  EXPECT_EQ(route(note).status, 202);
+  auto badver = post(kCall);
+  badver.with("Mcp-Session-Id", sid).with("MCP-Protocol-Version", "1999-01-01");
+  EXPECT_EQ(route(badver).status, 400);
+
+  HttpRequest del;
+  del.method = "DELETE";
+  del.target = "/mcp";
+  del.with("Host", "127.0.0.1:50123").with("Mcp-Session-Id", sid);
+  EXPECT_EQ(route(del).status, 200);
+  EXPECT_EQ(route(call).status, 404);
+  EXPECT_EQ(route(del).status, 404);
+}
+
+TEST_F(HttpRouterTest, MalformedBodiesGetClearErrors) {
+  struct Case {
+    std::string body;
+    int status;
+    int code;
+  };
+  for (const auto& c : std::vector<Case>{{"{", 400, kParseError},
+                                         {std::string(128, '[') + std::string(128, ']'), 400, kParseError},
+                                         {"[]", 400, kInvalidRequest},
+                                         {R"({"jsonrpc":"1.0","id":1,"method":"x"})", 400, kInvalidRequest},
+                                         {"\"text\"", 400, kInvalidRequest}}) {
+    auto r = route(post(c.body));
+    EXPECT_EQ(r.status, c.status) << c.body.substr(0, 40);
+    EXPECT_EQ(Json::parse(r.body)["error"]["code"], c.code) << c.body.substr(0, 40);
+  }
+  // 127 levels are read; the message is then refused only for not being a request.
+  auto deep = route(post(std::string(127, '[') + std::string(127, ']')));
+  EXPECT_EQ(Json::parse(deep.body)["error"]["code"], kInvalidRequest);
+  auto wrong_type = post(kInit);
+  wrong_type.headers[1].second = "text/plain";
+  EXPECT_EQ(route(wrong_type).status, 415);
+  auto big = post(std::string(HttpSettings{}.max_body + 1, ' '));
+  EXPECT_EQ(route(big).status, 413);
+}
+
+TEST(SessionTable, CapEvictsTheLeastRecentlyUsedIdleSessionAndExpiresIdleOnes) {
+  SessionTable t(factory(), 2, std::chrono::minutes(10));
+  auto t0 = Clock::now();
+  auto a = t.create(t0);
+  auto b = t.create(t0 + std::chrono::seconds(1));
+  auto busy = t.acquire(a->id, t0 + std::chrono::seconds(2));  // a is serving a request
+  ASSERT_TRUE(busy);
+  auto c = t.create(t0 + std::chrono::seconds(3));  // evicts b, not the busy a
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(t.acquire(b->id, t0 + std::chrono::seconds(4)));
+  auto busy_c = t.acquire(c->id, t0 + std::chrono::seconds(4));
+  EXPECT_FALSE(t.create(t0 + std::chrono::seconds(5)));  // every session busy: refused
+  t.release(busy, t0 + std::chrono::seconds(5));
+  t.release(busy_c, t0 + std::chrono::seconds(5));
+  EXPECT_FALSE(t.acquire(a->id, t0 + std::chrono::minutes(11)));  // idle too long
+  EXPECT_EQ(t.size(), 1u);
+}
+
+// Runs the stdio transport over pipes with `input` as everything the client sends.
+struct StdioRun {
+  Status started, served;
+  std::string output;
+};
+StdioRun run_stdio(const std::string& input) {
+  int in[2], out[2];
+  EXPECT_EQ(::pipe(in), 0);
+  EXPECT_EQ(::pipe(out), 0);
+  EXPECT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::close(in[1]);
+  rt::Runtime runtime(2);
+  StdioRun run;
+  runtime.block_on([](int in_fd, int out_fd, StdioRun* run) -> rt::Task<void> {
+    StdioTransport t(co_await boost::asio::this_coro::executor, std::make_shared<const EchoHandler>(), in_fd, out_fd);
+    run->started = co_await t.start();
+    if (run->started) run->served = co_await t.serve();
+  }(in[0], out[1], &run));
+  ::close(out[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0) run.output.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  ::close(in[0]);
+  return run;
+}
+
+TEST(StdioTransport, HandshakeThenServeUntilInputEnds) {
+  auto run = run_stdio(kInit + "\n" + R"({"jsonrpc":"2.0","method":"notifications/initialized"})" + "\n\nnot json\n" + kCall + "\n");
+  ASSERT_TRUE(run.started);
+  EXPECT_TRUE(run.served);
+  std::vector<Json> lines;
+  std::size_t pos = 0, nl;
+  while ((nl = run.output.find('\n', pos)) != std::string::npos) {
+    lines.push_back(Json::parse(run.output.substr(pos, nl - pos)));
+    pos = nl + 1;
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["result"]["protocolVersion"], "2025-11-25");
+  EXPECT_EQ(lines[1]["error"]["code"], kParseError);
+  EXPECT_EQ(lines[2]["result"]["content"][0]["text"], R"({"a":1})");
+}
+
+TEST(StdioTransport, StartFailsWithoutACompleteHandshake) {
+  struct Case {
+    std::string input;
+    std::string error;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"", "connection closed: initialize request"},
+           {kCall + "\n", "expected initialize request, got tools/call"},
+           {kInit + "\n", "connection closed: initialized notification"},
+           {kInit + "\n" + kCall + "\n", "expected initialized notification, got tools/call"}}) {
+    auto run = run_stdio(c.input);
+    ASSERT_FALSE(run.started) << c.input;
+    EXPECT_EQ(run.started.error().text(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace vel::mcp
