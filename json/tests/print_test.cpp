@@ -76,6 +76,11 @@ TEST(Printed, NumbersInDescriptionsAndJsonValues) {
 
 TEST(Printed, JsonValuesKeepSortedKeys) {
   EXPECT_EQ(text_outcome<Bag>(R"({"extra":[1e400]})"), "number out of range at line 1 column 15");
+  // Integers beyond 64 bits are held as floats in a JSON value.
+  auto big = from_text<Bag>(R"({"extra":[18446744073709551616,-9223372036854775809,1e-7]})");
+  ASSERT_TRUE(big.ok()) << big.error().text();
+  EXPECT_EQ(printed(big.value().extra),
+            "Array [Number(1.8446744073709552e19), Number(-9.223372036854776e18), Number(1e-7)]");
   auto r = from_text<Bag>(R"({"extra":{"b":1,"a":[true,"x\n",null,-5,18446744073709551615,2.50,-0,{}]}})");
   ASSERT_TRUE(r.ok()) << r.error().text();
   EXPECT_EQ(printed(r.value().extra),
