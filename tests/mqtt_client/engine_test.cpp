@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "base/log.hpp"
 #include "engine/engine.hpp"
@@ -319,6 +320,10 @@ TEST_F(EngineTest, ExhaustionStopsTheLoopAndCountsEachFailureOnce) {
   EXPECT_EQ(messages_with(*cap, "MQTT connection error (").size() +
                 messages_with(*cap, "MQTT connection error suppressed").size(),
             3u);
+  // Errors closer together than the 1 s window: one ERROR, the rest at DEBUG.
+  EXPECT_EQ(messages_with(*cap, "MQTT connection error (1/3) failed. Retrying in 20ms...").size(), 1u);
+  EXPECT_EQ(messages_with(*cap, "MQTT connection error suppressed by LogSuppressor (window=1000ms cap=60/24h)").size(),
+            2u);
   EXPECT_TRUE(engine().started());  // the slot stays filled until shutdown
   ASSERT_TRUE(run(rt_, engine().start(p)).ok());
   EXPECT_TRUE(cap->has_message("MQTT Service already started. Ignoring start request."));
@@ -329,6 +334,42 @@ TEST_F(EngineTest, ExhaustionStopsTheLoopAndCountsEachFailureOnce) {
   EXPECT_EQ(engine().pending_messages().size(), 1u);
   EXPECT_FALSE(run(rt_, engine().shutdown(5s)).has_value());
   EXPECT_FALSE(engine().started());
+}
+
+TEST_F(EngineTest, PollTimeoutsForceAReconnect) {
+  struct Case {
+    const char* phase;
+    bool answer_connect;  // false: the broker never sends CONNACK
+  };
+  for (const Case& c : {Case{"handshake", false}, Case{"silence", true}}) {
+    SCOPED_TRACE(c.phase);
+    log::Capture cap;
+    ScriptedBroker broker;
+    broker.answer_connect = c.answer_connect;
+    auto p = fast_params(broker.port());
+    p.keep_alive_secs = 0;  // no pings: a connected broker stays silent
+    p.handshake_timeout_secs = 1;
+    p.silence_timeout_secs = 1;
+    MqttServiceImpl e;
+    ASSERT_TRUE(run(rt_, e.start(p)).ok());
+    ASSERT_TRUE(wait_until([&] { return broker.connects() >= 2; }));
+    const std::string msg = std::string("MQTT ") + c.phase + " timeout (1s) — forcing reconnect (clean+retry).";
+    bool found = false;
+    for (auto& ev : cap->events()) {
+      if (ev.message != msg) continue;
+      found = true;
+      EXPECT_EQ(ev.level, log::Level::Error);
+      std::map<std::string, std::string> f;
+      for (auto& fld : ev.fields) f[fld.name] = log::value_text(fld.value);
+      EXPECT_EQ(f["mqtt.phase"], c.phase);
+      EXPECT_EQ(f["timeout_secs"], "1");
+      EXPECT_EQ(f["failures"], "1");
+      EXPECT_EQ(f["next_retry_ms"], "20");
+      break;
+    }
+    EXPECT_TRUE(found) << msg << "\n" << ::testing::PrintToString(cap->messages());
+    EXPECT_FALSE(run(rt_, e.shutdown(5s)).has_value());
+  }
 }
 
 TEST_F(EngineTest, ZeroMaxFailuresGivesUpBeforeTheFirstPoll) {

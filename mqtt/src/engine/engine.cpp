@@ -189,15 +189,19 @@ rt::Task<void> event_loop_task(std::shared_ptr<MqttServiceImpl::State> st, std::
     const std::chrono::seconds timeout = handshake ? handshake_timeout : silence_timeout;
 
     std::optional<Result<ClientEvent>> ev;
+    bool in_time = false;
     auto bounded_poll = [&]() -> rt::Task<void> {
       auto one_poll = [&]() -> rt::Task<void> { ev.emplace(co_await loop->poll()); };
-      co_await rt::with_timeout(one_poll(), timeout);
+      in_time = co_await rt::with_timeout(one_poll(), timeout);
     };
     const int which = co_await rt::race(run->cancel.wait(), bounded_poll());
     if (which == 0) {
       log::info(kEngineTarget, "MQTT Event Loop stopping on graceful shutdown (FR-007)");
       break;
     }
+    // A poll cut short by its timeout may still have produced a value (the error of its
+    // cancelled read): the timeout is what happened.
+    if (!in_time) ev.reset();
 
     if (ev && ev->ok()) {
       ClientEvent& e = ev->value();
