@@ -2,6 +2,12 @@
 // reading every entry of the same packages through libarchive (open, walk, decompress, discard).
 // The goal: the whole scan within twice the raw read time.
 //
+// Measured here (8 shared cores, ext4): raw read 141 ms; the scan's own reading (manifest parsed,
+// each package opened once per export) 169 ms; the whole scan 1.1-1.3 s, or about 600 ms when the
+// lookup keys are indexed.  The catalogue dominates: the schema has no index on
+// tamro_library(name, version) or tamro_hmi_widgets(name, widget_name), so each lookup scans its
+// table, and 24 MB of exports are written as blobs.  The writes of a walk are committed once.
+//
 //   build/bench/library_scan_bench [--benchmark_filter=...]
 #include <archive.h>
 #include <archive_entry.h>
@@ -127,7 +133,30 @@ void BM_ReadEveryEntryRaw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * k_packages);
 }
 
+// The scan's reading alone, without the catalogue: each package's manifest, then each HMI export
+// with the package opened anew, as the scan does.
+void BM_ReadAsTheScanDoes(benchmark::State& state) {
+  auto& lib = library();
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(lib.lib)) files.push_back(e.path());
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (const auto& f : files) {
+      auto scanned = ls::parse_zqv_manifest(f);
+      if (!scanned) state.SkipWithError("manifest");
+      for (const auto& w : scanned->manifest.widgets) {
+        auto bytes = ls::read_zqv_entry_bytes(f, w.filename + ".tamro_hmi");
+        if (!bytes) state.SkipWithError("entry");
+        total += bytes->size();
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * k_packages);
+}
+
 BENCHMARK(BM_ReadEveryEntryRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAsTheScanDoes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanIntoFreshCatalogue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

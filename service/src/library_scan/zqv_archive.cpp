@@ -203,47 +203,43 @@ std::variant<std::optional<EntryInfo>, ZqvFailure> find_in_central_directory(
   return found;
 }
 
-// A zip archive in memory that holds only `e` (under a neutral name) with its compressed data.
-std::string one_entry_archive(const EntryInfo& e, std::string&& data) {
+// A zip archive in memory that holds only `e` (under a neutral name), its compressed data read
+// straight from the package into place.  Empty when the data cannot be read.
+std::string one_entry_archive(const EntryInfo& e, int fd, std::uint64_t data_at) {
   constexpr std::string_view name = "entry";
   // Keep the method's option bits (1, 2: e.g. the LZMA end marker); sizes and CRC-32 are in the
   // headers, so no data descriptor follows.
   std::uint16_t flags = e.flags & 0x0006;
+  auto header = [&](std::string& out, bool central) {
+    put32(out, central ? 0x02014b50 : 0x04034b50);
+    if (central) put16(out, 63);  // made on MS-DOS: a plain file, whatever the attributes said
+    put16(out, 63);
+    put16(out, flags);
+    put16(out, e.method);
+    put16(out, e.mod_time);
+    put16(out, e.mod_date);
+    put32(out, e.crc);
+    put32(out, static_cast<std::uint32_t>(e.compressed));
+    put32(out, static_cast<std::uint32_t>(e.uncompressed));
+    put16(out, name.size());
+    put16(out, 0);
+    if (central) {
+      put16(out, 0);
+      put16(out, 0);
+      put16(out, 0);
+      put32(out, 0);
+      put32(out, 0);
+    }
+    out += name;
+  };
   std::string out;
-  out.reserve(data.size() + 128);
-  put32(out, 0x04034b50);
-  put16(out, 63);
-  put16(out, flags);
-  put16(out, e.method);
-  put16(out, e.mod_time);
-  put16(out, e.mod_date);
-  put32(out, e.crc);
-  put32(out, static_cast<std::uint32_t>(e.compressed));
-  put32(out, static_cast<std::uint32_t>(e.uncompressed));
-  put16(out, name.size());
-  put16(out, 0);
-  out += name;
-  out += data;
-  std::string().swap(data);
+  out.reserve(e.compressed + 160);
+  header(out, false);
+  std::size_t data_pos = out.size();
+  out.resize(data_pos + e.compressed);
+  if (!read_at(fd, data_at, out.data() + data_pos, e.compressed)) return {};
   auto cd_at = static_cast<std::uint32_t>(out.size());
-  put32(out, 0x02014b50);
-  put16(out, 63);  // made on MS-DOS: a plain file, whatever the attributes said
-  put16(out, 63);
-  put16(out, flags);
-  put16(out, e.method);
-  put16(out, e.mod_time);
-  put16(out, e.mod_date);
-  put32(out, e.crc);
-  put32(out, static_cast<std::uint32_t>(e.compressed));
-  put32(out, static_cast<std::uint32_t>(e.uncompressed));
-  put16(out, name.size());
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, 0);
-  put32(out, 0);
-  put32(out, 0);
-  out += name;
+  header(out, true);
   auto cd_len = static_cast<std::uint32_t>(out.size()) - cd_at;
   put32(out, 0x06054b50);
   put16(out, 0);
@@ -294,10 +290,8 @@ std::variant<Bytes, ZqvFailure> read_zqv_entry(const std::filesystem::path& path
   if (e.compressed > max_size + max_size / 8 + (1u << 20))
     return fail(ZqvStep::read_entry, "the entry's compressed data is too large");
 
-  std::string data(e.compressed, '\0');
-  if (!read_at(fd.fd, data_at, data.data(), data.size()))
-    return fail(ZqvStep::read_entry, "cannot read the entry's data");
-  std::string one = one_entry_archive(e, std::move(data));
+  std::string one = one_entry_archive(e, fd.fd, data_at);
+  if (one.empty()) return fail(ZqvStep::read_entry, "cannot read the entry's data");
 
   ArchivePtr a(archive_read_new());
   if (!a) return fail(ZqvStep::read_entry, "cannot allocate the zip reader");
@@ -307,19 +301,26 @@ std::variant<Bytes, ZqvFailure> read_zqv_entry(const std::filesystem::path& path
       archive_read_next_header(a.get(), &ae) < ARCHIVE_WARN)
     return fail(ZqvStep::read_entry, archive_text(a.get()));
 
-  Bytes out;
-  out.reserve(static_cast<std::size_t>(e.uncompressed));
-  std::uint8_t chunk[64 * 1024];
+  // Decompressed straight into the result: room for the declared size plus one byte, so that
+  // data beyond the declared size is noticed; grown (within the limit) if the data goes on.
+  Bytes out(static_cast<std::size_t>(std::min<std::uint64_t>(e.uncompressed, max_size)) + 1);
+  std::size_t used = 0;
   for (;;) {
-    la_ssize_t n = archive_read_data(a.get(), chunk, sizeof chunk);
+    if (used == out.size()) {
+      if (used > max_size)
+        return fail(ZqvStep::read_entry, "the entry expands beyond " + std::to_string(max_size) + " bytes");
+      out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_size + 1, used * 2 + 4096)));
+    }
+    la_ssize_t n = archive_read_data(a.get(), out.data() + used, out.size() - used);
     // A CRC-32 mismatch is reported at the end of the data as a warning: any negative value is a
     // failed read.
     if (n < 0) return fail(ZqvStep::read_entry, archive_text(a.get()));
     if (n == 0) break;
-    if (out.size() + static_cast<std::uint64_t>(n) > max_size)
-      return fail(ZqvStep::read_entry, "the entry expands beyond " + std::to_string(max_size) + " bytes");
-    out.insert(out.end(), chunk, chunk + n);
+    used += static_cast<std::size_t>(n);
   }
+  if (used > max_size)
+    return fail(ZqvStep::read_entry, "the entry expands beyond " + std::to_string(max_size) + " bytes");
+  out.resize(used);
   return out;
 }
 
