@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the service on a demo catalogue until Ctrl+C.
+# Installs what is missing, builds the service, and runs it on a demo catalogue until Ctrl+C.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 
 vel_install_packages
-vel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_BENCH=OFF
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_BENCH=OFF >/dev/null
+cmake --build build --parallel "$(nproc)" --target velmaris velmaris-dbinit
 
-if [ -x build/service/velmaris ]; then
-  exec scripts/demo.sh
-else
-  echo "The service binary is not built yet; nothing to run."
-fi
+exec scripts/demo.sh

@@ -1,6 +1,5 @@
 // How the container builds each component.  Each factory is defined by the module that owns the
-// component; until a module provides its real one, stub_factories.cpp holds a minimal stand-in
-// (the owner deletes the stand-in when it adds the real factory).
+// component.
 #pragma once
 
 #include <memory>
