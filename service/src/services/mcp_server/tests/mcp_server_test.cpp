@@ -330,3 +330,22 @@ TEST_F(McpServerTest, ToolSpansJoinTheCallersTrace) {
 
 }  // namespace
 }  // namespace vel::service
+
+namespace vel::service {
+namespace {
+
+// Before start-up publishes the container, a tool call fails alone with an error result.
+TEST(McpServerWithoutContainer, ToolCallAnswersContainerNotInitialized) {
+  McpServer server;  // resolves the services through the process-wide container
+  rt::Runtime runtime{1};
+  mcp::PeerState peer;
+  auto out = runtime.block_on(mcp::handle_request(server, peer, "tools/call", Json{{"name", "get_pou"}}));
+  Json r = std::get<Json>(out);
+  EXPECT_EQ(r["isError"], true);
+  EXPECT_TRUE(r["content"][0]["text"].get<std::string>().starts_with("Container not initialized"));
+  out = runtime.block_on(mcp::handle_request(server, peer, "tools/call", Json{{"name", "info"}}));
+  EXPECT_EQ(std::get<Json>(out)["isError"], true);
+}
+
+}  // namespace
+}  // namespace vel::service
