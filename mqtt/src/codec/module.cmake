@@ -10,3 +10,26 @@ vel_test(mqtt_codec_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../tests/codec_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/../../tests/topic_test.cpp
   LIBS vel_mqtt)
+
+# libFuzzer target (clang-14), built beside the main build when clang is installed, with a short
+# bounded run as a unit test.  Longer runs: build/mqtt/mqtt_codec_fuzzer -max_total_time=600
+find_program(VEL_CLANGXX NAMES clang++-14 clang++)
+if(VEL_CLANGXX)
+  set(vel_fuzz_out ${CMAKE_BINARY_DIR}/mqtt/mqtt_codec_fuzzer)
+  set(vel_fuzz_src
+    ${CMAKE_CURRENT_LIST_DIR}/fuzz_codec.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/packets.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/encode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/decode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/topic.cpp)
+  add_custom_command(OUTPUT ${vel_fuzz_out}
+    COMMAND ${VEL_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+            -I${PROJECT_SOURCE_DIR}/mqtt/include -I${PROJECT_SOURCE_DIR}/base/include
+            ${vel_fuzz_src} -lfmt -o ${vel_fuzz_out}
+    DEPENDS ${vel_fuzz_src}
+    COMMENT "Building the MQTT codec fuzz target with clang"
+    VERBATIM)
+  add_custom_target(mqtt_codec_fuzz ALL DEPENDS ${vel_fuzz_out})
+  add_test(NAME MqttCodecFuzz.ShortRun COMMAND ${vel_fuzz_out} -runs=30000 -max_len=2048 -seed=1)
+  set_tests_properties(MqttCodecFuzz.ShortRun PROPERTIES LABELS unit TIMEOUT 120)
+endif()
