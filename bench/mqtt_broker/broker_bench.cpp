@@ -1,0 +1,345 @@
+// Throughput and latency of MQTT over WebSocket: N publishers and M subscribers on one topic tree,
+// QoS 0 and QoS 1, against the embedded broker (started through MqttdService) and against
+// mosquitto with a WebSocket listener, in the same run.
+//
+//   build/bench/mqtt_broker_bench [--benchmark_filter=...]
+//
+// Every subscriber subscribes to "bench/#"; each publisher publishes `kPerPublisher` messages of
+// 64 bytes per iteration on "bench/<n>", QoS 1 publishers keep at most `kWindow` unacknowledged.
+// msgs_per_s counts messages delivered to subscribers per second, from the first publish to the
+// last delivery; latency is publish-to-delivery; delivered_pct shows what the queue limits (256
+// in flight and 256 queued per client, on both brokers) dropped when publishers outrun a
+// subscriber.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "mqtt/codec.hpp"
+#include "mqtt/ws_stream.hpp"
+#include "process.hpp"
+#include "services/container/factories.hpp"
+
+namespace {
+
+namespace asio = boost::asio;
+using namespace vel::mqtt;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPerPublisher = 2000;
+constexpr int kWindow = 16;
+constexpr std::size_t kPayload = 64;
+
+std::uint16_t velmaris_port() {
+  static auto svc = vel::service::make_mqttd_service();
+  return svc->get_port();
+}
+
+std::uint16_t free_port() {
+  asio::io_context ctx;
+  asio::ip::tcp::acceptor a(ctx, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  return a.local_endpoint().port();
+}
+
+bool port_open(std::uint16_t port) {
+  asio::io_context ctx;
+  asio::ip::tcp::socket s(ctx);
+  boost::system::error_code ec;
+  s.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
+  return !ec;
+}
+
+// mosquitto on 127.0.0.1 with a plain TCP listener beside the WebSocket one (it needs both).
+class Mosquitto {
+ public:
+  Mosquitto() {
+    const char* exe = "/usr/sbin/mosquitto";
+    if (::access(exe, X_OK) != 0) return;
+    const std::uint16_t tcp = free_port();
+    ws_port_ = free_port();
+    vel::testing::write_file(dir_ / "mosquitto.conf",
+                             "per_listener_settings false\nallow_anonymous true\npersistence false\n"
+                             "log_dest stderr\nlog_type error\nmax_inflight_messages 256\n"
+                             "max_queued_messages 256\n"
+                             "listener " + std::to_string(tcp) + " 127.0.0.1\n"
+                             "listener " + std::to_string(ws_port_) + " 127.0.0.1\nprotocol websockets\n");
+    proc_.emplace(vel::testing::Process::Options{.exe = exe, .args = {"-c", (dir_ / "mosquitto.conf").string()}});
+    for (int i = 0; i < 500 && !port_open(ws_port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!port_open(ws_port_)) ws_port_ = 0;
+  }
+  std::uint16_t port() const { return ws_port_; }
+
+ private:
+  vel::testing::TempDir dir_;
+  std::optional<vel::testing::Process> proc_;
+  std::uint16_t ws_port_ = 0;
+};
+
+Mosquitto& mosquitto() {
+  static Mosquitto m;
+  return m;
+}
+
+struct Conn {
+  std::unique_ptr<WsStream> ws;
+  Decoder dec;
+  std::string in;
+};
+
+// Reads until one packet is decoded.
+asio::awaitable<std::optional<Packet>> next_packet(Conn& c) {
+  for (;;) {
+    auto r = c.dec.next();
+    if (!r) co_return std::nullopt;
+    if (*r) co_return std::move(**r);
+    c.in.clear();
+    auto n = co_await c.ws->read_some(c.in);
+    if (!n) co_return std::nullopt;
+    c.dec.feed(c.in);
+  }
+}
+
+// A connected client, or null.
+asio::awaitable<std::unique_ptr<Conn>> open_conn(asio::any_io_executor ex, std::uint16_t port, std::string id) {
+  auto ws = co_await WsStream::connect(ex, "127.0.0.1", port);
+  if (!ws) co_return nullptr;
+  auto c = std::make_unique<Conn>();
+  c->ws = std::move(*ws);
+  // (Packets are encoded outside the co_await expression: GCC 12 mishandles temporaries there.)
+  const std::string hello = encode(Connect{.client_id = id});
+  auto st = co_await c->ws->write(hello);
+  if (!st) co_return nullptr;
+  auto ack = co_await next_packet(*c);
+  if (!ack || !std::holds_alternative<Connack>(*ack)) co_return nullptr;
+  co_return std::move(c);
+}
+
+// SUBSCRIBE to "bench/#"; true once the SUBACK arrived.
+asio::awaitable<bool> subscribe_all(Conn& c, QoS qos) {
+  Subscribe sub;
+  sub.packet_id = 1;
+  sub.subscriptions.push_back(Subscription{std::string("bench/#"), qos});
+  const std::string wire = encode(sub);
+  auto st = co_await c.ws->write(wire);
+  if (!st) co_return false;
+  auto ack = co_await next_packet(c);
+  co_return ack && std::holds_alternative<Suback>(*ack);
+}
+
+std::int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+struct Shared {
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<bool> stop{false};
+};
+
+struct Subscriber {
+  std::unique_ptr<Conn> conn;
+  std::vector<std::uint32_t> latency_us;  // touched only by its own strand while running
+};
+
+asio::awaitable<void> subscriber_loop(Subscriber& s, Shared& sh) {
+  Conn& c = *s.conn;
+  std::string acks;
+  while (!sh.stop.load(std::memory_order_relaxed)) {
+    c.in.clear();
+    auto n = co_await c.ws->read_some(c.in);
+    if (!n) co_return;
+    c.dec.feed(c.in);
+    const std::int64_t now = now_ns();
+    std::uint64_t got = 0;
+    for (;;) {
+      auto r = c.dec.next();
+      if (!r || !*r) break;
+      if (auto* p = std::get_if<Publish>(&**r)) {
+        std::int64_t sent = 0;
+        if (p->payload.size() >= sizeof sent) std::memcpy(&sent, p->payload.data(), sizeof sent);
+        s.latency_us.push_back(static_cast<std::uint32_t>(std::max<std::int64_t>(0, now - sent) / 1000));
+        if (p->qos == QoS::AtLeastOnce) encode(Puback{p->packet_id}, acks);
+        ++got;
+      }
+    }
+    if (!acks.empty()) {
+      auto st = co_await c.ws->write(acks);
+      acks.clear();
+      if (!st) co_return;
+    }
+    sh.received.fetch_add(got, std::memory_order_release);
+  }
+}
+
+struct Publisher {
+  std::unique_ptr<Conn> conn;
+  int inflight = 0;
+  std::optional<asio::steady_timer> acked;  // the writer waits here while the window is full
+};
+
+asio::awaitable<void> ack_reader(Publisher& p) {
+  for (;;) {
+    auto pk = co_await next_packet(*p.conn);
+    if (!pk) co_return;
+    if (std::holds_alternative<Puback>(*pk)) {
+      --p.inflight;
+      p.acked->cancel();
+    }
+  }
+}
+
+asio::awaitable<void> publish_batch(Publisher& p, int n, QoS qos, std::string topic, Shared& sh) {
+  std::uint16_t id = 0;
+  std::string payload(kPayload, 'x');
+  std::string wire;
+  for (int i = 0; i < n; ++i) {
+    while (qos == QoS::AtLeastOnce && p.inflight >= kWindow) {
+      if (sh.stop.load()) co_return;
+      p.acked->expires_at(Clock::time_point::max());
+      co_await p.acked->async_wait(asio::as_tuple(asio::use_awaitable));
+    }
+    const std::int64_t t = now_ns();
+    std::memcpy(payload.data(), &t, sizeof t);
+    if (++id == 0) id = 1;
+    wire.clear();
+    encode(Publish{.qos = qos, .topic = topic, .packet_id = qos == QoS::AtMostOnce ? std::uint16_t{0} : id,
+                   .payload = payload},
+           wire);
+    if (qos == QoS::AtLeastOnce) ++p.inflight;
+    auto st = co_await p.conn->ws->write(wire);
+    if (!st) co_return;
+  }
+}
+
+void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
+  const int pubs = static_cast<int>(state.range(0));
+  const int subs = static_cast<int>(state.range(1));
+  const std::uint16_t port = use_mosquitto ? mosquitto().port() : velmaris_port();
+  if (port == 0) {
+    state.SkipWithError("mosquitto is not available");
+    return;
+  }
+  asio::io_context ctx;
+  auto guard = asio::make_work_guard(ctx);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 3; ++i) threads.emplace_back([&ctx] { ctx.run(); });
+
+  Shared sh;
+  std::vector<Subscriber> sv(subs);
+  std::vector<Publisher> pv(pubs);
+  std::vector<asio::strand<asio::io_context::executor_type>> sub_strands, pub_strands;
+  bool setup_ok = true;
+  static std::atomic<int> run_id{0};
+  const int run = run_id++;
+  auto connect_one = [&](asio::strand<asio::io_context::executor_type> strand, std::string id) {
+    std::promise<std::unique_ptr<Conn>> pr;
+    asio::co_spawn(strand, open_conn(strand, port, id), [&pr](std::exception_ptr, auto r) { pr.set_value(std::move(r)); });
+    return pr.get_future().get();
+  };
+  for (int i = 0; i < subs && setup_ok; ++i) {
+    sub_strands.push_back(asio::make_strand(ctx));
+    auto c = connect_one(sub_strands.back(), "bench-sub-" + std::to_string(run) + "-" + std::to_string(i));
+    if (!c) {
+      setup_ok = false;
+      break;
+    }
+    sv[i].conn = std::move(c);
+    std::promise<bool> pr;
+    asio::co_spawn(sub_strands.back(), subscribe_all(*sv[i].conn, qos),
+                   [&pr](std::exception_ptr, bool ok) { pr.set_value(ok); });
+    setup_ok = pr.get_future().get();
+  }
+  for (int i = 0; i < pubs && setup_ok; ++i) {
+    pub_strands.push_back(asio::make_strand(ctx));
+    auto c = connect_one(pub_strands.back(), "bench-pub-" + std::to_string(run) + "-" + std::to_string(i));
+    if (!c) {
+      setup_ok = false;
+      break;
+    }
+    pv[i].conn = std::move(c);
+    pv[i].acked.emplace(pub_strands.back(), Clock::time_point::max());
+  }
+  if (!setup_ok) {
+    state.SkipWithError("could not connect the clients");
+  } else {
+    for (int i = 0; i < subs; ++i) asio::co_spawn(sub_strands[i], subscriber_loop(sv[i], sh), asio::detached);
+    for (int i = 0; i < pubs; ++i) asio::co_spawn(pub_strands[i], ack_reader(pv[i]), asio::detached);
+
+    const std::uint64_t per_iteration = std::uint64_t(pubs) * kPerPublisher * subs;
+    std::uint64_t delivered = 0;
+    for (auto _ : state) {
+      const std::uint64_t start = sh.received.load();
+      const auto t0 = Clock::now();
+      for (int i = 0; i < pubs; ++i)
+        asio::co_spawn(pub_strands[i], publish_batch(pv[i], kPerPublisher, qos, "bench/" + std::to_string(i), sh),
+                       asio::detached);
+      // Until every message arrived, or nothing moved for two seconds (QoS 0 may drop).
+      std::uint64_t last = start;
+      auto last_change = Clock::now();
+      while (sh.received.load() - start < per_iteration) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const std::uint64_t now = sh.received.load();
+        if (now != last) {
+          last = now;
+          last_change = Clock::now();
+        } else if (Clock::now() - last_change > std::chrono::seconds(2)) {
+          break;
+        }
+      }
+      if (sh.received.load() - start >= per_iteration) last_change = Clock::now();
+      delivered += sh.received.load() - start;
+      // The iteration lasts until the last delivery (not the idle wait that follows a drop).
+      state.SetIterationTime(std::chrono::duration<double>(last_change - t0).count());
+    }
+    std::vector<std::uint32_t> all;
+    sh.stop = true;
+    for (int i = 0; i < subs; ++i) {
+      std::promise<void> pr;
+      asio::post(sub_strands[i], [&, i] {
+        all.insert(all.end(), sv[i].latency_us.begin(), sv[i].latency_us.end());
+        pr.set_value();
+      });
+      pr.get_future().wait();
+    }
+    std::sort(all.begin(), all.end());
+    auto pct = [&](double q) { return all.empty() ? 0.0 : double(all[std::size_t(q * (all.size() - 1))]); };
+    state.counters["msgs_per_s"] = benchmark::Counter(double(delivered), benchmark::Counter::kIsRate);
+    state.counters["delivered_pct"] =
+        100.0 * double(delivered) / double(per_iteration * std::max<std::int64_t>(1, state.iterations()));
+    state.counters["lat_p50_us"] = pct(0.50);
+    state.counters["lat_p99_us"] = pct(0.99);
+  }
+  // Close every connection on its own strand, then let the threads finish.
+  for (int i = 0; i < subs; ++i)
+    if (sv[i].conn) asio::post(sub_strands[i], [&, i] { sv[i].conn->ws->shutdown_now(); });
+  for (int i = 0; i < pubs; ++i)
+    if (pv[i].conn)
+      asio::post(pub_strands[i], [&, i] {
+        pv[i].conn->ws->shutdown_now();
+        pv[i].acked->cancel();
+      });
+  guard.reset();
+  for (auto& t : threads) t.join();
+}
+
+void args(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"pubs", "subs"})->Args({1, 1})->Args({4, 4})->Args({8, 1})->Args({1, 8});
+  b->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(BM_Broker, velmaris_qos0, false, QoS::AtMostOnce)->Apply(args);
+BENCHMARK_CAPTURE(BM_Broker, mosquitto_qos0, true, QoS::AtMostOnce)->Apply(args);
+BENCHMARK_CAPTURE(BM_Broker, velmaris_qos1, false, QoS::AtLeastOnce)->Apply(args);
+BENCHMARK_CAPTURE(BM_Broker, mosquitto_qos1, true, QoS::AtLeastOnce)->Apply(args);
+
+}  // namespace
