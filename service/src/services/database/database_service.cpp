@@ -150,14 +150,14 @@ std::shared_ptr<DatabaseServiceInterface> make_database_service(DatabaseServiceP
 
 // ---- the engine's entries ----
 
-Result<Json> DatabaseService::lookup(int spec, OptId id, const OptText& a, const OptText& b) const {
+Result<Json> DatabaseService::lookup(int row, OptId id, const OptText& a, const OptText& b) const {
   ConnectionHandle conn = database_connection_.get_connection();
-  return query::run_lookup(*conn, lookups()[static_cast<std::size_t>(spec)], id, {&a, &b});
+  return query::run_lookup(*conn, lookups()[static_cast<std::size_t>(row)], id, {&a, &b});
 }
 
-Result<Json> DatabaseService::search(int spec, const Json& filters) const {
+Result<Json> DatabaseService::search(int row, const Json& filters) const {
   ConnectionHandle conn = database_connection_.get_connection();
-  return query::run_search(*conn, searches()[static_cast<std::size_t>(spec)], filters);
+  return query::run_search(*conn, searches()[static_cast<std::size_t>(row)], filters);
 }
 
 // ---- operations ----

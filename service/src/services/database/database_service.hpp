@@ -45,8 +45,8 @@ class DatabaseService final : public DatabaseServiceInterface {
   rt::Task<Result<Json>> search_users(Json filters) override;
 
  private:
-  Result<Json> lookup(int spec, OptId id, const OptText& a, const OptText& b = std::nullopt) const;
-  Result<Json> search(int spec, const Json& filters) const;
+  Result<Json> lookup(int row, OptId id, const OptText& a, const OptText& b = std::nullopt) const;
+  Result<Json> search(int row, const Json& filters) const;
   Result<Json> association(bool pous, const OptText& library_name) const;
   Result<std::uint64_t> count(const std::string& table_name, const std::optional<Json>& filters) const;
 
