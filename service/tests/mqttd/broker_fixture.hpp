@@ -32,11 +32,17 @@ class RunningBroker {
     tcp::acceptor acc(ctx_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     port_ = acc.local_endpoint().port();
     asio::co_spawn(ctx_, broker_.run(std::move(acc)), [](std::exception_ptr, Status) {});
-    thread_ = std::thread([this] { ctx_.run(); });
+    thread_ = std::thread([this] {
+      ctx_.run();
+      drained_.set_value();
+    });
   }
+  // Stops the broker and lets its connections wind down, so no coroutine is left suspended when
+  // the context goes; a broker that does not drain within the bound is cut off.
   ~RunningBroker() {
     asio::post(ctx_, [this] { broker_.stop(); });
-    ctx_.stop();
+    if (drained_.get_future().wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+      ctx_.stop();
     thread_.join();
   }
   std::uint16_t port() const { return port_; }
@@ -51,6 +57,7 @@ class RunningBroker {
   asio::io_context ctx_;
   Broker broker_;
   std::uint16_t port_ = 0;
+  std::promise<void> drained_;
   std::thread thread_;
 };
 
