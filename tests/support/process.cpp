@@ -207,6 +207,10 @@ std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
     pid_t r = ::waitpid(pid_, &st, WNOHANG);
     if (r == pid_) {
       status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      // The child is gone, but its last output may still sit in the pipes: let the readers reach
+      // end of file (bounded, in case a grandchild still holds a pipe open).
+      std::unique_lock lk(mu_);
+      cv_.wait_for(lk, 5s, [&] { return open_streams_ == 0; });
       return status_;
     }
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;

@@ -69,6 +69,7 @@ class Process {
   bool wait_out(std::string_view needle, std::chrono::milliseconds timeout = 10s);
 
   // Exit status (0..255), or 128+signal when killed by a signal; nullopt after the time-out.
+  // Once it returns a status, `out()` and `err()` hold everything the child wrote.
   std::optional<int> wait(std::chrono::milliseconds timeout = 15s);
   bool running();
 
