@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <map>
 
 #include "base/fatal.hpp"
@@ -222,28 +223,42 @@ void Runtime::run_until(const TaskHandle& h) {
 }
 
 // ---- LineReader ----
+//
+// The reader thread touches only plain locked state; the one asio object it signals (`wake`) is
+// owned by the LineReader and destroyed under the same lock, so a thread still blocked in read()
+// when the reader (or the whole runtime) goes away never reaches a dead executor.
 
 struct LineReader::State {
-  explicit State(const Executor& ex) : ch(ex, 64) {}
-  asio::experimental::concurrent_channel<void(error_code, std::string)> ch;
-  std::atomic<bool> ended{false};  // set once end of input has been handed out
+  static constexpr std::size_t kMaxQueued = 64;
+  std::mutex mu;
+  std::condition_variable space;     // the thread waits here while the queue is full
+  std::deque<std::string> lines;
+  bool eof = false;
+  bool detached = false;             // the LineReader is gone
+  std::unique_ptr<WakeChannel> wake;  // one pending wake-up at most
+
+  // Called with `mu` held.
+  void signal() {
+    if (wake) wake->try_send(error_code{});
+  }
 };
 
 LineReader::LineReader(const Executor& ex, int fd, std::size_t max_line)
-    : st_(std::make_shared<State>(ex)) {
+    : st_(std::make_shared<State>()) {
+  st_->wake = std::make_unique<WakeChannel>(ex, 1);
   std::thread([st = st_, fd, max_line] {
-    std::string buf;
     std::string line;
     bool discarding = false;
     char chunk[65536];
+    // Queues one line; false once the LineReader is gone.
     auto deliver = [&](std::string l) -> bool {
       if (!l.empty() && l.back() == '\r') l.pop_back();
-      try {
-        st->ch.async_send(error_code{}, std::move(l), asio::use_future).get();
-        return true;
-      } catch (...) {
-        return false;  // closed by the reader's owner
-      }
+      std::unique_lock lk(st->mu);
+      st->space.wait(lk, [&] { return st->detached || st->lines.size() < State::kMaxQueued; });
+      if (st->detached) return false;
+      st->lines.push_back(std::move(l));
+      st->signal();
+      return true;
     };
     for (;;) {
       ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -270,24 +285,37 @@ LineReader::LineReader(const Executor& ex, int fd, std::size_t max_line)
       }
     }
     if (!line.empty() && !discarding && !deliver(std::move(line))) return;
-    // End of input travels as a message: closing the channel would drop lines still buffered.
-    try {
-      st->ch.async_send(asio::error::eof, std::string(), asio::use_future).get();
-    } catch (...) {
-    }
+    std::lock_guard lk(st->mu);
+    st->eof = true;
+    st->signal();
   }).detach();
 }
 
-LineReader::~LineReader() { st_->ch.close(); }
+LineReader::~LineReader() {
+  std::lock_guard lk(st_->mu);
+  st_->detached = true;
+  st_->wake.reset();
+  st_->space.notify_all();
+}
 
 Task<std::optional<std::string>> LineReader::next() {
-  if (st_->ended) co_return std::nullopt;
-  auto [ec, line] = co_await st_->ch.async_receive(asio::as_tuple(asio::use_awaitable));
-  if (ec) {
-    if (ec == asio::error::eof) st_->ended = true;
-    co_return std::nullopt;
+  for (;;) {
+    WakeChannel* wake = nullptr;
+    {
+      std::lock_guard lk(st_->mu);
+      if (!st_->lines.empty()) {
+        std::string l = std::move(st_->lines.front());
+        st_->lines.pop_front();
+        st_->space.notify_one();
+        co_return l;
+      }
+      if (st_->eof) co_return std::nullopt;
+      wake = st_->wake.get();
+    }
+    // The channel lives as long as this LineReader, which outlives this call.
+    auto [ec] = co_await wake->async_receive(asio::as_tuple(asio::use_awaitable));
+    if (ec) co_return std::nullopt;
   }
-  co_return std::move(line);
 }
 
 }  // namespace vel::rt
