@@ -42,6 +42,28 @@ constexpr auto json_meta(tag<Settings>) {
                           field("flag", &Settings::flag, optional_defaulted));
 }
 
+// A text wrapped in a type of its own, with a private member.
+class Tag {
+ public:
+  Tag() = default;
+  explicit Tag(std::string t) : text_(std::move(t)) {}
+  const std::string& text() const { return text_; }
+  friend bool operator==(const Tag&, const Tag&) = default;
+  friend constexpr auto json_meta(tag<Tag>) { return newtype<Tag>("Tag", &Tag::text_); }
+
+ private:
+  std::string text_;
+};
+
+struct Tagged {
+  Tag tag;
+  std::optional<Tag> other;
+  friend bool operator==(const Tagged&, const Tagged&) = default;
+};
+constexpr auto json_meta(tag<Tagged>) {
+  return record<Tagged>("Tagged", field("tag", &Tagged::tag), field("other", &Tagged::other, optional));
+}
+
 struct Empty {
   friend bool operator==(const Empty&, const Empty&) = default;
 };

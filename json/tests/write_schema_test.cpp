@@ -77,5 +77,20 @@ TEST(Writer, EveryFieldInDeclarationOrder) {
             R"({"u8":0,"u16":0,"u32":0,"u64":0,"i8":0,"i16":0,"i32":0,"i64":0,"f32":0.0,"f64":0.0,"flag":false,"text":""})");
 }
 
+TEST(Newtype, TakesTheFormOfItsMember) {
+  const Case cases[] = {
+      {R"({"tag":"a\"b","other":null})", R"(ok: Tagged { tag: Tag("a\"b"), other: None })"},
+      {R"(["x","y"])", R"(ok: Tagged { tag: Tag("x"), other: Some(Tag("y")) })"},
+      {R"({"tag":1})", "invalid type: integer `1`, expected a string at line 1 column 8"},
+      {R"({"tag":{"text":"x"}})", "invalid type: map, expected a string at line 1 column 7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Tagged>(c.input), c.expected) << c.input;
+  EXPECT_EQ(text_outcome<Tag>(R"("x")"), R"(ok: Tag("x"))");
+  Tagged t{Tag("q"), Tag("r")};
+  EXPECT_EQ(to_json_text(t), R"({"tag":"q","other":"r"})");
+  EXPECT_EQ(root_schema<Tagged>()["properties"], nlohmann::json::parse(
+      R"({"tag": {"type": "string"}, "other": {"type": ["string", "null"]}})"));
+}
+
 }  // namespace
 }  // namespace vel::json::testing

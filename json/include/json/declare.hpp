@@ -241,6 +241,22 @@ constexpr UnionMeta<U, sizeof...(As)> union_of(std::string_view name, As... as) 
   return UnionMeta<U, sizeof...(As)>{name, {as...}};
 }
 
+// The table of a newtype: a type that wraps one member and takes that member's JSON form (reading,
+// writing and schema); it prints as `Name(value)`.  A private member is reachable when `json_meta`
+// is a friend of the type.
+template <class T, class M>
+struct NewtypeMeta {
+  using type = T;
+  using member_type = M;
+  std::string_view name;
+  M T::*member;
+};
+
+template <class T, class M>
+constexpr NewtypeMeta<T, M> newtype(std::string_view name, M T::*member) {
+  return NewtypeMeta<T, M>{name, member};
+}
+
 // A heap box with value semantics, for recursive records.  Copies are deep.  An empty box (the
 // default, so that recursive types stay default-constructible) behaves as a default `T`.
 template <class T>
@@ -316,12 +332,20 @@ struct is_union_meta : std::false_type {};
 template <class U, std::size_t N>
 struct is_union_meta<UnionMeta<U, N>> : std::true_type {};
 
+template <class M>
+struct is_newtype_meta : std::false_type {};
+template <class T, class M>
+struct is_newtype_meta<NewtypeMeta<T, M>> : std::true_type {};
+
 template <class T>
 concept RecordType = Declared<T> && is_record_meta<std::remove_cvref_t<decltype(json_meta(tag<T>{}))>>::value;
 template <class T>
 concept EnumType = Declared<T> && is_enum_meta<std::remove_cvref_t<decltype(json_meta(tag<T>{}))>>::value;
 template <class T>
 concept UnionType = Declared<T> && is_union_meta<std::remove_cvref_t<decltype(json_meta(tag<T>{}))>>::value;
+
+template <class T>
+concept NewtypeType = Declared<T> && is_newtype_meta<std::remove_cvref_t<decltype(json_meta(tag<T>{}))>>::value;
 
 // Calls f(field, index_constant) for every field of a record table, in declaration order.
 template <class Meta, class F>

@@ -7,6 +7,7 @@
 //                                grapheme-extending characters as \u{hex})
 //   float         1.0  0.25  1e16  1.5e-7  NaN  inf
 //   enumeration   its printed name; union: Variant(payload), Variant { ... }, Variant
+//   newtype       Name(value)
 //   JSON value    Null  Bool(true)  Number(5)  String("x")  Array [..]  Object {"a": ..}
 //   secret        the placeholder, whatever the value (Some(placeholder) when optional)
 #pragma once
@@ -172,6 +173,12 @@ void print_any(std::string& out, const T& v) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (void)((I == idx ? (print_alternative<T, I>(out, v), true) : false) || ...);
     }(std::make_index_sequence<meta.alts.size()>{});
+  } else if constexpr (NewtypeType<T>) {
+    constexpr auto& meta = meta_of<T>;
+    out += meta.name;
+    out += '(';
+    print_any(out, v.*(meta.member));
+    out += ')';
   } else {
     static_assert(sizeof(T) == 0, "type without a printed form: declare it with json_meta");
   }

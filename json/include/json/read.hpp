@@ -466,6 +466,8 @@ bool read_any(S& s, T& out) {
     return read_enum(s, out);
   } else if constexpr (UnionType<T>) {
     return read_union(s, out);
+  } else if constexpr (NewtypeType<T>) {
+    return read_any(s, out.*(meta_of<T>.member));
   } else {
     static_assert(sizeof(T) == 0, "type without a reading rule: declare it with json_meta");
   }

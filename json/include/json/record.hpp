@@ -24,6 +24,7 @@
 // Unit enumerations:  enumeration<E>("E", value(E::a, "a"), value(E::b, "b").printed_as("B"))
 // Unions:             struct U : Union<Unit, Rec, Rec> { using Union::Union; };
 //                     union_of<U>("U", alt("None"), alt("One"), alt("Two").fields())
+// Newtypes:          newtype<Code>("Code", &Code::text_)   (JSON form of the member; Code("..."))
 // Recursion:          Box<T> (deep-copying), std::vector<T>, std::optional<Box<T>>.
 // Field kinds:        bool, std::string, u8..u64, i8..i64, float, double, std::optional,
 //                     std::vector, std::map<std::string, V>, nlohmann::json, declared types.

@@ -98,6 +98,8 @@ nlohmann::json schema_any(nlohmann::json& defs) {
     nlohmann::json names = nlohmann::json::array();
     for (const auto& e : meta_of<T>.entries) names.push_back(std::string(e.name));
     return {{"type", "string"}, {"enum", std::move(names)}};
+  } else if constexpr (NewtypeType<T>) {
+    return schema_any<typename std::remove_cvref_t<decltype(meta_of<T>)>::member_type>(defs);
   } else {
     static_assert(sizeof(T) == 0, "type without a schema");
   }

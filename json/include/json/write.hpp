@@ -127,6 +127,8 @@ void write_any(std::string& out, const T& v) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (void)((I == idx ? (write_alternative<T, I>(out, v), true) : false) || ...);
     }(std::make_index_sequence<meta.alts.size()>{});
+  } else if constexpr (NewtypeType<T>) {
+    write_any(out, v.*(meta_of<T>.member));
   } else {
     static_assert(sizeof(T) == 0, "type without a JSON form: declare it with json_meta");
   }
