@@ -1,4 +1,4 @@
-// The WebSocket byte-stream adapter against a real loopback socket, and its Origin/Host gate.
+// The WebSocket byte-stream adapter against a real loopback socket, and its Origin/Host gate on upgrade.
 #include <gtest/gtest.h>
 
 #include <boost/asio/as_tuple.hpp>
@@ -19,22 +19,6 @@ namespace {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
-
-TEST(MqttWsGate, LoopbackOriginsAndHosts) {
-  const std::pair<const char*, bool> origins[] = {
-      {"http://localhost", true},        {"http://localhost:3000", true}, {"https://127.0.0.1:8443", true},
-      {"http://[::1]:80", true},         {"HTTP://LOCALHOST", true},      {"http://localhost.evil.com", false},
-      {"http://127.0.0.1.nip.io", false}, {"http://evil.com", false},      {"null", false},
-      {"", false},                       {"file://", false},             {"http://localhost:", false},
-      {"http://localhost:80/x", false},  {"http://127.0.0.2", false},     {"http://user@localhost", false},
-  };
-  for (const auto& [o, ok] : origins) EXPECT_EQ(loopback_origin(o), ok) << o;
-  const std::pair<const char*, bool> hosts[] = {
-      {"127.0.0.1:1883", true}, {"localhost", true}, {"[::1]:9", true},
-      {"example.com", false},   {"127.0.0.1:x", false}, {"", false},
-  };
-  for (const auto& [h, ok] : hosts) EXPECT_EQ(loopback_host(h), ok) << h;
-}
 
 // Runs `body` on a fresh io_context with a bounded wait.
 template <class F>
@@ -129,10 +113,11 @@ TEST(MqttWsStream, PacketsSpanFramesAndFramesHoldSeveralPackets) {
   });
 }
 
-// A raw Beast client that sends `origin` (when not empty) and the given Host.
+// A raw Beast client that sends `origin` (when not empty) and the given Host, followed by a second
+// Host line `extra_host` when that is not empty.
 asio::awaitable<boost::system::error_code> raw_handshake(asio::io_context& ctx, std::uint16_t port,
                                                         std::string origin, std::string host,
-                                                        std::string protocol) {
+                                                        std::string protocol, std::string extra_host) {
   beast::websocket::stream<tcp::socket> ws(ctx);
   auto [cec] = co_await ws.next_layer().async_connect(
       tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), asio::as_tuple(asio::use_awaitable));
@@ -140,6 +125,7 @@ asio::awaitable<boost::system::error_code> raw_handshake(asio::io_context& ctx, 
   ws.set_option(beast::websocket::stream_base::decorator([=](beast::websocket::request_type& req) {
     if (!origin.empty()) req.set(beast::http::field::origin, origin);
     if (!protocol.empty()) req.set(beast::http::field::sec_websocket_protocol, protocol);
+    if (!extra_host.empty()) req.insert(beast::http::field::host, extra_host);
   }));
   auto [hec] = co_await ws.async_handshake(host, "/mqtt", asio::as_tuple(asio::use_awaitable));
   co_return hec;
@@ -152,6 +138,7 @@ TEST(MqttWsStream, UpgradeGateRefusesForeignOriginsAndHosts) {
     const char* host;
     const char* protocol;
     bool accepted;
+    const char* extra_host = "";
   };
   const Case cases[] = {
       {"native_client_no_origin", "", "127.0.0.1", "mqtt", true},
@@ -162,6 +149,7 @@ TEST(MqttWsStream, UpgradeGateRefusesForeignOriginsAndHosts) {
       {"null_origin", "null", "127.0.0.1", "mqtt", false},
       {"rebinding_host", "", "evil.example", "mqtt", false},
       {"other_subprotocol", "", "127.0.0.1", "mqttv3.1", false},
+      {"two_hosts", "", "127.0.0.1", "mqtt", false, "127.0.0.1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,7 +157,8 @@ TEST(MqttWsStream, UpgradeGateRefusesForeignOriginsAndHosts) {
       tcp::acceptor acc(ctx, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
       Result<std::unique_ptr<WsStream>> server = Error("not accepted");
       asio::co_spawn(ctx, [&]() -> asio::awaitable<void> { server = co_await accept_one(acc); }, asio::detached);
-      auto ec = co_await raw_handshake(ctx, acc.local_endpoint().port(), c.origin, c.host, c.protocol);
+      auto ec = co_await raw_handshake(ctx, acc.local_endpoint().port(), c.origin, c.host, c.protocol,
+                                       c.extra_host);
       EXPECT_EQ(!ec, c.accepted) << ec.message();
       if (!c.accepted) {
         // Let the server side finish writing its refusal.

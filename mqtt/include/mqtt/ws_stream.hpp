@@ -9,9 +9,10 @@
 //   std::string in;
 //   auto n = co_await (*ws)->read_some(in);   // appends; an error when the stream has ended
 //
-// The server side refuses an upgrade (HTTP 403) whose Origin header is present and not a loopback
-// origin, or whose Host is not a loopback name: a web page must not reach the local broker, and
-// DNS rebinding must not either.  Native clients send no Origin and are accepted.
+// The server side refuses an upgrade (HTTP 403) that the loopback gate (base/loopback_gate.hpp)
+// refuses: a Host that is not one loopback name, or an Origin that is present and not a loopback
+// origin.  A web page must not reach the local broker, and DNS rebinding must not either.  Native
+// clients send no Origin and are accepted.
 //
 // Thread safety: one WsStream is used from one executor (strand or single-thread context); one
 // `read_some` and one `write` may be outstanding at the same time, never two of a kind.
@@ -28,12 +29,6 @@
 #include "base/runtime.hpp"
 
 namespace vel::mqtt {
-
-// True for an Origin value naming a loopback host: "http://" or "https://" followed by
-// "localhost", "127.0.0.1" or "[::1]", optionally ":" and a port, and nothing else.
-bool loopback_origin(std::string_view origin);
-// True for a Host header value naming a loopback host, with an optional port.
-bool loopback_host(std::string_view host);
 
 class WsStream {
  public:

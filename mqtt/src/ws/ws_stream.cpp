@@ -8,6 +8,9 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <vector>
+
+#include "base/loopback_gate.hpp"
 
 namespace vel::mqtt {
 
@@ -31,40 +34,12 @@ std::string endpoint_text(const tcp::socket& s) {
   return ep.address().to_string() + ":" + std::to_string(ep.port());
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-// "host" or "host:port" with host one of the loopback names.
-bool loopback_authority(std::string_view a) {
-  std::string_view host = a;
-  std::string_view port;
-  if (!a.empty() && a.front() == '[') {
-    auto close = a.find(']');
-    if (close == std::string_view::npos) return false;
-    host = a.substr(0, close + 1);
-    std::string_view rest = a.substr(close + 1);
-    if (!rest.empty()) {
-      if (rest.front() != ':') return false;
-      port = rest.substr(1);
-      if (port.empty()) return false;
-    }
-  } else {
-    auto colon = a.find(':');
-    if (colon != std::string_view::npos) {
-      host = a.substr(0, colon);
-      port = a.substr(colon + 1);
-      if (port.empty()) return false;
-    }
-  }
-  if (port.size() > 5) return false;
-  for (char c : port)
-    if (c < '0' || c > '9') return false;
-  return iequals(host, "localhost") || host == "127.0.0.1" || host == "[::1]";
+// Every value of the header `field`, one per header line.
+std::vector<std::string_view> header_values(const http::request<http::empty_body>& req, http::field field) {
+  std::vector<std::string_view> out;
+  for (auto [it, end] = req.equal_range(field); it != end; ++it)
+    out.emplace_back(it->value().data(), it->value().size());
+  return out;
 }
 
 // The comma-separated tokens of a header value, trimmed.
@@ -82,16 +57,6 @@ bool offers_token(std::string_view list, std::string_view token) {
 }
 
 }  // namespace
-
-bool loopback_origin(std::string_view origin) {
-  std::string_view rest;
-  if (origin.size() > 7 && iequals(origin.substr(0, 7), "http://")) rest = origin.substr(7);
-  else if (origin.size() > 8 && iequals(origin.substr(0, 8), "https://")) rest = origin.substr(8);
-  else return false;
-  return loopback_authority(rest);
-}
-
-bool loopback_host(std::string_view host) { return loopback_authority(host); }
 
 struct WsStream::Impl {
   explicit Impl(tcp::socket s) : peer(endpoint_text(s)), ws(std::move(s)) {}
@@ -158,12 +123,10 @@ rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket,
   };
 
   if (!websocket::is_upgrade(req)) co_return co_await refuse(http::status::bad_request, "not a WebSocket upgrade");
-  auto origin = req.find(http::field::origin);
-  if (origin != req.end() && !loopback_origin(std::string_view(origin->value().data(), origin->value().size())))
-    co_return co_await refuse(http::status::forbidden, "origin not allowed");
-  auto host = req.find(http::field::host);
-  if (host == req.end() || !loopback_host(std::string_view(host->value().data(), host->value().size())))
+  auto gate = net::check_loopback_request(header_values(req, http::field::host), header_values(req, http::field::origin));
+  if (gate.kind == net::GateVerdict::Kind::ForeignHost)
     co_return co_await refuse(http::status::forbidden, "host not allowed");
+  if (!gate.allowed()) co_return co_await refuse(http::status::forbidden, "origin not allowed");
   auto proto = req.find(http::field::sec_websocket_protocol);
   bool offered = proto != req.end();
   if (offered && !offers_token(std::string_view(proto->value().data(), proto->value().size()), "mqtt"))

@@ -1,5 +1,7 @@
 #include "mcp/http_router.hpp"
 
+#include "base/loopback_gate.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -14,29 +16,6 @@ std::string lower(std::string_view s) {
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
-}
-
-bool loopback_name(std::string_view h) { return h == "localhost" || h == "127.0.0.1" || h == "[::1]"; }
-
-bool all_digits(std::string_view s) {
-  return !s.empty() && s.size() <= 5 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Splits "name[:port]" (with a bracketed IPv6 name) at the port colon.
-std::pair<std::string_view, std::optional<std::string_view>> split_host_port(std::string_view hp) {
-  std::size_t colon = std::string_view::npos;
-  if (!hp.empty() && hp.front() == '[') {
-    auto close = hp.find(']');
-    if (close == std::string_view::npos) return {hp, std::nullopt};
-    if (close + 1 < hp.size()) {
-      if (hp[close + 1] != ':') return {hp, std::string_view{}};  // garbage after the bracket
-      colon = close + 1;
-    }
-  } else {
-    colon = hp.rfind(':');
-  }
-  if (colon == std::string_view::npos) return {hp, std::nullopt};
-  return {hp.substr(0, colon), hp.substr(colon + 1)};
 }
 
 HttpReply json_reply(int status, const Json& body) {
@@ -70,27 +49,6 @@ bool accepts_json(std::string_view accept) {
 
 }  // namespace
 
-bool host_allowed(std::string_view host, std::uint16_t port) {
-  std::string h = lower(host);
-  auto [name, p] = split_host_port(h);
-  if (!p || !all_digits(*p) || !loopback_name(name)) return false;
-  return std::stoul(std::string(*p)) == port;
-}
-
-bool origin_allowed(std::string_view origin) {
-  std::string o = lower(origin);
-  std::string_view rest;
-  if (o.starts_with("http://"))
-    rest = std::string_view(o).substr(7);
-  else if (o.starts_with("https://"))
-    rest = std::string_view(o).substr(8);
-  else
-    return false;
-  auto [name, p] = split_host_port(rest);
-  if (p && !all_digits(*p)) return false;
-  return loopback_name(name);
-}
-
 HttpReply rpc_error_reply(int status, int code, std::string message) {
   return json_reply(status, make_error(nullptr, RpcError{code, std::move(message), {}}));
 }
@@ -102,10 +60,11 @@ HttpRouter::HttpRouter(HandlerFactory factory, HttpSettings settings, std::uint1
 
 rt::Task<HttpReply> HttpRouter::route(const HttpRequest& req) {
   // The gate comes first: a page in a browser must not reach the service by DNS rebinding.
-  if (req.header_count("Host") != 1 || !host_allowed(*req.header("Host"), port_))
+  // The Host must also carry the port this server is bound to.
+  auto gate = net::check_loopback_request(req.header_values("Host"), req.header_values("Origin"));
+  if (gate.kind == net::GateVerdict::Kind::ForeignHost || (gate.allowed() && gate.host_port != port_))
     co_return plain(403, "Forbidden: Host is not a loopback host of this server");
-  if (auto n = req.header_count("Origin"); n > 1 || (n == 1 && !origin_allowed(*req.header("Origin"))))
-    co_return plain(403, "Forbidden: Origin is not a loopback origin");
+  if (!gate.allowed()) co_return plain(403, "Forbidden: Origin is not a loopback origin");
   if (!path_is_mcp(req.target)) co_return plain(404, "Not Found");
   if (req.method == "POST") co_return co_await post(req);
   if (req.method == "DELETE") co_return remove(req);

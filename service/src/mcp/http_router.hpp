@@ -35,11 +35,6 @@ struct HttpSettings {
   std::size_t max_connections = 1024;
 };
 
-// True when `host` (a Host header value) is localhost, 127.0.0.1 or [::1] with `port`.
-bool host_allowed(std::string_view host, std::uint16_t port);
-// True when `origin` is an http or https origin on localhost, 127.0.0.1 or [::1] (any port).
-bool origin_allowed(std::string_view origin);
-
 class HttpRouter {
  public:
   HttpRouter(HandlerFactory factory, HttpSettings settings, std::uint16_t bound_port);

@@ -18,11 +18,11 @@ std::optional<std::string_view> HttpRequest::header(std::string_view name) const
   return std::nullopt;
 }
 
-std::size_t HttpRequest::header_count(std::string_view name) const {
-  std::size_t n = 0;
+std::vector<std::string_view> HttpRequest::header_values(std::string_view name) const {
+  std::vector<std::string_view> out;
   for (const auto& [k, v] : headers)
-    if (iequals(k, name)) ++n;
-  return n;
+    if (iequals(k, name)) out.emplace_back(v);
+  return out;
 }
 
 std::optional<std::string_view> HttpReply::header(std::string_view name) const {

@@ -18,8 +18,8 @@ struct HttpRequest {
 
   // The value of the header `name` (case-insensitive), the first when repeated.
   std::optional<std::string_view> header(std::string_view name) const;
-  // How often the header `name` occurs.
-  std::size_t header_count(std::string_view name) const;
+  // Every value of the header `name` (case-insensitive), one per header line, in order.
+  std::vector<std::string_view> header_values(std::string_view name) const;
   HttpRequest& with(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
     return *this;
