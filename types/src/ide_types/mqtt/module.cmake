@@ -1,4 +1,5 @@
-# ide_types::mqtt: MQTT payload records (header-only declarations).
+# ide_types::mqtt: MQTT payload records, and the velmaris-read entries of the MQTT and MCP records.
+target_sources(vel_types PRIVATE ${CMAKE_CURRENT_LIST_DIR}/read_entries.cpp)
 vel_test(types_mqtt_records_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/mq_plug_in_info_test.cpp ${CMAKE_CURRENT_LIST_DIR}/mq_mcp_server_test.cpp
   LIBS vel_types)

@@ -1,3 +1,6 @@
+# velmaris-read entries of the library manifest and the records it holds.
+target_sources(vel_types PRIVATE ${CMAKE_CURRENT_LIST_DIR}/read_entries.cpp)
+
 # Tests of the library manifest and the records it holds (object and schema kinds, project-tree
 # items, boards, platforms), the library-manager records and the tool information record.
 vel_test(types_library_records_tests LABEL unit

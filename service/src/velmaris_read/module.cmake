@@ -1,0 +1,12 @@
+# velmaris-read: reads any record of the type library from JSON and prints it (a developer tool,
+# built at build/service/velmaris-read beside the service).
+add_library(vel_read_registry STATIC ${CMAKE_CURRENT_LIST_DIR}/registry.cpp)
+target_include_directories(vel_read_registry PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(vel_read_registry PUBLIC vel_types)
+
+add_executable(velmaris-read ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(velmaris-read PRIVATE vel_read_registry)
+
+vel_test(read_registry_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/registry_test.cpp
+  LIBS vel_read_registry)

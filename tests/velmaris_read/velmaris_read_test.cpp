@@ -1,0 +1,95 @@
+// velmaris-read [--xml] TYPE [FILE] | --list, run as a process: standard input, a file, "-",
+// read failures, unknown types, the list and the XML switch, with exact outputs and exit codes.
+#include <gtest/gtest.h>
+
+#include "process.hpp"
+#include "velmaris_read/registry.hpp"
+
+namespace vel::testing {
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ToolRun run_tool(std::vector<std::string> args, std::string_view input = {}) {
+  Process p({.exe = VELMARIS_READ_PATH, .args = std::move(args)});
+  // Only cases that read standard input give one: a child that exits first would close the pipe.
+  if (!input.empty()) p.write_stdin(input);
+  p.close_stdin();
+  ToolRun r;
+  r.status = p.wait(30s).value_or(-1);
+  r.out = p.out();
+  r.err = p.err();
+  return r;
+}
+
+TEST(VelmarisRead, InputsOutputsAndExitCodes) {
+  TempDir dir;
+  const auto file = (dir / "env.json").string();
+  write_file(file, "{\n  \"sse_url\": \"http://h/sse\"\n}\n");
+  const auto bad = (dir / "bad.json").string();
+  write_file(bad, "{\n  \"sse_url\": 7\n}");
+  const std::string printed = "McpEnv { sse_url: \"http://h/sse\" }\n";
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"stdin", {"McpEnv"}, R"({"sse_url": "http://h/sse"})", 0, printed, ""},
+      {"dash", {"McpEnv", "-"}, R"( ["http://h/sse"] )", 0, printed, ""},
+      {"file", {"McpEnv", file}, "", 0, printed, ""},
+      {"read failure in a file", {"McpEnv", bad}, "", 1, "",
+       "invalid type: integer `7`, expected a string at line 2 column 14\n"},
+      {"read failure on stdin", {"McpEnv"}, "{}", 1, "", "missing field `sse_url` at line 1 column 2\n"},
+      {"trailing text", {"PlugInType"}, "\"file\" x", 1, "", "trailing characters at line 1 column 8\n"},
+      {"unknown type", {"Nope"}, "", 2, "", "unknown type: Nope\n"},
+      {"unknown type, case differs", {"mcpenv", file}, "", 2, "", "unknown type: mcpenv\n"},
+      {"xml of a type without one", {"--xml", "McpEnv", file}, "", 2, "", "no XML form: McpEnv\n"},
+      {"xml of an unknown type", {"--xml", "Nope"}, "", 2, "", "unknown type: Nope\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = run_tool(c.args, c.input);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+  }
+}
+
+TEST(VelmarisRead, ListsEveryRegisteredNameSortedOneALine) {
+  const ToolRun r = run_tool({"--list"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  std::string expected;
+  for (const auto& e : service::read_registry()) {
+    expected += e.name;
+    expected += '\n';
+  }
+  EXPECT_EQ(r.out, expected);
+  EXPECT_NE(r.out.find("\nOtelCarrier\n"), std::string::npos);
+}
+
+TEST(VelmarisRead, BadCommandLinesAndUnreadableFiles) {
+  TempDir dir;
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"--xml"}, {"--json", "McpEnv"}, {"McpEnv", "a", "b"}, {"--list", "McpEnv"}, {"McpEnv", "--xml"}}) {
+    const ToolRun r = run_tool(args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+    EXPECT_TRUE(r.err.starts_with("usage: velmaris-read")) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  const auto missing = (dir / "missing.json").string();
+  const ToolRun r = run_tool({"McpEnv", missing});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "cannot read " + missing + ": No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace vel::testing
