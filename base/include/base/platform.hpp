@@ -9,6 +9,21 @@
 
 namespace vel::platform {
 
+// An input/output error of the operating system, held as its errno value.
+struct IoError {
+  int code = 0;
+
+  // The errno of the failed call that just returned.
+  static IoError last();
+  // The kind of the error ("NotFound", "PermissionDenied", "StorageFull", ... "Uncategorized").
+  std::string_view kind() const;
+  // The system's message followed by " (os error N)".
+  std::string display() const;
+  // Kind, code and message: Os { code: 2, kind: NotFound, message: "No such file or directory" }.
+  std::string debug() const;
+  friend bool operator==(const IoError&, const IoError&) = default;
+};
+
 // Path of the running executable, from /proc/self/exe.
 Result<std::filesystem::path> current_exe();
 // Directory of a path ("current_exe 没有 parent dir"-style errors are the caller's to word).
