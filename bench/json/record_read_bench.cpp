@@ -1,5 +1,6 @@
 // Reading a few MB of nested records from JSON text, compared with nlohmann::json::parse of the
-// same text in the same run.  The record reader builds only the records (no document tree).
+// same text in the same run.  The record reader builds only the records (no document tree).  Also
+// one MCP message read into a value tree both ways.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -84,6 +85,19 @@ void parse_tree(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
+// One MCP tool call as the transports receive it: read into a value tree by the record layer (the
+// transports' parser) and by nlohmann::json::parse.
+const std::string& tool_call_text() {
+  static const std::string text =
+      R"({"jsonrpc":"2.0","id":17,"method":"tools/call","params":{"name":"search_pous","arguments":)"
+      R"({"name":"MC_Move","pou_type":"FUNCTION_BLOCK","library_id":2,"limit":50,"offset":0,)"
+      R"("otel":{"traceparent":"00-4bf92f3577b34da6a3ce929d0e0e4736-00f067aa0ba902b7-01","tracestate":null}}}})";
+  return text;
+}
+
+void BM_ReadToolCallValue(benchmark::State& state) { read_records<nlohmann::json>(state, tool_call_text()); }
+void BM_NlohmannParseToolCall(benchmark::State& state) { parse_tree(state, tool_call_text()); }
+
 void BM_ReadServers(benchmark::State& state) { read_records<MqMcpServers>(state, servers_text()); }
 void BM_NlohmannParseServers(benchmark::State& state) { parse_tree(state, servers_text()); }
 void BM_ReadPlugIns(benchmark::State& state) { read_records<PlugIns>(state, plug_ins_text()); }
@@ -93,5 +107,7 @@ BENCHMARK(BM_ReadServers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannParseServers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPlugIns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannParsePlugIns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadToolCallValue);
+BENCHMARK(BM_NlohmannParseToolCall);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "mcp/json_rpc.hpp"
 
+#include "json/read.hpp"
+
 namespace vel::mcp {
 
 Json RpcError::to_json() const {
@@ -10,38 +12,12 @@ Json RpcError::to_json() const {
   return e;
 }
 
-// Counts the nesting of arrays and objects outside strings.  nlohmann's parser is not recursive,
-// but the limit keeps every later recursive walk (readers, dumps) shallow.
-static bool nesting_within_limit(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        in_string = false;
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxNesting) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
+static_assert(kMaxNesting == json::k_max_depth, "messages nest as deep as the reader allows");
 
 std::variant<Json, std::string> parse_json(std::string_view text) {
-  if (!nesting_within_limit(text)) return std::string("recursion limit exceeded");
-  try {
-    return Json::parse(text);
-  } catch (const Json::exception& e) {
-    return std::string(e.what());
-  }
+  Json value;
+  if (auto e = json::read_text(text, value)) return e->display();
+  return value;
 }
 
 static bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer(); }

@@ -36,8 +36,10 @@ struct RpcError {
 // What a method handler answers: the "result" value or an error.
 using RpcOutcome = std::variant<Json, RpcError>;
 
-// Parses one message text.  Refuses malformed JSON, invalid UTF-8 and nesting deeper than
-// kMaxNesting with the parse error's text.  Never throws.
+// Parses one message text with the record layer's reader.  Refuses malformed JSON, invalid UTF-8
+// and nesting deeper than kMaxNesting with the reader's error text, which ends with the line and
+// column where reading stopped ("EOF while parsing an object at line 1 column 1").  A repeated key
+// keeps its last value.  Never throws.
 std::variant<Json, std::string> parse_json(std::string_view text);
 
 // One incoming message, classified.

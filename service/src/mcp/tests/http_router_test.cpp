@@ -119,15 +119,24 @@ TEST_F(HttpRouterTest, MalformedBodiesGetClearErrors) {
     std::string body;
     int status;
     int code;
+    std::string message;  // checked when not empty
   };
-  for (const auto& c : std::vector<Case>{{"{", 400, kParseError},
-                                         {std::string(128, '[') + std::string(128, ']'), 400, kParseError},
-                                         {"[]", 400, kInvalidRequest},
-                                         {R"({"jsonrpc":"1.0","id":1,"method":"x"})", 400, kInvalidRequest},
-                                         {"\"text\"", 400, kInvalidRequest}}) {
+  // A parse error names where reading stopped, in the reader's own words.
+  for (const auto& c : std::vector<Case>{
+           {"{", 400, kParseError, "Parse error: EOF while parsing an object at line 1 column 1"},
+           {"{\"jsonrpc\":\"2.0\",\n \"id\":1,,}", 400, kParseError, "Parse error: key must be a string at line 2 column 9"},
+           {"{\"a\":\"\xff\"}", 400, kParseError, "Parse error: invalid unicode code point at line 1 column 7"},
+           {"{} x", 400, kParseError, "Parse error: trailing characters at line 1 column 4"},
+           {std::string(128, '[') + std::string(128, ']'), 400, kParseError,
+            "Parse error: recursion limit exceeded at line 1 column 128"},
+           {"[]", 400, kInvalidRequest, ""},
+           {R"({"jsonrpc":"1.0","id":1,"method":"x"})", 400, kInvalidRequest, ""},
+           {"\"text\"", 400, kInvalidRequest, ""}}) {
     auto r = route(post(c.body));
     EXPECT_EQ(r.status, c.status) << c.body.substr(0, 40);
-    EXPECT_EQ(Json::parse(r.body)["error"]["code"], c.code) << c.body.substr(0, 40);
+    auto err = Json::parse(r.body)["error"];
+    EXPECT_EQ(err["code"], c.code) << c.body.substr(0, 40);
+    if (!c.message.empty()) EXPECT_EQ(err["message"], c.message) << c.body.substr(0, 40);
   }
   // 127 levels are read; the message is then refused only for not being a request.
   auto deep = route(post(std::string(127, '[') + std::string(127, ']')));
@@ -197,6 +206,8 @@ TEST(StdioTransport, HandshakeThenServeUntilInputEnds) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["result"]["protocolVersion"], "2025-11-25");
   EXPECT_EQ(lines[1]["error"]["code"], kParseError);
+  EXPECT_EQ(lines[1]["error"]["message"], "Parse error: expected ident at line 1 column 2");
+  EXPECT_TRUE(lines[1]["id"].is_null());
   EXPECT_EQ(lines[2]["result"]["content"][0]["text"], R"({"a":1})");
 }
 
