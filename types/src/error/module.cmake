@@ -3,7 +3,8 @@ target_sources(vel_types PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/code.cpp
   ${CMAKE_CURRENT_LIST_DIR}/error_core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mcp.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/mcp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/read_entries.cpp)
 vel_test(types_error_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/code_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/registry_test.cpp
