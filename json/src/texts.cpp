@@ -2,9 +2,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "json/error.hpp"
 #include "json/print.hpp"
+#include "json/read.hpp"
 
 namespace vel::json {
 
@@ -170,6 +172,18 @@ bool special(std::string& out, double v, bool nan_inf_words) {
 }
 
 }  // namespace
+
+float detail::narrow_to_float(double v) {
+  // Halfway between the largest float and the next power of two rounds away to infinity (the
+  // largest float's last digit is odd); anything below it rounds to a finite float.
+  constexpr double overflow = 0x1.ffffffp+127;
+  if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
+  if (v >= overflow) return std::numeric_limits<float>::infinity();
+  if (v <= -overflow) return -std::numeric_limits<float>::infinity();
+  if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
+  if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
+  return static_cast<float>(v);
+}
 
 void append_float_plain(std::string& out, double v) {
   if (special(out, v, true)) return;

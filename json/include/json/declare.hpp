@@ -23,11 +23,31 @@
 #include <variant>
 #include <vector>
 
+#include "json/error.hpp"
+
 namespace vel::json {
 
 // Lookup tag for `json_meta`.
 template <class T>
 struct tag {};
+
+// The read options of a family of records.  A declaration that names a family is read with the
+// family's options, whatever encloses it: entering it switches to them for its subtree, leaving
+// it restores the enclosing ones.  A declaration without a family reads with the options of
+// whatever encloses it (at the top, those given to the read).
+struct Family {
+  bool declared = false;
+  ReadOptions options{};
+};
+
+constexpr Family family(ReadOptions options) { return Family{true, options}; }
+
+// The JSON key of a member of a compact declaration: its name without one trailing underscore
+// (`class_` holds the key `class`).
+constexpr std::string_view key_of(std::string_view member) {
+  if (member.size() > 1 && member.back() == '_') member.remove_suffix(1);
+  return member;
+}
 
 // How a record field treats an absent key and null.
 //   required            the key must be given (object form) and null is refused by the field's type
@@ -84,6 +104,17 @@ struct Field {
     f.secret = true;
     return f;
   }
+  constexpr Field keyed(std::string_view k) const {
+    Field f = *this;
+    f.key = k;
+    return f;
+  }
+  // Absent keeps the member's default (required becomes defaulted, optional optional_defaulted).
+  constexpr Field with_default() const {
+    Field f = *this;
+    f.presence = f.presence == Presence::optional ? Presence::optional_defaulted : Presence::defaulted;
+    return f;
+  }
 };
 
 template <class C, class M>
@@ -94,6 +125,12 @@ constexpr Field<C, M> field(std::string_view key, M C::*member, Presence presenc
   return Field<C, M>{key, member, presence};
 }
 
+// A field whose presence follows from its type: optional for a std::optional, else required.
+template <class C, class M>
+constexpr Field<C, M> field_of(std::string_view key, M C::*member) {
+  return Field<C, M>{key, member, is_std_optional<M>::value ? Presence::optional : Presence::required};
+}
+
 // The table of a record: its name and fields in declaration order.
 template <class T, class... Fs>
 struct RecordMeta {
@@ -101,6 +138,13 @@ struct RecordMeta {
   static constexpr std::size_t size = sizeof...(Fs);
   std::string_view name;
   std::tuple<Fs...> fields;
+  Family family{};
+
+  constexpr RecordMeta in(Family f) const {
+    RecordMeta m = *this;
+    m.family = f;
+    return m;
+  }
 };
 
 template <class T, class... Fs>
@@ -122,6 +166,11 @@ struct EnumEntry {
   constexpr EnumEntry printed_as(std::string_view p) const {
     EnumEntry e = *this;
     e.printed = p;
+    return e;
+  }
+  constexpr EnumEntry keyed(std::string_view n) const {
+    EnumEntry e = *this;
+    e.name = n;
     return e;
   }
   constexpr EnumEntry alias(std::string_view a) const {
@@ -184,6 +233,10 @@ struct Union : std::variant<Ts...> {
   friend bool operator==(const Union& a, const Union& b) { return a.as_variant() == b.as_variant(); }
 };
 
+// Union<Ts...>, spelt with a leading `void` so that a list of `, T` entries can follow it.
+template <class Void, class... Ts>
+using UnionOf = Union<Ts...>;
+
 enum class AltKind : std::uint8_t { automatic, newtype, struct_variant };
 
 // One variant of a union, in the order of the std::variant's alternatives.  A `Unit` alternative
@@ -232,6 +285,13 @@ struct UnionMeta {
   static constexpr std::size_t size = N;
   std::string_view name;
   std::array<Alt, N> alts;
+  Family family{};
+
+  constexpr UnionMeta in(Family f) const {
+    UnionMeta m = *this;
+    m.family = f;
+    return m;
+  }
 };
 
 template <class U, class... As>
@@ -255,6 +315,52 @@ struct NewtypeMeta {
 template <class T, class M>
 constexpr NewtypeMeta<T, M> newtype(std::string_view name, M T::*member) {
   return NewtypeMeta<T, M>{name, member};
+}
+
+// The table of a keyword enumeration: keywords without data and, last, the variant `__Unknown__`
+// holding a text.  The type has a member `keyword` (an enumeration whose codes are the keywords'
+// positions, `unknown` = N) and a member `text` (what `__Unknown__` holds).  Compact form:
+// VEL_JSON_KEYWORDS (compact.hpp).
+inline constexpr std::string_view k_unknown_variant = "__Unknown__";
+
+template <class K, std::size_t N>
+struct KeywordMeta {
+  using type = K;
+  static constexpr std::size_t size = N;
+  std::string_view name;
+  std::array<std::string_view, N> keywords;
+  Family family{};
+
+  constexpr KeywordMeta in(Family f) const {
+    KeywordMeta m = *this;
+    m.family = f;
+    return m;
+  }
+};
+
+// The number of names in a comma-separated list ("A, B, C" has 3).
+constexpr std::size_t count_names(std::string_view list) {
+  std::size_t n = 1;
+  for (char c : list)
+    if (c == ',') ++n;
+  return n;
+}
+
+// The keyword table from a comma-separated list of names (the stringized keyword list).
+template <class K, std::size_t N>
+constexpr KeywordMeta<K, N> keywords(std::string_view name, std::string_view list) {
+  KeywordMeta<K, N> m{name, {}};
+  std::size_t i = 0;
+  while (i < N) {
+    const std::size_t comma = list.find(',');
+    std::string_view one = list.substr(0, comma);
+    while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+    while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+    m.keywords[i++] = one;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return m;
 }
 
 // A heap box with value semantics, for recursive records.  Copies are deep.  An empty box (the
@@ -333,6 +439,10 @@ template <class U, std::size_t N>
 struct is_union_meta<UnionMeta<U, N>> : std::true_type {};
 
 template <class M>
+struct is_keyword_meta : std::false_type {};
+template <class K, std::size_t N>
+struct is_keyword_meta<KeywordMeta<K, N>> : std::true_type {};
+template <class M>
 struct is_newtype_meta : std::false_type {};
 template <class T, class M>
 struct is_newtype_meta<NewtypeMeta<T, M>> : std::true_type {};
@@ -344,6 +454,8 @@ concept EnumType = Declared<T> && is_enum_meta<std::remove_cvref_t<decltype(json
 template <class T>
 concept UnionType = Declared<T> && is_union_meta<std::remove_cvref_t<decltype(json_meta(tag<T>{}))>>::value;
 
+template <class T>
+concept KeywordType = Declared<T> && is_keyword_meta<std::remove_cvref_t<decltype(json_meta(tag<T>{}))>>::value;
 template <class T>
 concept NewtypeType = Declared<T> && is_newtype_meta<std::remove_cvref_t<decltype(json_meta(tag<T>{}))>>::value;
 

@@ -7,6 +7,7 @@
 //                                grapheme-extending characters as \u{hex})
 //   float         1.0  0.25  1e16  1.5e-7  NaN  inf
 //   enumeration   its printed name; union: Variant(payload), Variant { ... }, Variant
+//   keywords      the keyword's name, or __Unknown__("text")
 //   newtype       Name(value)
 //   JSON value    Null  Bool(true)  Number(5)  String("x")  Array [..]  Object {"a": ..}
 //   secret        the placeholder, whatever the value (Some(placeholder) when optional)
@@ -39,6 +40,8 @@ namespace detail {
 
 template <class T>
 void print_any(std::string& out, const T& v);
+template <class T>
+void print_declared(std::string& out, const T& v);
 
 template <class T, class Meta>
 void print_record(std::string& out, std::string_view name, const Meta& meta, const T& v) {
@@ -157,7 +160,22 @@ void print_any(std::string& out, const T& v) {
     append_printed_json(out, v);
   } else if constexpr (std::is_same_v<T, Unit>) {
     out += "()";
-  } else if constexpr (RecordType<T>) {
+  } else if constexpr (Declared<T>) {
+    // A family compiled once (VEL_JSON_EXTERN_RECORD) prints through its own compiled printer.
+    if constexpr (requires { vel_json_print(out, v, tag<T>{}); }) {
+      vel_json_print(out, v, tag<T>{});
+    } else {
+      print_declared(out, v);
+    }
+  } else {
+    static_assert(sizeof(T) == 0, "type without a printed form: declare it with json_meta");
+  }
+}
+
+// A declared type by its own rule.
+template <class T>
+void print_declared(std::string& out, const T& v) {
+  if constexpr (RecordType<T>) {
     constexpr auto& meta = meta_of<T>;
     print_record(out, meta.name, meta, v);
   } else if constexpr (EnumType<T>) {
@@ -173,6 +191,17 @@ void print_any(std::string& out, const T& v) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (void)((I == idx ? (print_alternative<T, I>(out, v), true) : false) || ...);
     }(std::make_index_sequence<meta.alts.size()>{});
+  } else if constexpr (KeywordType<T>) {
+    constexpr auto& meta = meta_of<T>;
+    const auto idx = static_cast<std::size_t>(v.keyword);
+    if (idx < meta.keywords.size()) {
+      out += meta.keywords[idx];
+    } else {
+      out += k_unknown_variant;
+      out += '(';
+      append_debug_string(out, v.text);
+      out += ')';
+    }
   } else if constexpr (NewtypeType<T>) {
     constexpr auto& meta = meta_of<T>;
     out += meta.name;

@@ -63,6 +63,8 @@ struct RecordTexts {
 
 template <class S, class T>
 bool read_any(S& s, T& out);
+template <class S, class T>
+bool read_declared(S& s, T& out);
 
 template <class S, class I>
 bool read_integer(S& s, I& out) {
@@ -101,6 +103,9 @@ bool read_integer(S& s, I& out) {
   return s.fail(std::move(m));
 }
 
+// The nearest 32-bit float of `v`; beyond the 32-bit range, the infinity of its sign.
+float narrow_to_float(double v);
+
 template <class S, class F>
 bool read_float(S& s, F& out) {
   if (s.peek() != Tok::number) return s.fail_invalid_type(std::is_same_v<F, float> ? "f32" : "f64");
@@ -109,7 +114,10 @@ bool read_float(S& s, F& out) {
   switch (n.kind) {
     case Number::unsigned_: out = static_cast<F>(n.u); break;
     case Number::signed_: out = static_cast<F>(n.i); break;
-    default: out = static_cast<F>(n.f); break;
+    default:
+      if constexpr (std::is_same_v<F, float>) out = narrow_to_float(n.f);
+      else out = n.f;
+      break;
   }
   return true;
 }
@@ -287,6 +295,41 @@ bool read_enum(S& s, E& out) {
   return s.end_enum();
 }
 
+// A keyword enumeration: a keyword by its name (bare or as the one key of an object whose value
+// is null), or `__Unknown__` holding a text (only as an object: a bare `__Unknown__` lacks it).
+template <class S, class K>
+bool read_keywords(S& s, K& out) {
+  constexpr auto& meta = meta_of<K>;
+  constexpr std::size_t n = meta.keywords.size();
+  std::string_view name;
+  const int form = s.begin_enum(name);
+  if (form < 0) return false;
+  std::size_t idx = n + 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (meta.keywords[i] == name) {
+      idx = i;
+      break;
+    }
+  }
+  if (name == k_unknown_variant) idx = n;
+  if (idx > n) {
+    std::string_view names[n + 1];
+    for (std::size_t i = 0; i < n; ++i) names[i] = meta.keywords[i];
+    names[n] = k_unknown_variant;
+    return s.fail_at_key(unknown_variant(name, variant_list(names, n + 1)));
+  }
+  out.keyword = static_cast<decltype(out.keyword)>(idx);
+  out.text.clear();
+  if (idx == n) {
+    if (form == 0) return s.fail("invalid type: unit variant, expected newtype variant");
+    if (!read_any(s, out.text)) return false;
+  } else if (form == 1) {
+    if (s.peek() != Tok::null) return s.fail_invalid_type("unit");
+    if (!s.take_null()) return false;
+  }
+  return form == 0 ? true : s.end_enum();
+}
+
 template <class S, class U, std::size_t I>
 bool read_alternative(S& s, U& out, int form) {
   constexpr auto& meta = meta_of<U>;
@@ -459,17 +502,52 @@ bool read_any(S& s, T& out) {
   } else if constexpr (std::is_same_v<T, Unit>) {
     if (s.peek() != Tok::null) return s.fail_invalid_type("unit");
     return s.take_null();
-  } else if constexpr (RecordType<T>) {
+  } else if constexpr (Declared<T>) {
+    // A family compiled once (VEL_JSON_EXTERN_RECORD) is read through its own compiled reader.
+    if constexpr (requires { vel_json_read(s, out, tag<T>{}); }) {
+      return vel_json_read(s, out, tag<T>{});
+    } else {
+      return read_declared(s, out);
+    }
+  } else {
+    static_assert(sizeof(T) == 0, "type without a reading rule: declare it with json_meta");
+  }
+}
+
+template <class S, class T>
+bool read_shape(S& s, T& out) {
+  if constexpr (RecordType<T>) {
     constexpr auto& meta = meta_of<T>;
     return read_record(s, meta, RecordTexts{{}, meta.name}, out);
   } else if constexpr (EnumType<T>) {
     return read_enum(s, out);
   } else if constexpr (UnionType<T>) {
     return read_union(s, out);
+  } else if constexpr (KeywordType<T>) {
+    return read_keywords(s, out);
   } else if constexpr (NewtypeType<T>) {
     return read_any(s, out.*(meta_of<T>.member));
   } else {
     static_assert(sizeof(T) == 0, "type without a reading rule: declare it with json_meta");
+  }
+}
+
+// A declared type by its own rule, in its family's read options when it names a family.
+template <class S, class T>
+bool read_declared(S& s, T& out) {
+  constexpr auto& meta = meta_of<T>;
+  if constexpr (requires { meta.family; }) {
+    if constexpr (meta.family.declared) {
+      const ReadOptions enclosing = s.options();
+      s.set_options(meta.family.options);
+      const bool ok = read_shape(s, out);
+      s.set_options(enclosing);
+      return ok;
+    } else {
+      return read_shape(s, out);
+    }
+  } else {
+    return read_shape(s, out);
   }
 }
 

@@ -188,6 +188,8 @@ class TextSource {
   }
 
   const ReadOptions& options() const { return options_; }
+  // The options of the family being read (see Family in declare.hpp).
+  void set_options(const ReadOptions& options) { options_ = options; }
 
  private:
   static Tok tok_of(unsigned char c) {

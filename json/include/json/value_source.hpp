@@ -164,6 +164,8 @@ class ValueSource {
   bool finish() { return true; }
 
   const ReadOptions& options() const { return options_; }
+  // The options of the family being read (see Family in declare.hpp).
+  void set_options(const ReadOptions& options) { options_ = options; }
 
  private:
   struct Frame {

@@ -3,7 +3,8 @@
 // A record is written as an object with every field in declaration order, present or not (none
 // is written as null); no white space anywhere.  Texts escape the quotation mark, the reverse
 // solidus and control characters; every other character is written as it is.  Unit enumerations
-// and unit variants are written as their JSON spelling, other variants as {"Variant":payload}.
+// and unit variants are written as their JSON spelling, other variants as {"Variant":payload};
+// keywords as their name, and __Unknown__ as {"__Unknown__":"text"}.
 #pragma once
 
 #include <charconv>
@@ -127,6 +128,18 @@ void write_any(std::string& out, const T& v) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (void)((I == idx ? (write_alternative<T, I>(out, v), true) : false) || ...);
     }(std::make_index_sequence<meta.alts.size()>{});
+  } else if constexpr (KeywordType<T>) {
+    constexpr auto& meta = meta_of<T>;
+    const auto idx = static_cast<std::size_t>(v.keyword);
+    if (idx < meta.keywords.size()) {
+      append_json_string(out, meta.keywords[idx]);
+    } else {
+      out += '{';
+      append_json_string(out, k_unknown_variant);
+      out += ':';
+      append_json_string(out, v.text);
+      out += '}';
+    }
   } else if constexpr (NewtypeType<T>) {
     write_any(out, v.*(meta_of<T>.member));
   } else {

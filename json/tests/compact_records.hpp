@@ -1,0 +1,49 @@
+// Records of the compact declaration forms.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/record.hpp"
+
+namespace vel::json::testing::compact {
+
+VEL_JSON_MARKER(Mark);
+VEL_JSON_KEYWORDS(Stretch, Normal, UltraCondensed, None);
+
+VEL_JSON_RECORD(Item,
+    (tag, std::optional<std::string>)
+    (class_, std::optional<Mark>)
+    (size, Mark)
+    (counts, (std::map<std::string, std::int32_t>), defaulted)
+    (port, std::uint16_t, defaulted, init(8080))
+    (ratio, float, defaulted, init(0.5f))
+    (token, std::string, key("tokenValue"), printed_as("secret"), masked)
+    (stretch, std::optional<Stretch>));
+
+// Generic over the body it holds; the name in texts is the same for every body.
+template <class Body>
+struct BasicAction {
+  VEL_JSON_BODY(BasicAction, "Action", (name, std::string)(inline_, std::optional<vel::json::Box<Body>>))
+  bool has_body() const { return inline_.has_value(); }
+};
+VEL_JSON_RECORD(Steps, (steps, std::vector<BasicAction<Steps>>, defaulted));
+
+VEL_JSON_ENUM(Level, std::uint16_t, (low, code(10))(mid)(high, key("HIGH"), printed_as("High"), alias("top")));
+
+VEL_JSON_UNION(Choice,
+    (Desc, Item)
+    (Inline, Item, fields)
+    (Empty, vel::json::Unit)
+    (Pair, (std::vector<std::int32_t>))
+    (__Unknown__, std::string));
+
+// Two records with one field list.
+#define VEL_TEST_TEXT_FIELDS (content, std::optional<std::string>)(id, std::optional<std::string>)
+VEL_JSON_RECORD(TitleLike, VEL_TEST_TEXT_FIELDS);
+VEL_JSON_RECORD(DescLike, VEL_TEST_TEXT_FIELDS);
+
+}  // namespace vel::json::testing::compact
