@@ -4,7 +4,7 @@ add_library(vel_mqtt_client_testsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/support
 target_link_libraries(vel_mqtt_client_testsupport PUBLIC vel_mqtt GTest::gtest)
 
 vel_test(mqtt_client_engine_tests LABEL unit
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_test.cpp ${CMAKE_CURRENT_LIST_DIR}/client_errors_test.cpp
   LIBS vel_mqtt_client_testsupport vel_mqtt)
 
 vel_test(mqtt_client_service_tests LABEL unit

@@ -30,6 +30,10 @@
 
 namespace vel::mqtt {
 
+// Which layer a failed operation ran into: the TCP connection (resolving, connecting, a reset or
+// closed connection, a failed send) or the WebSocket protocol (the upgrade handshake, a bad frame).
+enum class WsFailure : std::uint8_t { Transport, WebSocket };
+
 class WsStream {
  public:
   struct Impl;
@@ -47,9 +51,11 @@ class WsStream {
       boost::asio::ip::tcp::socket socket,
       std::chrono::steady_clock::duration timeout = std::chrono::steady_clock::duration::zero());
 
-  // Client side: connects to ws://host:port/path offering the subprotocol "mqtt".
+  // Client side: connects to ws://host:port/path offering the subprotocol "mqtt".  On failure
+  // `*failure` (when given) tells which layer failed.
   static rt::Task<Result<std::unique_ptr<WsStream>>> connect(rt::Executor ex, std::string host,
-                                                             std::uint16_t port, std::string path = "/mqtt");
+                                                             std::uint16_t port, std::string path = "/mqtt",
+                                                             WsFailure* failure = nullptr);
 
   // Appends the next bytes received to `out` and returns how many; an error when the peer closed
   // the stream, the connection failed or `shutdown_now` was called.
@@ -57,6 +63,9 @@ class WsStream {
 
   // Sends `bytes` as one binary message.
   rt::Task<Status> write(std::string_view bytes);
+
+  // The layer the last failed `read_some` or `write` ran into.
+  WsFailure last_failure() const;
 
   // The WebSocket closing handshake, then the TCP connection is closed.  Gives up waiting for the
   // peer's answer after one second.

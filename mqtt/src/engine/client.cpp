@@ -47,12 +47,27 @@ namespace {
 // as a non-zero code with its text.  Ends when the stream or the inbox is closed.
 asio::awaitable<void> read_loop(std::shared_ptr<EventLoop::Conn> conn, std::shared_ptr<ClientShared> shared);
 
+ConnectionErrorKind kind_of(WsFailure f) {
+  return f == WsFailure::WebSocket ? ConnectionErrorKind::WebSocket : ConnectionErrorKind::Io;
+}
+
 std::string strip_brackets(std::string host) {
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
   return host;
 }
 
 }  // namespace
+
+std::string_view connection_error_kind_name(ConnectionErrorKind k) {
+  switch (k) {
+    case ConnectionErrorKind::Io: return "I/O error";
+    case ConnectionErrorKind::Refused: return "connection refused";
+    case ConnectionErrorKind::Timeout: return "timeout";
+    case ConnectionErrorKind::WebSocket: return "WebSocket error";
+    case ConnectionErrorKind::Protocol: return "protocol error";
+  }
+  return "error";
+}
 
 // ---- AsyncClient ----
 
@@ -112,7 +127,10 @@ void EventLoop::hand_over_for_connection(Request r) {
 
 rt::Task<Status> EventLoop::write(const std::string& bytes) {
   auto st = co_await conn_->ws->write(bytes);
-  if (!st) clean();
+  if (!st) {
+    last_error_kind_ = kind_of(conn_->ws->last_failure());
+    clean();
+  }
   co_return st;
 }
 
@@ -126,9 +144,12 @@ rt::Task<Status> EventLoop::flush_outbox() {
 
 rt::Task<Result<ClientEvent>> EventLoop::connect() {
   auto ex = co_await asio::this_coro::executor;
-  if (opts_.tls) co_return Error("TLS transport (wss) is not available; refusing to connect in the clear");
-  auto ws = co_await WsStream::connect(ex, strip_brackets(opts_.host), opts_.port, opts_.path);
-  if (!ws) co_return std::move(ws).error();
+  if (opts_.tls)
+    co_return failed(ConnectionErrorKind::Io,
+                     Error("TLS transport (wss) is not available; refusing to connect in the clear"));
+  WsFailure failure = WsFailure::Transport;
+  auto ws = co_await WsStream::connect(ex, strip_brackets(opts_.host), opts_.port, opts_.path, &failure);
+  if (!ws) co_return failed(kind_of(failure), std::move(ws).error());
   conn_ = std::make_shared<Conn>(std::move(*ws), ex);
   auto st = co_await write(session_.connect_packet(std::chrono::steady_clock::now()));
   if (!st) co_return st.error();
@@ -138,13 +159,14 @@ rt::Task<Result<ClientEvent>> EventLoop::connect() {
     buf.clear();
     auto n = co_await conn_->ws->read_some(buf);
     if (!n) {
+      last_error_kind_ = kind_of(conn_->ws->last_failure());
       clean();
       co_return std::move(n).error();
     }
     auto evs = session_.on_bytes(buf, std::chrono::steady_clock::now());
     if (!evs) {
       clean();
-      co_return std::move(evs).error();
+      co_return failed(session_error_kind(), std::move(evs).error());
     }
     if (evs->empty()) continue;
     for (std::size_t i = 1; i < evs->size(); ++i) events_.push_back(std::move((*evs)[i]));
@@ -182,7 +204,9 @@ rt::Task<Result<ClientEvent>> EventLoop::poll() {
     const bool in_time = co_await rt::with_timeout(attempt(), opts_.connection_timeout);
     if (!in_time || !out) {
       clean();
-      co_return Error("connection attempt timed out after " + std::to_string(opts_.connection_timeout.count()) + "ms");
+      co_return failed(ConnectionErrorKind::Timeout,
+                       Error("connection attempt timed out after " +
+                             std::to_string(opts_.connection_timeout.count()) + "ms"));
     }
     (void)ex;
     co_return std::move(*out);
@@ -198,13 +222,15 @@ rt::Task<Result<ClientEvent>> EventLoop::poll() {
     std::optional<Error> read_error;
     conn_->inbox.try_receive([&](error_code ec, std::string bytes) {
       if (ec) {
-        read_error = Error(std::move(bytes));
+        // The reader stopped on a failed read of this stream (or failed itself: Io).
+        read_error = failed(ec == asio::error::eof ? kind_of(conn_->ws->last_failure()) : ConnectionErrorKind::Io,
+                            Error(std::move(bytes)));
         return;
       }
       got_bytes = true;
       auto evs = session_.on_bytes(bytes, Clock::now());
       if (!evs) {
-        read_error = std::move(evs).error();
+        read_error = failed(session_error_kind(), std::move(evs).error());
         return;
       }
       for (auto& e : *evs) events_.push_back(std::move(e));
@@ -234,7 +260,7 @@ rt::Task<Result<ClientEvent>> EventLoop::poll() {
       auto ping = session_.on_ping_due(Clock::now());
       if (!ping) {
         clean();
-        co_return std::move(ping).error();
+        co_return failed(ConnectionErrorKind::Protocol, std::move(ping).error());
       }
       auto st = co_await write(ping->first);
       if (!st) co_return st.error();
@@ -272,7 +298,7 @@ asio::awaitable<void> read_loop(std::shared_ptr<EventLoop::Conn> conn, std::shar
     }
   } catch (...) {
     // The connection is gone either way; the loop notices when it next looks.
-    conn->inbox.try_send(asio::error::eof, std::string("connection reader failed"));
+    conn->inbox.try_send(asio::error::operation_aborted, std::string("connection reader failed"));
     shared->signal();
   }
 }

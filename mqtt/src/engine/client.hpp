@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/result.hpp"
 #include "base/runtime.hpp"
@@ -35,6 +36,19 @@ struct ClientOptions {
   std::chrono::milliseconds connection_timeout{5000};
   std::size_t request_capacity = 10;
 };
+
+// What a failed poll ran into.  Callers that back off by kind tell a broker that cannot be
+// reached or refuses them (`Io`, `Refused`) from a connection that broke down (the rest).
+enum class ConnectionErrorKind : std::uint8_t {
+  Io,         // no connection could be made, or it was reset or closed; a send failed
+  Refused,    // the broker's CONNACK refused the connection
+  Timeout,    // the connection attempt did not complete in time
+  WebSocket,  // the WebSocket upgrade or framing failed
+  Protocol,   // the broker broke the protocol (malformed, unexpected or oversized packet, no PINGRESP)
+};
+
+// "I/O error", "connection refused", "timeout", "WebSocket error", "protocol error".
+std::string_view connection_error_kind_name(ConnectionErrorKind k);
 
 struct ClientShared;
 
@@ -73,6 +87,9 @@ class EventLoop {
   // the connection in an unknown state: `clean` it (or drop the loop) afterwards.
   rt::Task<Result<ClientEvent>> poll();
 
+  // The kind of the error the last failed poll returned.
+  ConnectionErrorKind last_error_kind() const { return last_error_kind_; }
+
   // Drops the connection and its state, so that the next poll connects anew.
   void clean();
 
@@ -92,6 +109,15 @@ class EventLoop {
 
  private:
   rt::Task<Result<ClientEvent>> connect();
+  // Records the kind of a poll's error and passes the error on.
+  Error failed(ConnectionErrorKind k, Error e) {
+    last_error_kind_ = k;
+    return e;
+  }
+  // The kind of a session error: the broker's refusal or a protocol fault.
+  ConnectionErrorKind session_error_kind() const {
+    return session_.refused() ? ConnectionErrorKind::Refused : ConnectionErrorKind::Protocol;
+  }
   rt::Task<Status> write(const std::string& bytes);
   rt::Task<Status> flush_outbox();
   Result<std::optional<Request>> next_request();
@@ -102,6 +128,7 @@ class EventLoop {
   std::deque<ClientEvent> events_;
   std::deque<Request> connection_only_;
   std::deque<Request> priority_;
+  ConnectionErrorKind last_error_kind_ = ConnectionErrorKind::Io;
 };
 
 // A new client handle and its event loop.  The loop's connection runs on `ex`, which must be the

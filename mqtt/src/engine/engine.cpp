@@ -283,21 +283,6 @@ rt::Task<void> event_loop_task(std::shared_ptr<MqttServiceImpl::State> st, std::
   loop.reset();  // closes the connection and the request queue
 }
 
-// Host and port of a normalised "scheme://host:port" address.
-std::pair<std::string, std::uint16_t> host_port(const std::string& addr, std::uint16_t fallback) {
-  std::string_view a = addr;
-  if (auto p = a.find("://"); p != std::string_view::npos) a.remove_prefix(p + 3);
-  auto c = a.rfind(':');
-  if (c == std::string_view::npos) return {std::string(a), fallback};
-  std::uint32_t v = 0;
-  for (char d : a.substr(c + 1)) {
-    if (d < '0' || d > '9' || v > 65535) return {std::string(a), fallback};
-    v = v * 10 + static_cast<std::uint32_t>(d - '0');
-  }
-  if (v > 65535) return {std::string(a), fallback};
-  return {std::string(a.substr(0, c)), static_cast<std::uint16_t>(v)};
-}
-
 }  // namespace
 
 MqttServiceImpl::MqttServiceImpl() : st_(std::make_shared<State>()) {}
@@ -337,7 +322,7 @@ rt::Task<Status> MqttServiceImpl::start(MqttServiceImplParameters params) {
   opts.session.max_incoming_packet = kMaxPacket;
   opts.session.max_outgoing_packet = kMaxPacket;
   opts.session.max_inflight = kMaxInflight;
-  std::tie(opts.host, opts.port) = host_port(addr, port);
+  std::tie(opts.host, opts.port) = broker_host_port(addr, port);
   opts.tls = u.scheme == "wss";
   opts.connection_timeout = std::chrono::seconds(params.connection_timeout_secs);
   opts.request_capacity = kRequestCapacity;

@@ -31,6 +31,7 @@ ClientSession::ClientSession(SessionOptions opts)
 std::string ClientSession::connect_packet(Clock::time_point now) {
   decoder_ = Decoder(opts_.max_incoming_packet);
   connected_ = false;
+  refused_ = false;
   ping_outstanding_ = false;
   outbox_.clear();
   if (opts_.clean_session) {
@@ -66,7 +67,8 @@ Result<std::vector<ClientEvent>> ClientSession::on_bytes(std::string_view bytes,
     if (!connected_) {
       auto* ack = std::get_if<Connack>(&p);
       if (!ack) return Error(fmt::format("expected CONNACK, got {}", packet_type_name(packet_type(p))));
-      if (ack->return_code != ConnectReturnCode::Accepted)
+      refused_ = ack->return_code != ConnectReturnCode::Accepted;
+      if (refused_)
         return Error(fmt::format("connection refused by broker (return code {})",
                                  static_cast<int>(ack->return_code)));
       connected_ = true;

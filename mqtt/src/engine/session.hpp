@@ -76,6 +76,9 @@ class ClientSession {
 
   // True once the broker's CONNACK accepted the connection.
   bool connected() const { return connected_; }
+  // True when the last error of `on_bytes` was the broker's CONNACK refusing the connection
+  // (rather than a protocol fault).
+  bool refused() const { return refused_; }
 
   // Feeds bytes from the broker.  Returns the incoming-packet events decoded from them (possibly
   // none), or the connection error: malformed bytes, a refused CONNACK, a packet a broker may not
@@ -106,6 +109,7 @@ class ClientSession {
   SessionOptions opts_;
   Decoder decoder_;
   bool connected_ = false;
+  bool refused_ = false;
   bool ping_outstanding_ = false;
   Clock::time_point last_sent_{};
   std::uint16_t last_id_ = 0;

@@ -96,4 +96,18 @@ std::string normalize_ws_broker_addr(std::string_view addr, std::uint16_t defaul
   return out;
 }
 
+std::pair<std::string, std::uint16_t> broker_host_port(const std::string& addr, std::uint16_t fallback) {
+  std::string_view a = addr;
+  if (auto p = a.find("://"); p != std::string_view::npos) a.remove_prefix(p + 3);
+  auto c = a.rfind(':');
+  if (c == std::string_view::npos) return {std::string(a), fallback};
+  std::uint32_t v = 0;
+  for (char d : a.substr(c + 1)) {
+    if (d < '0' || d > '9' || v > 65535) return {std::string(a), fallback};
+    v = v * 10 + static_cast<std::uint32_t>(d - '0');
+  }
+  if (v > 65535) return {std::string(a), fallback};
+  return {std::string(a.substr(0, c)), static_cast<std::uint16_t>(v)};
+}
+
 }  // namespace vel::mqtt

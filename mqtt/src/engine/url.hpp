@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/error.hpp"
 
@@ -30,5 +31,9 @@ std::optional<MqttError> validate_mqtt_url(std::string_view url);
 // port when it ends in ":<digits>", and gets ":<default_port>" otherwise; an empty authority
 // becomes 127.0.0.1.  Any path, query or fragment is dropped.  Cannot fail.
 std::string normalize_ws_broker_addr(std::string_view addr, std::uint16_t default_port);
+
+// The host and port of a normalised "scheme://host:port" address; `fallback` when the address
+// names no port (or one out of range), with the whole authority as the host.
+std::pair<std::string, std::uint16_t> broker_host_port(const std::string& addr, std::uint16_t fallback);
 
 }  // namespace vel::mqtt

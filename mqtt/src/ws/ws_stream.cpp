@@ -27,6 +27,14 @@ constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kMaxUpgradeRequest = 16 * 1024;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
+// Errors of Beast's WebSocket layer (bad frames, a refused upgrade); anything else is the
+// connection's.  A close frame from the peer ends the stream like a closed connection.
+WsFailure failure_of(const boost::system::error_code& ec) {
+  if (ec == websocket::error::closed) return WsFailure::Transport;
+  return ec.category() == websocket::make_error_code(websocket::error::closed).category() ? WsFailure::WebSocket
+                                                                                          : WsFailure::Transport;
+}
+
 std::string endpoint_text(const tcp::socket& s) {
   boost::system::error_code ec;
   auto ep = s.remote_endpoint(ec);
@@ -63,6 +71,7 @@ struct WsStream::Impl {
   std::string peer;
   websocket::stream<tcp::socket> ws;
   beast::flat_buffer rbuf;
+  WsFailure last_failure = WsFailure::Transport;
 
   void configure(bool client) {
     ws.binary(true);
@@ -77,6 +86,7 @@ WsStream::WsStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WsStream::~WsStream() = default;
 
 const std::string& WsStream::peer() const { return impl_->peer; }
+WsFailure WsStream::last_failure() const { return impl_->last_failure; }
 
 rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket,
                                                               std::chrono::steady_clock::duration timeout) {
@@ -143,14 +153,20 @@ rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket,
 }
 
 rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::connect(rt::Executor ex, std::string host, std::uint16_t port,
-                                                               std::string path) {
+                                                               std::string path, WsFailure* failure) {
+  auto failed = [failure](WsFailure f, std::string text) {
+    if (failure) *failure = f;
+    return Error(std::move(text));
+  };
   tcp::resolver resolver(ex);
   auto [rec, results] = co_await resolver.async_resolve(host, std::to_string(port), kAwait);
-  if (rec) co_return Error("cannot resolve " + host + ": " + rec.message());
+  if (rec) co_return failed(WsFailure::Transport, "cannot resolve " + host + ": " + rec.message());
   tcp::socket sock(ex);
   auto [cec, ep] = co_await asio::async_connect(sock, results, kAwait);
   (void)ep;
-  if (cec) co_return Error("cannot connect to " + host + ":" + std::to_string(port) + ": " + cec.message());
+  if (cec)
+    co_return failed(WsFailure::Transport,
+                     "cannot connect to " + host + ":" + std::to_string(port) + ": " + cec.message());
   sock.set_option(tcp::no_delay(true));
   auto impl = std::make_unique<Impl>(std::move(sock));
   impl->configure(true);
@@ -158,7 +174,7 @@ rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::connect(rt::Executor ex, s
       [](websocket::request_type& req) { req.set(http::field::sec_websocket_protocol, "mqtt"); }));
   websocket::response_type res;
   auto [hec] = co_await impl->ws.async_handshake(res, host + ":" + std::to_string(port), path, kAwait);
-  if (hec) co_return Error("WebSocket handshake failed: " + hec.message());
+  if (hec) co_return failed(WsFailure::WebSocket, "WebSocket handshake failed: " + hec.message());
   co_return std::make_unique<WsStream>(std::move(impl));
 }
 
@@ -172,6 +188,7 @@ rt::Task<Result<std::size_t>> WsStream::read_some(std::string& out) {
     im.rbuf.consume(data.size());
     co_return n;
   }
+  if (ec) im.last_failure = failure_of(ec);
   if (ec == websocket::error::closed) co_return Error("connection closed by peer");
   if (ec) co_return Error("connection lost: " + ec.message());
   co_return std::size_t{0};
@@ -180,7 +197,10 @@ rt::Task<Result<std::size_t>> WsStream::read_some(std::string& out) {
 rt::Task<Status> WsStream::write(std::string_view bytes) {
   auto [ec, n] = co_await impl_->ws.async_write(asio::buffer(bytes.data(), bytes.size()), kAwait);
   (void)n;
-  if (ec) co_return Error("write failed: " + ec.message());
+  if (ec) {
+    impl_->last_failure = failure_of(ec);
+    co_return Error("write failed: " + ec.message());
+  }
   co_return ok();
 }
 
