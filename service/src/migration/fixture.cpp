@@ -1,5 +1,10 @@
 #include "migration/fixture.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "entities/sys_software_release.hpp"
@@ -15,16 +20,53 @@
 
 namespace vel::migration {
 
-Status create_database(const std::string& path, bool demo) {
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) return Error("refusing to overwrite existing file: " + path);
+bool is_catalogue(const std::string& path) {
   db::OpenOptions opts;
-  opts.create = true;
+  opts.read_only = true;
   auto conn = db::Connection::open(path, opts);
-  if (!conn) return std::move(conn).error();
-  for (const auto& m : Migrator::migrations())
-    if (auto st = m->up(**conn); !st) return std::move(st).context("migration " + m->name() + " failed");
-  if (demo) return insert_demo_rows(**conn);
+  if (!conn) return false;
+  auto st = (*conn)->prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  if (!st) return false;
+  for (const entity::Table* t : {&entity::tamro_pou::table(), &entity::tamro_library::table(),
+                                 &entity::sys_software_release::table(), &entity::tamro_datatypes::table(),
+                                 &entity::tamro_device::table(), &entity::tamro_project_template::table(),
+                                 &entity::tamro_hmi_widgets::table(), &entity::tamro_hmi_style::table(),
+                                 &entity::tamro_user::table()}) {
+    st->reset();
+    st->bind_text(1, t->name);
+    auto row = st->step();
+    if (!row || !*row || st->column_int(0) != 1) return false;
+  }
+  return true;
+}
+
+Status create_database(const std::string& path, bool demo) {
+  // The file is made here, exclusively, so that nothing already at `path` (or put there meanwhile)
+  // is ever opened for writing; SQLite then takes the empty file as an empty database.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == EEXIST) {
+      if (is_catalogue(path)) return Error(path + ": a catalogue already exists there; nothing was changed");
+      return Error(path + ": the file exists and is not a catalogue; refusing to overwrite it");
+    }
+    return Error("cannot create " + path + ": " + std::strerror(err));
+  }
+  ::close(fd);
+  auto fill = [&]() -> Status {
+    auto conn = db::Connection::open(path, db::OpenOptions{});
+    if (!conn) return std::move(conn).error();
+    for (const auto& m : Migrator::migrations())
+      if (auto st = m->up(**conn); !st) return std::move(st).context("migration " + m->name() + " failed");
+    if (demo) return insert_demo_rows(**conn);
+    return {};
+  };
+  if (auto st = fill(); !st) {
+    // Nothing half-made is left behind: the file is ours, made above.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return std::move(st).context("cannot create " + path);
+  }
   return {};
 }
 

@@ -8,9 +8,14 @@
 
 namespace vel::migration {
 
-// Creates a new SQLite file at `path` (an existing file is refused) and runs every migration's
-// `up`.  With `demo`, also inserts the sample rows of `insert_demo_rows`.
+// Creates a new SQLite file at `path` and runs every migration's `up`; with `demo`, also inserts
+// the sample rows of `insert_demo_rows`.  Never touches an existing file: it is refused, with a
+// text that says whether it already is a catalogue.  Every error text names `path`, and a failure
+// after the file was made removes it again.
 Status create_database(const std::string& path, bool demo = false);
+
+// True when `path` opens as an SQLite database (read only) holding every catalogue table.
+bool is_catalogue(const std::string& path);
 
 // Inserts the sample rows (keys assigned by SQLite, so on a fresh database they are 1, 2, ...):
 //   tamro_library:   1 "StandardLibrary" 1.0.0, 2 "MotionLibrary" 2.1.0, 3 "CommLibrary" (no version)
