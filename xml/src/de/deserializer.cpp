@@ -1,0 +1,147 @@
+#include "de/deserializer.hpp"
+
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+#include "diagnostic/unicode.hpp"
+
+namespace vel::xml::de {
+
+namespace {
+
+constexpr std::string_view kTarget = "velkor::de";
+
+bool dropped(const XmlEvent& e) {
+  return std::holds_alternative<StartDocument>(e) || std::holds_alternative<ProcessingInstruction>(e) ||
+         std::holds_alternative<Comment>(e);
+}
+
+}  // namespace
+
+Deserializer Deserializer::new_from_reader(std::string_view bytes, ReaderLimits limits) {
+  return Deserializer(EventReader(bytes, ReaderSettings::for_deserializer(), limits));
+}
+
+std::string Deserializer::current_path() const {
+  if (element_stack_.empty()) return "/";
+  std::string path;
+  for (const QName& q : element_stack_) {
+    path += '/';
+    path += q.local_name;
+  }
+  return path;
+}
+
+std::string Deserializer::fmt_err(std::string_view message) const {
+  const TextPosition p = reader_.position();
+  return fmt::format("{} at {} (line {}, column {})", message, current_path(), p.row, p.column);
+}
+
+std::string Deserializer::enrich_error(std::string_view message) const {
+  const std::string_view t = diagnostic::trim_white_space(message);
+  if (t.empty()) return fmt_err("Error deserializing XML");
+  if (t.find("line") != std::string_view::npos && t.find("column") != std::string_view::npos &&
+      t.find('/') != std::string_view::npos)
+    return std::string(t);
+  return with_path(std::string(t));
+}
+
+// The failure text of a reader failure (depth, path and collector stay as they were).
+std::string Deserializer::reader_failure() {
+  const ReaderError& e = reader_.error();
+  // A limit is the deserializer's own refusal: worded like the other refusals.
+  if (e.kind == ReaderError::Kind::Limit) return fmt_err(e.message);
+  std::string text = fmt::format("{} (line {}, column {})", e.message, e.position.row, e.position.column);
+  if (!tracker_) return with_path(std::move(text));
+
+  // The input offset is estimated as if every line were 50 bytes long; the arithmetic wraps, and
+  // the tracker ignores an offset beyond the input.
+  diagnostic::PositionTracker& tracker = *tracker_;
+  tracker.update_to_offset(e.position.row * 50 + e.position.column - 51);
+  const diagnostic::XmlPosition at = tracker.position();
+  if (collector_) {
+    const std::string path = collector_->get_element_path_string();
+    if (!path.empty()) text += "\nElement path: " + path;
+  }
+  const auto lines = tracker.get_context_around(at, 2);
+  if (!lines.empty()) {
+    text += "\n\nContext:";
+    const std::uint64_t first = at.line > 2 ? at.line - 2 : 1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::uint64_t n = first + i;
+      text += fmt::format("\n{:>4}: {}", n, lines[i]);
+      if (n == at.line) text += "\n      " + std::string(at.column > 0 ? at.column - 1 : 0, ' ') + "^";
+    }
+  }
+  return text;
+}
+
+Result<XmlEvent> Deserializer::inner_next() {
+  XmlEvent e;
+  do {
+    if (!reader_.next(e)) return Error(reader_failure());
+  } while (dropped(e));
+  return e;
+}
+
+Result<const XmlEvent*> Deserializer::peek() {
+  if (!peeked_) {
+    auto r = inner_next();
+    if (!r) return std::move(r).error();
+    peeked_.emplace(std::move(*r));
+  }
+  return &*peeked_;
+}
+
+void Deserializer::update_diagnostics(const XmlEvent& event) {
+  diagnostic::XmlPosition pos;
+  if (tracker_) {
+    tracker_->update_to_offset(tracker_->position().byte_offset + estimated_length(event));
+    pos = tracker_->position();
+  }
+  if (!collector_) return;
+  if (std::holds_alternative<EndElement>(event)) {
+    collector_->pop_element();
+  } else if (const auto* s = std::get_if<StartElement>(&event)) {
+    std::vector<std::pair<std::string, std::string>> attrs;
+    attrs.reserve(s->attributes.size());
+    for (const Attribute& a : s->attributes) attrs.emplace_back(a.name.local_name, a.value);
+    collector_->push_element(s->name.local_name, std::move(attrs), pos);
+  }
+}
+
+Result<XmlEvent> Deserializer::next_event() {
+  XmlEvent e;
+  if (peeked_) {
+    e = std::move(*peeked_);
+    peeked_.reset();
+  } else {
+    auto r = inner_next();
+    if (!r) return r;
+    e = std::move(*r);
+  }
+  if (tracker_ || collector_) update_diagnostics(e);
+  if (const auto* s = std::get_if<StartElement>(&e)) {
+    ++depth_;
+    element_stack_.push_back(s->name);
+  } else if (std::holds_alternative<EndElement>(e)) {
+    --depth_;  // wraps like the counter it mirrors; the reader never ends more than it started
+    if (!element_stack_.empty()) element_stack_.pop_back();
+  }
+  if (vel::log::enabled(vel::log::Level::Debug, kTarget))
+    vel::log::debug(kTarget, fmt::format("Fetched {}, new depth {}", debug_string(e), depth_));
+  return e;
+}
+
+Status Deserializer::expect_end_element(const QName& start_name) {
+  auto r = next_event();
+  if (!r) return std::move(r).error();
+  if (const auto* end = std::get_if<EndElement>(&*r)) {
+    if (end->name == start_name) return {};
+    return Error(fmt_err(fmt::format("End tag </{}> didn't match the start tag <{}>", end->name.local_name,
+                                     start_name.local_name)));
+  }
+  return Error(fmt_err(fmt::format("Unexpected token </{}>", start_name.local_name)));
+}
+
+}  // namespace vel::xml::de

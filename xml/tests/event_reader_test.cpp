@@ -1,0 +1,205 @@
+// The expat pull reader: events, settings, positions, namespaces and failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "de/event_reader.hpp"
+
+namespace vel::xml::de {
+
+void PrintTo(const TextPosition& p, std::ostream* os) { *os << p.row << ":" << p.column; }
+
+namespace {
+
+// Every event up to the end of the document (or the failure) as debug text; a failure is the
+// last entry, as "error: {message} @{row}:{column}".
+std::vector<std::string> events(EventReader& r) {
+  std::vector<std::string> out;
+  for (XmlEvent e; out.size() < 10000;) {
+    if (!r.next(e)) {
+      const auto& err = r.error();
+      out.push_back("error: " + err.message + " @" + std::to_string(err.position.row) + ":" +
+                    std::to_string(err.position.column));
+      break;
+    }
+    out.push_back(debug_string(e));
+    if (std::holds_alternative<EndDocument>(e)) break;
+  }
+  return out;
+}
+
+std::vector<std::string> events(std::string_view doc, ReaderSettings s) {
+  EventReader r(doc, s);
+  return events(r);
+}
+
+constexpr std::string_view kDoc =
+    "<?xml version=\"1.0\"?>\n"
+    "<!-- head -->\n"
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\">\n"
+    "  <g id=\"a\"><!-- c --><title> Hi &amp; <![CDATA[<b>]]> there </title></g>\n"
+    "  <rect/>\n"
+    "</svg>\n";
+
+TEST(EventReader, SettingsShapeTheEvents) {
+  ReaderSettings with_comments;
+  with_comments.ignore_comments = false;
+  ReaderSettings ws_as_chars;
+  ws_as_chars.whitespace_to_characters = true;
+  ws_as_chars.cdata_to_characters = true;
+  struct Case {
+    const char* name;
+    ReaderSettings settings;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"deserializer", ReaderSettings::for_deserializer(),
+       {"StartDocument(1.0, UTF-8)", "StartElement(svg [width=\"10\"])", "StartElement(g [id=\"a\"])",
+        "StartElement(title)", "Characters(\"Hi & <b> there\")", "EndElement(title)", "EndElement(g)",
+        "StartElement(rect)", "EndElement(rect)", "EndElement(svg)", "EndDocument"}},
+      {"plain", ReaderSettings{},
+       {"StartDocument(1.0, UTF-8)", "StartElement(svg [width=\"10\"])", "Whitespace(\"\\n  \")",
+        "StartElement(g [id=\"a\"])", "StartElement(title)", "Characters(\" Hi & \")", "CData(\"<b>\")",
+        "Characters(\" there \")", "EndElement(title)", "EndElement(g)", "Whitespace(\"\\n  \")",
+        "StartElement(rect)", "EndElement(rect)", "Whitespace(\"\\n\")", "EndElement(svg)", "EndDocument"}},
+      {"comments kept", with_comments,
+       {"StartDocument(1.0, UTF-8)", "Comment(\" head \")", "StartElement(svg [width=\"10\"])",
+        "Whitespace(\"\\n  \")", "StartElement(g [id=\"a\"])", "Comment(\" c \")", "StartElement(title)",
+        "Characters(\" Hi & \")", "CData(\"<b>\")", "Characters(\" there \")", "EndElement(title)",
+        "EndElement(g)", "Whitespace(\"\\n  \")", "StartElement(rect)", "EndElement(rect)",
+        "Whitespace(\"\\n\")", "EndElement(svg)", "EndDocument"}},
+      {"whitespace and CDATA as characters, untrimmed", ws_as_chars,
+       {"StartDocument(1.0, UTF-8)", "StartElement(svg [width=\"10\"])", "Characters(\"\\n  \")",
+        "StartElement(g [id=\"a\"])", "StartElement(title)", "Characters(\" Hi & <b> there \")",
+        "EndElement(title)", "EndElement(g)", "Characters(\"\\n  \")", "StartElement(rect)",
+        "EndElement(rect)", "Characters(\"\\n\")", "EndElement(svg)", "EndDocument"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(events(kDoc, c.settings), c.expected) << c.name;
+}
+
+TEST(EventReader, TextIsJoinedAcrossDroppedCommentsButNotAcrossInstructions) {
+  EXPECT_EQ(events("<a>x<!--c-->y<?pi d?>z</a>", ReaderSettings::for_deserializer()),
+            (std::vector<std::string>{"StartDocument(1.0, UTF-8)", "StartElement(a)", "Characters(\"xy\")",
+                                      "ProcessingInstruction(pi \"d\")", "Characters(\"z\")", "EndElement(a)",
+                                      "EndDocument"}));
+}
+
+TEST(EventReader, DeclarationAndInstructionsAreEvents) {
+  EXPECT_EQ(events("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><?go?><a>\xE9</a>",
+                   ReaderSettings::for_deserializer()),
+            (std::vector<std::string>{"StartDocument(1.0, ISO-8859-1, standalone)", "ProcessingInstruction(go)",
+                                      "StartElement(a)", "Characters(\"\xC3\xA9\")", "EndElement(a)",
+                                      "EndDocument"}));
+}
+
+TEST(EventReader, NamesCarryNamespaceAndPrefix) {
+  EventReader r(
+      "<s:svg xmlns:s=\"urn:s\" xmlns:x=\"urn:x\" x:href=\"#a\" plain=\"1\"><s:g xmlns=\"urn:d\"><d/></s:g></s:svg>",
+      ReaderSettings::for_deserializer());
+  XmlEvent e;
+  ASSERT_TRUE(r.next(e));  // start of document
+  ASSERT_TRUE(r.next(e));
+  const auto& svg = std::get<StartElement>(e);
+  EXPECT_EQ(svg.name, QName("svg", "urn:s", "s"));
+  EXPECT_EQ(svg.name.written(), "s:svg");
+  ASSERT_EQ(svg.attributes.size(), 2u);
+  EXPECT_EQ(svg.attributes[0].name, QName("href", "urn:x", "x"));
+  EXPECT_EQ(svg.attributes[1].name, QName("plain"));
+  EXPECT_EQ(*svg.namespaces, (NamespaceBindings{{"s", "urn:s"}, {"x", "urn:x"}}));
+  EXPECT_EQ(debug_string(e), "StartElement(s:svg [x:href=\"#a\", plain=\"1\"])");
+
+  ASSERT_TRUE(r.next(e));
+  EXPECT_EQ(std::get<StartElement>(e).namespaces->size(), 3u);
+  ASSERT_TRUE(r.next(e));
+  const auto& d = std::get<StartElement>(e);
+  EXPECT_EQ(d.name, QName("d", "urn:d", std::nullopt));
+  EXPECT_NE(d.name, QName("d")) << "a namespace present on one side only makes names differ";
+  ASSERT_TRUE(r.next(e));
+  ASSERT_TRUE(r.next(e));
+  EXPECT_EQ(std::get<EndElement>(e).name, QName("g", "urn:s", "s"));
+}
+
+TEST(EventReader, PositionIsThatOfTheLastEventHandedOut) {
+  EventReader r("<a>\n  <b x=\"1\">text</b>\n</a>", ReaderSettings::for_deserializer());
+  const std::vector<TextPosition> expected = {{0, 0}, {0, 0}, {1, 2}, {1, 11}, {1, 15}, {2, 0}, {2, 4}};
+  EXPECT_EQ(r.position(), (TextPosition{0, 0}));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    XmlEvent e;
+    ASSERT_TRUE(r.next(e));
+    EXPECT_EQ(r.position(), expected[i]) << "event " << i << ": " << debug_string(e);
+  }
+}
+
+TEST(EventReader, FailuresCarryTheReaderPosition) {
+  struct Case {
+    std::string doc;
+    std::string last;
+  } cases[] = {
+      {"", "error: Unexpected EOF @0:0"},
+      {"<a><b>", "error: Unexpected EOF @0:6"},
+      {"<a><b", "error: Unexpected EOF @0:3"},
+      {"<a><![CDATA[x", "error: Unexpected EOF @0:13"},
+      {"<a>\xC3", "error: Unexpected EOF @0:3"},
+      {"<a>\n</b>", "error: mismatched tag @1:2"},
+      {"<a>&nope;</a>", "error: undefined entity @0:3"},
+      {"<a x='1' x='2'/>", "error: duplicate attribute @0:9"},
+      {"<a>\xFF</a>", "error: not well-formed (invalid token) @0:3"},
+      {"<a/><b/>", "error: junk after document element @0:4"},
+      {"<p:a/>", "error: unbound prefix @0:0"},
+  };
+  for (const auto& c : cases) {
+    auto ev = events(c.doc, ReaderSettings::for_deserializer());
+    EXPECT_EQ(ev.back(), c.last) << c.doc;
+  }
+}
+
+TEST(EventReader, FailureIsStickyAndEndOfDocumentRepeats) {
+  EventReader bad("<a>", ReaderSettings::for_deserializer());
+  XmlEvent e;
+  ASSERT_TRUE(bad.next(e));
+  ASSERT_TRUE(bad.next(e));
+  EXPECT_FALSE(bad.next(e));
+  EXPECT_FALSE(bad.next(e));
+  EXPECT_EQ(bad.error().message, "Unexpected EOF");
+
+  EventReader good("<a/>", ReaderSettings::for_deserializer());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(good.next(e));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(good.next(e));
+    EXPECT_TRUE(std::holds_alternative<EndDocument>(e));
+  }
+}
+
+TEST(EventReader, OwnedTextSurvivesAMove) {
+  EventReader r = EventReader::over_text(std::string("<short>x</short>"));
+  EventReader moved = std::move(r);
+  auto ev = events(moved);
+  EXPECT_EQ(ev, (std::vector<std::string>{"StartDocument(1.0, UTF-8)", "StartElement(short)", "Characters(\"x\")",
+                                          "EndElement(short)", "EndDocument"}));
+}
+
+TEST(EventReader, LongDocumentsAreReadAcrossChunksAndBatches) {
+  // Far more than one chunk of input and one batch of events.
+  std::string doc = "<r>";
+  for (int i = 0; i < 20000; ++i) doc += "<i n=\"" + std::to_string(i) + "\">t" + std::to_string(i) + "</i>\n";
+  doc += "</r>";
+  EventReader r(doc, ReaderSettings::for_deserializer());
+  XmlEvent e;
+  std::size_t starts = 0, texts = 0;
+  std::string last_text;
+  while (r.next(e) && !std::holds_alternative<EndDocument>(e)) {
+    starts += std::holds_alternative<StartElement>(e);
+    if (auto* c = std::get_if<Characters>(&e)) {
+      ++texts;
+      last_text = c->text;
+    }
+  }
+  EXPECT_TRUE(std::holds_alternative<EndDocument>(e));
+  EXPECT_EQ(starts, 20001u);
+  EXPECT_EQ(texts, 20000u);
+  EXPECT_EQ(last_text, "t19999");
+  EXPECT_EQ(r.position(), (TextPosition{20000, 4}));
+}
+
+}  // namespace
+}  // namespace vel::xml::de
