@@ -425,6 +425,13 @@ template <class T>
   requires Declared<T>
 inline constexpr auto meta_of = json_meta(tag<T>{});
 
+// A declared type that must never be written as JSON, because it keeps less than the JSON it was
+// read from (a writer would turn real data into an empty object).  It says so beside its table:
+//   constexpr bool json_no_writer(vel::json::tag<T>) { return true; }
+// Every type that holds one, at any depth, has no writer either.
+template <class T>
+concept NoWriter = requires { json_no_writer(tag<T>{}); };
+
 template <class M>
 struct is_record_meta : std::false_type {};
 template <class T, class... Fs>

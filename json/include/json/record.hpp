@@ -87,6 +87,8 @@
 //   std::string text = vel::json::to_json_text(r.value());
 //
 // Recursion:          Box<T> (deep-copying), std::vector<T>, std::optional<Box<T>>.
+// No writer:          constexpr bool json_no_writer(vel::json::tag<T>) { return true; } for a
+//                     record that drops part of what it reads; holders of it lose the writer too.
 // Field kinds:        bool, std::string, u8..u64, i8..i64, float, double, std::optional,
 //                     std::vector, std::map<std::string, V>, nlohmann::json, declared types.
 // Floats print with the thresholds taken in the value's own width: a 32-bit 0.0001 prints 0.0001.

@@ -62,6 +62,7 @@ void write_alternative(std::string& out, const U& u) {
 
 template <class T>
 void write_any(std::string& out, const T& v) {
+  static_assert(!NoWriter<T>, "this type keeps less than it reads and has no JSON writer");
   if constexpr (std::is_same_v<T, bool>) {
     out += v ? "true" : "false";
   } else if constexpr (std::is_same_v<T, std::string>) {
@@ -151,6 +152,7 @@ void write_any(std::string& out, const T& v) {
 
 // The compact JSON text of `v` (UTF-8).  Writing to memory cannot fail.
 template <class T>
+  requires(!NoWriter<T>)
 std::string to_json_text(const T& v) {
   std::string out;
   detail::write_any(out, v);
