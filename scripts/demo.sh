@@ -1,53 +1,79 @@
 #!/usr/bin/env bash
-# Runs the built service on a demo catalogue in build/demo: a copy of the binary, a system.db with
-# sample rows and a lib/ with one sample package.  Shows the MCP URL and the first answers (over
-# stdio and over HTTP), then keeps the service serving until Ctrl+C.
+# Runs the built service on a demo catalogue: a copy of the binary, a system.db with sample rows
+# and a lib/ with one sample package.  Shows the MCP URL and the first answers (over stdio and
+# over HTTP), then keeps the service serving until Ctrl+C.
+#
+#   VEL_DEMO_BUILD   the build folder holding service/velmaris and service/velmaris-dbinit (build)
+#   VEL_DEMO_DIR     where the demo is prepared; emptied first (VEL_DEMO_BUILD/demo)
+#
+# The service stops with this script, however the script ends: Ctrl+C or SIGTERM are passed on to
+# it, an exit for any other reason signals it too, and even when this script is killed outright
+# the service sees the end of its standard input and shuts down.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-bin=build/service/velmaris
-dbinit=build/service/velmaris-dbinit
-demo=build/demo
+build=${VEL_DEMO_BUILD:-build}
+bin=$build/service/velmaris
+dbinit=$build/service/velmaris-dbinit
+demo=${VEL_DEMO_DIR:-$build/demo}
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 
+# Output may go to a pipe whose reader is gone (`./run.sh | tee log`, and tee was ended by the same
+# Ctrl+C): a write must then fail quietly instead of ending this script before it has stopped the
+# service.  (Caught rather than ignored, so that the programs started here get the default.)
+trap ':' PIPE
+say() { printf '%s\n' "$@" 2>/dev/null; }
+warn() { printf '%s\n' "$@" >&2 2>/dev/null; }
+
 if [ ! -x "$bin" ]; then
-  echo "demo: $bin is not built" >&2
+  warn "demo: $bin is not built"
   exit 1
 fi
 
-echo "== preparing $demo"
+say "== preparing $demo"
 rm -rf "$demo"
 mkdir -p "$demo/lib"
 cp "$bin" "$demo/velmaris"
 if [ -x "$dbinit" ]; then
-  "$dbinit" "$demo/system.db" --demo || { echo "demo: could not create the demo catalogue" >&2; exit 1; }
-  echo "   system.db with sample rows"
+  "$dbinit" --demo "$demo/system.db" || { warn "demo: could not create the demo catalogue"; exit 1; }
+  say "   system.db with sample rows"
 else
-  echo "demo: $dbinit is not built; the service will report the missing catalogue" >&2
+  warn "demo: $dbinit is not built; the service will report the missing catalogue"
 fi
 if [ -x scripts/make_sample_zqv.sh ] && scripts/make_sample_zqv.sh "$demo/lib/demo.zqv" >/dev/null; then
-  echo "   lib/demo.zqv (one sample package)"
+  say "   lib/demo.zqv (one sample package)"
 else
-  echo "   lib/ (empty: no sample package could be made)"
+  say "   lib/ (empty: no sample package could be made)"
 fi
 
-# Standard input is a FIFO held open by this script, so the stdio transport stays up while the
-# script talks to it.  setsid keeps Ctrl+C away from the service: the trap below forwards it once.
+# Standard input is a FIFO whose only writer is this script (fd 3), so the stdio transport stays up
+# while the script talks to it and ends when the script is gone.  The service runs in a process
+# group of its own (setsid): Ctrl+C reaches this script only, and the trap below passes it on once,
+# to the whole group.
 mkfifo "$demo/stdin.fifo"
 exec 3<>"$demo/stdin.fifo"
 launcher=()
 command -v setsid >/dev/null 2>&1 && launcher=(setsid)
-(cd "$demo" && exec "${launcher[@]}" ./velmaris <stdin.fifo >stdout.jsonl 2>stderr.log) &
+(cd "$demo" && exec "${launcher[@]}" ./velmaris <stdin.fifo 3>&- >stdout.jsonl 2>stderr.log) &
 pid=$!
 
-stop() {
-  trap - INT TERM
-  echo
-  echo "== stopping (SIGINT to $pid)"
-  kill -INT "$pid" 2>/dev/null
+# Signals the service's group (or the service alone when it has none of its own).
+signal_service() {
+  kill "-$1" -- "-$pid" 2>/dev/null || kill "-$1" "$pid" 2>/dev/null
 }
-trap stop INT TERM
+
+stopping=
+stop() {
+  trap - INT TERM HUP
+  stopping=1
+  # The signal goes first: printing may fail when nobody reads our output any more.
+  signal_service INT
+  say "" "== stopping (SIGINT to $pid)"
+}
+trap stop INT TERM HUP
+# Leaving for any other reason (an error, a failed check) stops the service as well.
+trap '[ -n "$stopping" ] || signal_service INT' EXIT
 
 # The n-th line of the service's standard output, waiting at most 30 s; empty if none came.
 answer() {
@@ -64,21 +90,21 @@ answer() {
 
 pretty() { "$py" -c 'import json,sys; print(json.dumps(json.load(sys.stdin), indent=2, ensure_ascii=False))' 2>/dev/null || cat; }
 
-echo "== starting velmaris (pid $pid)"
+say "== starting velmaris (pid $pid)"
 printf '%s\n' '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"demo","version":"1"}}}' >&3
 init=$(answer 1)
 if [ -z "$init" ]; then
   wait "$pid"
   status=$?
-  echo "demo: the service did not answer (exit status $status); its standard error:" >&2
-  cat "$demo/stderr.log" >&2
+  warn "demo: the service did not answer (exit status $status); its standard error:"
+  cat "$demo/stderr.log" >&2 2>/dev/null
   exit 1
 fi
 printf '%s\n' '{"jsonrpc":"2.0","method":"notifications/initialized"}' \
   '{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"info","arguments":{}}}' >&3
 info=$(answer 2)
-echo "-- stdio: tools/call info"
-echo "$info" | pretty
+say "-- stdio: tools/call info"
+say "$info" | pretty 2>/dev/null
 
 url=$(echo "$info" | "$py" -c '
 import json, sys
@@ -91,8 +117,7 @@ for c in json.load(sys.stdin)["result"]["content"]:
         print(v["serverUrl"]); break' 2>/dev/null)
 
 if [ -n "$url" ]; then
-  echo
-  echo "MCP URL: $url"
+  say "" "MCP URL: $url"
   if command -v curl >/dev/null 2>&1; then
     hdr=(-H "Content-Type: application/json" -H "Accept: application/json, text/event-stream")
     session=$(curl -s -D - -o /dev/null "${hdr[@]}" --max-time 10 "$url" \
@@ -101,21 +126,22 @@ if [ -n "$url" ]; then
     if [ -n "$session" ]; then
       curl -s -o /dev/null "${hdr[@]}" -H "Mcp-Session-Id: $session" --max-time 10 "$url" \
         -d '{"jsonrpc":"2.0","method":"notifications/initialized"}'
-      echo "-- HTTP: tools/call get_library {\"name\":\"DemoLibrary\"} (the sample package; session $session)"
+      say "-- HTTP: tools/call get_library {\"name\":\"DemoLibrary\"} (the sample package; session $session)"
       curl -s "${hdr[@]}" -H "Mcp-Session-Id: $session" --max-time 10 "$url" \
         -d '{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_library","arguments":{"name":"DemoLibrary"}}}' |
-        sed -n 's/^data: //; /^{/p' | pretty
+        sed -n 's/^data: //; /^{/p' | pretty 2>/dev/null
     else
-      echo "(the HTTP transport did not open a session)"
+      say "(the HTTP transport did not open a session)"
     fi
   fi
 fi
 
-echo
-echo "== velmaris is serving (catalogue $demo/system.db, logs in $demo/observe-errors.log); Ctrl+C stops it"
+say "" "== velmaris is serving (catalogue $demo/system.db, logs in $demo/observe-errors.log); Ctrl+C stops it"
 while kill -0 "$pid" 2>/dev/null; do
   wait "$pid"
   status=$?
 done
 exec 3>&-
-echo "== velmaris exited with status ${status:-0}"
+stopping=1
+say "== velmaris exited with status ${status:-0}"
+exit "${status:-0}"

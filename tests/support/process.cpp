@@ -76,7 +76,13 @@ Process::Process(Options opts) {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &all);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (opts.own_process_group) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
+  own_group_ = opts.own_process_group;
 
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
@@ -116,6 +122,8 @@ Process::Process(Options opts) {
 }
 
 Process::~Process() {
+  // What the child started in its group goes with it.
+  if (own_group_ && pid_ > 0) ::kill(-pid_, SIGKILL);
   if (running()) {
     ::kill(pid_, SIGKILL);
     wait(10s);
@@ -164,6 +172,10 @@ void Process::close_stdin() {
 
 void Process::signal(int sig) {
   if (pid_ > 0 && !status_) ::kill(pid_, sig);
+}
+
+void Process::signal_group(int sig) {
+  if (own_group_ && pid_ > 0) ::kill(-pid_, sig);
 }
 
 std::optional<std::string> Process::read_line(std::chrono::milliseconds timeout) {

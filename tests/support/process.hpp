@@ -47,6 +47,8 @@ class Process {
     std::map<std::string, std::string> env;  // added to (and overriding) the test's environment
     std::vector<std::string> unset_env;
     std::filesystem::path cwd;                // empty: the test's working directory
+    // The child leads a process group of its own, as a job started from a terminal does.
+    bool own_process_group = false;
   };
 
   explicit Process(Options opts);
@@ -58,6 +60,9 @@ class Process {
   bool write_stdin(std::string_view data);
   void close_stdin();
   void signal(int sig);
+  // Signals the child's whole process group (needs `own_process_group`), as a terminal's Ctrl+C
+  // does with the foreground job.
+  void signal_group(int sig);
 
   // Next complete line of standard output (without "\n"), or nullopt after the time-out or at EOF.
   std::optional<std::string> read_line(std::chrono::milliseconds timeout = 10s);
@@ -76,6 +81,7 @@ class Process {
  private:
   void reader(int fd, std::string* buf);
   pid_t pid_ = -1;
+  bool own_group_ = false;
   int in_ = -1;
   std::optional<int> status_;
   mutable std::mutex mu_;
