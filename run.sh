@@ -5,7 +5,10 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 
 vel_install_packages
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_BENCH=OFF >/dev/null
+# The folder ./test.sh builds as well, with the options the service build relies on; the rest of
+# the folder's settings (benchmarks, tests) are left as they are.
+vel_configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_SANITIZE=OFF
+echo "== Building velmaris (first build takes several minutes)…"
 cmake --build build --parallel "$(nproc)" --target velmaris velmaris-dbinit
 
 exec scripts/demo.sh

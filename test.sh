@@ -8,11 +8,12 @@ source scripts/setup.sh
 vel_install_packages
 vel_install_npm_peers
 
-vel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+vel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_SANITIZE=OFF -DVEL_UNIT_ONLY=OFF -DVEL_BENCH=ON
+echo "== Running the tests"
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 
 if [ "${VEL_ASAN:-1}" = "1" ]; then
   echo "== address and undefined-behaviour sanitizer build (in-process tests)"
-  vel_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_UNIT_ONLY=ON
+  vel_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_UNIT_ONLY=ON -DVEL_BENCH=OFF
   (cd build-asan && ctest --output-on-failure -j "$(nproc)" --timeout 300 -L unit)
 fi

@@ -27,6 +27,7 @@ vel_missing_packages() {
 
 vel_install_packages() {
   local missing
+  echo "== Checking the Debian packages…"
   missing=$(vel_missing_packages)
   if [ -n "$missing" ]; then
     echo "Installing Debian packages: $missing"
@@ -48,9 +49,26 @@ vel_install_npm_peers() {
   fi
 }
 
+# Configures build folder $1 with the options that follow, printing one line for the phase (the
+# first configure takes about 20 s); its output goes to $1/configure.log, shown only on failure.
+vel_configure() {
+  local dir=$1
+  shift
+  echo "== Configuring $dir…"
+  mkdir -p "$dir"
+  if ! cmake -S . -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1; then
+    cat "$dir/configure.log" >&2
+    echo "Configuring $dir failed (the log above is in $dir/configure.log)" >&2
+    return 1
+  fi
+}
+
+# Configures and builds build folder $1 (the options follow), with ninja's progress.  Every script
+# passes each option it relies on, so no setting left in a folder's cache by another script applies.
 vel_build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  vel_configure "$dir" "$@"
+  echo "== Building $dir (a first build takes a while)…"
   cmake --build "$dir" --parallel "$(nproc)"
 }
