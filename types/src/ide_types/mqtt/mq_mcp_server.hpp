@@ -20,6 +20,7 @@ constexpr auto json_meta(vel::json::tag<McpEnv>) {
   using namespace vel::json;
   return record<McpEnv>("McpEnv", field("sse_url", &McpEnv::sse_url));
 }
+VEL_JSON_EXTERN_RECORD(McpEnv);
 
 struct LocalMCPServerDescription {
   std::string name;
@@ -37,6 +38,7 @@ constexpr auto json_meta(vel::json::tag<LocalMCPServerDescription>) {
                    field("args", &R::args), field("env", &R::env, optional),
                    field("autostart", &R::autostart, optional));
 }
+VEL_JSON_EXTERN_RECORD(LocalMCPServerDescription);
 
 // A server reached at a URL.  Its keys beginning with "server" are camelCase on the wire; the
 // printed form shows the member names.  The token never prints in the clear.
@@ -61,6 +63,7 @@ constexpr auto json_meta(vel::json::tag<RemoteMCPServerDescription>) {
                    field("serverAuthTokenHeader", &R::server_auth_token_header, optional)
                        .printed_as("server_auth_token_header"));
 }
+VEL_JSON_EXTERN_RECORD(RemoteMCPServerDescription);
 
 // One server of either kind, externally tagged by the record's name.
 struct MqMcpServerEnum : vel::json::Union<LocalMCPServerDescription, RemoteMCPServerDescription> {
@@ -72,6 +75,7 @@ constexpr auto json_meta(vel::json::tag<MqMcpServerEnum>) {
   return union_of<MqMcpServerEnum>("MqMcpServerEnum", alt("LocalMCPServerDescription"),
                                    alt("RemoteMCPServerDescription"));
 }
+VEL_JSON_EXTERN_RECORD(MqMcpServerEnum);
 
 struct MqMcpServers {
   std::vector<MqMcpServerEnum> servers;
@@ -82,5 +86,6 @@ constexpr auto json_meta(vel::json::tag<MqMcpServers>) {
   using namespace vel::json;
   return record<MqMcpServers>("MqMcpServers", field("servers", &MqMcpServers::servers));
 }
+VEL_JSON_EXTERN_RECORD(MqMcpServers);
 
 }  // namespace vel::types

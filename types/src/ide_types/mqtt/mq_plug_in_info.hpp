@@ -35,5 +35,6 @@ constexpr auto json_meta(vel::json::tag<MqPlugInInfo>) {
                    field("uuid", &R::uuid), field("load_first", &R::load_first), field("pid", &R::pid),
                    field("online", &R::online), field("prefix", &R::prefix));
 }
+VEL_JSON_EXTERN_RECORD(MqPlugInInfo);
 
 }  // namespace vel::types

@@ -1,0 +1,48 @@
+// The message that the plug-ins of the engineering environment exchange over the embedded broker:
+// a text, the sending and the addressed plug-in kinds, and one payload.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ide_types/mqtt/mq_mcp_server.hpp"
+#include "ide_types/mqtt/mq_output_event.hpp"
+#include "ide_types/mqtt/mq_plug_in_info.hpp"
+#include "ide_types/mqtt/mq_tamro_pous.hpp"
+#include "ide_types/mqtt/runtime_payloads.hpp"
+#include "ide_types/mqtt/unsupported_payload.hpp"
+#include "ide_types/plug_in_type/plug_in_type.hpp"
+#include "json/record.hpp"
+#include "rte_types/task/task_info.hpp"
+
+namespace vel::types {
+
+// The payload, externally tagged.  Every variant carries one value ("Pous" one library entry,
+// "DebugValue" a list).  The project object, variables and instance trees stand in until their
+// records exist: a message carrying one does not read.
+VEL_JSON_UNION(MsgEnum,
+    (Object, UnsupportedPayload<"Object">)
+    (McpServer, MqMcpServerEnum)
+    (McpServers, MqMcpServers)
+    (Pous, mq_tamro_pous::TamroLibrary)
+    (DataTypes, DataTypes)
+    (Output, MqOutputEvent)
+    (PlugInInfo, MqPlugInInfo)
+    (Host, MqHost)
+    (Hosts, std::vector<MqHost>)
+    (DebugValue, std::vector<DebugValue>)
+    (VariableList, UnsupportedPayload<"VariableList">)
+    (VariableText, std::string)
+    (Instance, UnsupportedPayload<"Instance">)
+    (TaskInfo, TaskInfo)
+    (SetInstance, UnsupportedPayload<"SetInstance">));
+VEL_JSON_EXTERN_RECORD(MsgEnum);
+
+VEL_JSON_RECORD(Msg,
+    (text, std::string)
+    (from, PlugInType)
+    (to, PlugInType)
+    (msg, MsgEnum));
+VEL_JSON_EXTERN_RECORD(Msg);
+
+}  // namespace vel::types

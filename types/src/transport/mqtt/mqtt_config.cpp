@@ -1,0 +1,6 @@
+// The MQTT connection settings' reader and printer, compiled once here.
+#include "transport/mqtt/mqtt_config.hpp"
+
+namespace vel::types {
+VEL_JSON_INSTANTIATE(MqttConfig);
+}  // namespace vel::types
