@@ -2,29 +2,11 @@
 // read failures, unknown types, the list and the XML switch, with exact outputs and exit codes.
 #include <gtest/gtest.h>
 
-#include "process.hpp"
+#include "run_read.hpp"
 #include "velmaris_read/registry.hpp"
 
 namespace vel::testing {
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-ToolRun run_tool(std::vector<std::string> args, std::string_view input = {}) {
-  Process p({.exe = VELMARIS_READ_PATH, .args = std::move(args)});
-  // Only cases that read standard input give one: a child that exits first would close the pipe.
-  if (!input.empty()) p.write_stdin(input);
-  p.close_stdin();
-  ToolRun r;
-  r.status = p.wait(30s).value_or(-1);
-  r.out = p.out();
-  r.err = p.err();
-  return r;
-}
 
 TEST(VelmarisRead, InputsOutputsAndExitCodes) {
   TempDir dir;

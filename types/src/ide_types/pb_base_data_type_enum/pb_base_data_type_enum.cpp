@@ -59,6 +59,12 @@ void warn_no_scalar(const TDataTypeEnum& value) {
 
 }  // namespace
 
+TDataTypeEnum::TDataTypeEnum(const TDataTypeEnum&) = default;
+TDataTypeEnum::TDataTypeEnum(TDataTypeEnum&&) noexcept = default;
+TDataTypeEnum& TDataTypeEnum::operator=(const TDataTypeEnum&) = default;
+TDataTypeEnum& TDataTypeEnum::operator=(TDataTypeEnum&&) noexcept = default;
+TDataTypeEnum::~TDataTypeEnum() = default;
+
 std::string_view TDataTypeEnum::as_str_name() const { return k_names[index()]; }
 
 std::optional<TDataTypeEnum> TDataTypeEnum::from_str_name(std::string_view name) {

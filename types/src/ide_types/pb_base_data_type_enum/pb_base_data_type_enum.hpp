@@ -46,6 +46,13 @@ using TDataTypeEnumBase = vel::json::Union<
 // The default value is `Bool` carrying false.
 struct TDataTypeEnum : TDataTypeEnumBase {
   using Union::Union;
+  // The copies, moves and destruction of forty alternatives are compiled once, in the module.
+  TDataTypeEnum() = default;
+  TDataTypeEnum(const TDataTypeEnum&);
+  TDataTypeEnum(TDataTypeEnum&&) noexcept;
+  TDataTypeEnum& operator=(const TDataTypeEnum&);
+  TDataTypeEnum& operator=(TDataTypeEnum&&) noexcept;
+  ~TDataTypeEnum();
 
   // The payload type of kind K.
   template <DataTypeKind K>
@@ -111,5 +118,6 @@ static_assert(std::variant_size_v<TDataTypeEnum::variant_type> == k_data_type_ki
 
 namespace vel::types {
 using iec::DataTypeKind;
+using iec::k_data_type_kinds;
 using iec::TDataTypeEnum;
 }  // namespace vel::types

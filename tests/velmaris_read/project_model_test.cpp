@@ -1,0 +1,48 @@
+// velmaris-read with the records of the IEC project model: every type is listed, and a read
+// through the program applies the family's nesting rule unasked.
+#include <gtest/gtest.h>
+
+#include "run_read.hpp"
+
+namespace vel::testing {
+namespace {
+
+TEST(VelmarisReadProjectModel, ListsEveryType) {
+  const ToolRun r = run_tool({"--list"});
+  ASSERT_EQ(r.status, 0);
+  for (const char* name :
+       {"Derived", "EnumType", "EnumValue", "InstanceTree", "InstanceType", "InstanceVariable", "PaVarList",
+        "PbValue", "PfAccessType", "PfAccessVariableType", "PfConfigVariableType", "PfDeviceConnector", "PfElement",
+        "PfParameter", "PfPouInstance", "PfValue", "PfVarListAccess", "PfVarListConfig", "PfVarListGlobal", "PouIL",
+        "PouLanguage", "PouLanguageEnum", "PouStructText", "StructMember", "StructType", "SubrangeSigned",
+        "TDataType", "TDataTypeEnum", "TPouType", "TTask", "TVarCat", "TVariable", "TaskType", "TmAddData",
+        "WatchDog"}) {
+    EXPECT_NE(("\n" + r.out).find("\n" + std::string(name) + "\n"), std::string::npos) << name;
+  }
+}
+
+TEST(VelmarisReadProjectModel, ReadsAndPrintsWithTheFamilyRules) {
+  const std::string skipped_127 = std::string(127, '[') + std::string(127, ']');
+  const struct {
+    const char* type;
+    std::string input;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"TDataTypeEnum", R"({"Real":1e39})", 0, "Real(inf)\n", ""},
+      {"TDataTypeEnum", R"("Bool")", 1, "", "invalid type: unit variant, expected newtype variant at line 1 column 6\n"},
+      {"PbValue", R"({"v":1,"v":2})", 0, "PbValue\n", ""},
+      {"WatchDog", R"([true,500])", 0, "WatchDog { enabled: Some(true), timeout: Some(500) }\n", ""},
+      {"WatchDog", R"({"x":)" + skipped_127 + "}", 1, "", "recursion limit exceeded at line 1 column 132\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = run_tool({c.type}, c.input);
+    EXPECT_EQ(r.status, c.status) << c.input;
+    EXPECT_EQ(r.out, c.out) << c.input;
+    EXPECT_EQ(r.err, c.err) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace vel::testing
