@@ -18,13 +18,15 @@ void append_hex_escape(std::string& out, std::uint32_t cp) {
   out += '}';
 }
 
-// Decodes one UTF-8 sequence at text[i]; an ill-formed byte yields U+FFFD and a length of 1.
-std::uint32_t decode(std::string_view text, std::size_t i, std::size_t& len) {
+}  // namespace
+
+std::uint32_t decode_utf8(std::string_view text, std::size_t i, std::size_t& len) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + i;
   const std::size_t left = text.size() - i;
   const unsigned char c = p[0];
   auto cont = [&](std::size_t k) { return k < left && (p[k] & 0xC0) == 0x80; };
   len = 1;
+  if (c < 0x80) return c;
   if (c >= 0xC2 && c <= 0xDF && cont(1)) {
     len = 2;
     return ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
@@ -47,6 +49,8 @@ std::uint32_t decode(std::string_view text, std::size_t i, std::size_t& len) {
   }
   return 0xFFFD;
 }
+
+namespace {
 
 bool needs_escape(std::uint32_t cp) {
   const auto c = static_cast<UChar32>(cp);
@@ -102,7 +106,7 @@ void append_debug_string(std::string& out, std::string_view text) {
       continue;
     }
     std::size_t len = 1;
-    const std::uint32_t cp = decode(text, i, len);
+    const std::uint32_t cp = decode_utf8(text, i, len);
     if (needs_escape(cp)) append_hex_escape(out, cp);
     else if (cp == 0xFFFD && len == 1) out += "\xEF\xBF\xBD";
     else out.append(text.data() + i, len);

@@ -30,6 +30,9 @@ namespace vel::json {
 // What a secret field prints in place of its value.
 inline constexpr std::string_view k_secret_placeholder = "<redacted>";
 
+// Decodes the UTF-8 sequence at text[i] (i < size): its code point, with its length in `len`; an
+// ill-formed byte gives U+FFFD and a length of 1.
+std::uint32_t decode_utf8(std::string_view text, std::size_t i, std::size_t& len);
 // Appends a text between double quotes with the escapes of the printed form.
 void append_debug_string(std::string& out, std::string_view text);
 // Appends the printed form of an any-JSON value.
