@@ -35,6 +35,15 @@ TEST(VelmarisReadProjectModel, ReadsAndPrintsWithTheFamilyRules) {
       {"PbValue", R"({"v":1,"v":2})", 0, "PbValue\n", ""},
       {"WatchDog", R"([true,500])", 0, "WatchDog { enabled: Some(true), timeout: Some(500) }\n", ""},
       {"WatchDog", R"({"x":)" + skipped_127 + "}", 1, "", "recursion limit exceeded at line 1 column 132\n"},
+      {"Msg",
+       R"({"text":"vars","from":"velmaris","to":"quessaril","msg":{"VariableList":[)"
+       R"(["x","VarGlobal",{},null,null,"%MW0",{"Word":7},null,null,0,1]]}})",
+       0,
+       R"(Msg { text: "vars", from: velmaris, to: quessaril, msg: VariableList([TVariable { name: "x", )"
+       R"(io_type: VarGlobal, init_value: Some(PbValue), retain: None, constant: None, location: "%MW0", )"
+       R"(var_type: Word(7), documentation: None, persistent: None, order_num: 0, line: 1 }]) })"
+       "\n",
+       ""},
   };
   for (const auto& c : cases) {
     const ToolRun r = run_tool({c.type}, c.input);

@@ -11,15 +11,17 @@
 #include "ide_types/mqtt/mq_tamro_pous.hpp"
 #include "ide_types/mqtt/runtime_payloads.hpp"
 #include "ide_types/mqtt/unsupported_payload.hpp"
+#include "ide_types/pd_variable/pd_variable.hpp"
 #include "ide_types/plug_in_type/plug_in_type.hpp"
+#include "ide_types/project/instance_info.hpp"
 #include "json/record.hpp"
 #include "rte_types/task/task_info.hpp"
 
 namespace vel::types {
 
 // The payload, externally tagged.  Every variant carries one value ("Pous" one library entry,
-// "DebugValue" a list).  The project object, variables and instance trees stand in until their
-// records exist: a message carrying one does not read.
+// "DebugValue" and "VariableList" a list).  The project object stands in until its record exists:
+// a message carrying one does not read.
 VEL_JSON_UNION(MsgEnum,
     (Object, UnsupportedPayload<"Object">)
     (McpServer, MqMcpServerEnum)
@@ -31,11 +33,11 @@ VEL_JSON_UNION(MsgEnum,
     (Host, MqHost)
     (Hosts, std::vector<MqHost>)
     (DebugValue, std::vector<DebugValue>)
-    (VariableList, UnsupportedPayload<"VariableList">)
+    (VariableList, std::vector<TVariable>)
     (VariableText, std::string)
-    (Instance, UnsupportedPayload<"Instance">)
+    (Instance, InstanceTree)
     (TaskInfo, TaskInfo)
-    (SetInstance, UnsupportedPayload<"SetInstance">));
+    (SetInstance, InstanceTree));
 VEL_JSON_EXTERN_RECORD(MsgEnum);
 
 VEL_JSON_RECORD(Msg,

@@ -55,13 +55,10 @@ TEST(Msg, FormsAndErrors) {
   for (const auto& c : cases) EXPECT_EQ(read_as<Msg>(c.input), c.expected) << c.input;
 }
 
-// The payloads whose records do not exist yet fail the message, naming the variant.
+// The payload whose record does not exist yet fails the message, naming the variant.
 TEST(Msg, StandInPayloadsFailTheMessage) {
   const Case cases[] = {
       {message(R"({"Object": {"version": "1"}})"), "error: unsupported payload `Object` at line 1 column 71"},
-      {message(R"({"VariableList": []})"), "error: unsupported payload `VariableList` at line 1 column 77"},
-      {message(R"({"Instance": {}})"), "error: unsupported payload `Instance` at line 1 column 73"},
-      {message(R"({"SetInstance": {}})"), "error: unsupported payload `SetInstance` at line 1 column 76"},
       {message(R"("Object")"), "error: invalid type: unit variant, expected newtype variant at line 1 column 69"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_as<Msg>(c.input), c.expected) << c.input;
@@ -98,7 +95,22 @@ TEST(Msg, EveryPayloadThroughAMessage) {
        R"(MqHost { host: "b", ip: "::1", dap_port: 65535, type: HtSimulator, state: None }]))"},
       {R"({"DebugValue": [{"schema_type": "st", "filename": "main", "instance": "Main.Counter", "name": "Counter", "value": "42"}]})",
        R"(DebugValue([DebugValue { schema_type: st, filename: "main", instance: "Main.Counter", name: "Counter", value: "42" }]))"},
+      {R"({"VariableList": [{"name": "x", "io_type": "VarInput", "init_value": {"v": 1}, "location": "%IW0",)"
+       R"( "var_type": {"Int": -5}, "order_num": 1, "line": 7}, ["y", "VarOutput", null, null, true, "", {"Bool": false},)"
+       R"( "doc", null, 2, 8]]})",
+       R"(VariableList([TVariable { name: "x", io_type: VarInput, init_value: Some(PbValue), retain: None, )"
+       R"(constant: None, location: "%IW0", var_type: Int(-5), documentation: None, persistent: None, order_num: 1, )"
+       R"(line: 7 }, TVariable { name: "y", io_type: VarOutput, init_value: None, retain: None, constant: Some(true), )"
+       R"(location: "", var_type: Bool(false), documentation: Some("doc"), persistent: None, order_num: 2, line: 8 }]))"},
+      {R"({"VariableList": []})", "VariableList([])"},
       {R"({"VariableText": ""})", R"(VariableText(""))"},
+      {R"({"Instance": {"name": "Main", "type_name": "Main", "path": "Main", "instance_type": "Program",)"
+       R"( "variables": [{"name": "x", "var_type": {"Dint": 5}, "value": "5"}], "children": []}})",
+       R"(Instance(InstanceTree { name: "Main", type_name: "Main", path: "Main", instance_type: Program, )"
+       R"(variables: [InstanceVariable { name: "x", var_type: Dint(5), value: Some("5") }], children: [] }))"},
+      {R"({"SetInstance": ["Main", "MainPrg", "Main", {"Program": null}, [], []]})",
+       R"(SetInstance(InstanceTree { name: "Main", type_name: "MainPrg", path: "Main", instance_type: Program, )"
+       R"(variables: [], children: [] }))"},
       {R"({"TaskInfo": {"name": "Task1", "state": 1, "cycle_count": 100, "target_period": 10, "last_execution_time": 3,)"
        R"( "avg_execution_time": 2, "max_execution_time": 5, "min_execution_time": 1, "jitter": -1, "min_jitter": -2, "max_jitter": 4}})",
        R"(TaskInfo(TaskInfo { name: "Task1", state: 1, cycle_count: 100, target_period: 10, last_execution_time: 3, )"
