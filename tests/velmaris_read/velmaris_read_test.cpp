@@ -58,6 +58,22 @@ TEST(VelmarisRead, ListsEveryRegisteredNameSortedOneALine) {
   EXPECT_NE(r.out.find("\nOtelCarrier\n"), std::string::npos);
 }
 
+TEST(VelmarisRead, SvgRecordsReadAndHaveNoXmlForm) {
+  ToolRun r = run_tool({"PathType"}, R"({"d": "M0 0", "stroke": "red", "class": {"a": [1]}})");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "PathType { tag: None, external_resources_required: None, class: Some(ClassListType), style: None, "
+            "transform: None, d: \"M0 0\", path_length: None, fill: None, inkscape_label: None, "
+            "inkscape_connector_curvature: None, inkscape_export_filename: None, inkscape_export_xdpi: None, "
+            "inkscape_export_ydpi: None }\n");
+  r = run_tool({"FontStretchType"}, R"("ultra-condensed")");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("unknown variant `ultra-condensed`, expected one of `Normal`")) << r.err;
+  r = run_tool({"--xml", "Namedview"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "no XML form: Namedview\n");
+}
+
 TEST(VelmarisRead, BadCommandLinesAndUnreadableFiles) {
   TempDir dir;
   for (const auto& args : std::vector<std::vector<std::string>>{

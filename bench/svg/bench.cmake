@@ -1,0 +1,3 @@
+# The SVG text routines on a few MB of drawing text.
+add_executable(svg_text_bench ${CMAKE_CURRENT_LIST_DIR}/svg_text_bench.cpp)
+target_link_libraries(svg_text_bench PRIVATE vel_types benchmark::benchmark benchmark::benchmark_main)

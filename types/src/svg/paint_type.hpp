@@ -1,0 +1,11 @@
+// The fill and stroke attributes: a marker record, present or absent, holding nothing of the value.
+#pragma once
+
+#include "svg/family.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_MARKER(PaintType);
+VEL_JSON_EXTERN_RECORD(PaintType);
+
+}  // namespace vel::types::svg

@@ -1,0 +1,29 @@
+// The pattern element, a tile paint server: its attributes and tile geometry; the tile's content
+// is not kept.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "svg/class_list_type.hpp"
+#include "svg/preserve_aspect_ratio_spec_type.hpp"
+#include "svg/style_sheet_type.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_RECORD(PatternType,
+    (href, std::optional<std::string>)          // xlink:href, the pattern this one takes over
+    (external_resources_required, std::optional<bool>)
+    (class_, std::optional<ClassListType>)
+    (style, std::optional<StyleSheetType>)
+    (view_box, std::optional<std::string>)
+    (preserve_aspect_ratio, std::optional<PreserveAspectRatioSpecType>)
+    (pattern_units, std::optional<std::string>)
+    (pattern_transform, std::optional<std::string>)
+    (x, std::optional<float>)
+    (y, std::optional<float>)
+    (width, float)
+    (height, float));
+VEL_JSON_EXTERN_RECORD(PatternType);
+
+}  // namespace vel::types::svg

@@ -1,0 +1,22 @@
+// The view element: a named view of the drawing.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "svg/preserve_aspect_ratio_spec_type.hpp"
+#include "svg/xml_base.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_RECORD(ViewType,
+    (external_resources_required, std::optional<bool>)
+    (view_box, std::optional<std::string>)      // viewBox, as written
+    (preserve_aspect_ratio, std::optional<PreserveAspectRatioSpecType>)
+    (zoom_and_pan, std::optional<std::string>)
+    (view_target, std::optional<std::string>)
+    (id, std::optional<std::string>)
+    (base, std::optional<XmlBase>));
+VEL_JSON_EXTERN_RECORD(ViewType);
+
+}  // namespace vel::types::svg

@@ -1,0 +1,11 @@
+// The xlink:arcrole attribute: a marker record, present or absent, holding nothing of the value.
+#pragma once
+
+#include "svg/family.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_MARKER(XlinkArcrole);
+VEL_JSON_EXTERN_RECORD(XlinkArcrole);
+
+}  // namespace vel::types::svg

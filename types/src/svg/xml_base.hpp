@@ -1,0 +1,11 @@
+// The xml:base attribute: a marker record, present or absent, holding nothing of the value.
+#pragma once
+
+#include "svg/family.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_MARKER(XmlBase);
+VEL_JSON_EXTERN_RECORD(XmlBase);
+
+}  // namespace vel::types::svg

@@ -1,0 +1,11 @@
+// The xml:space attribute: a marker record, present or absent, holding nothing of the value.
+#pragma once
+
+#include "svg/family.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_MARKER(XmlSpace);
+VEL_JSON_EXTERN_RECORD(XmlSpace);
+
+}  // namespace vel::types::svg
