@@ -1,6 +1,5 @@
 #include "base/runtime.hpp"
 
-#include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
@@ -8,11 +7,9 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/use_future.hpp>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,33 +24,100 @@ namespace vel::rt {
 
 using boost::system::error_code;
 
-// ---- OneShot ----
+// ---- waking a task from any thread ----
 //
-// Each waiter gets a one-slot channel; `notify` fills every registered slot.  The channel's
-// receive supports per-operation cancellation, so a cancelled waiter ends at once.
+// A thread that completes an operation of an io_context (here: fills a waiting task's channel)
+// touches the context's scheduler, the task's strand and the channel's service until the call
+// returns, well after the woken task may have run, ended and let the runtime be destroyed.  So
+// every such completion passes the context's `Gate`: the context closes it when it is torn down,
+// before any of its services, and closing waits for the threads inside.  A thread that finds the
+// gate closed does nothing: the task it meant to wake is being destroyed with the context.
 
 using WakeChannel = asio::experimental::concurrent_channel<void(error_code)>;
+
+class Gate {
+ public:
+  bool enter() {
+    std::lock_guard lk(mu_);
+    if (closed_) return false;
+    ++inside_;
+    return true;
+  }
+  void leave() {
+    std::lock_guard lk(mu_);
+    if (--inside_ == 0) left_.notify_all();
+  }
+  void close() {
+    std::unique_lock lk(mu_);
+    closed_ = true;
+    left_.wait(lk, [&] { return inside_ == 0; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable left_;
+  int inside_ = 0;
+  bool closed_ = false;
+};
+
+// Holds a context's gate and closes it when the context shuts down.  A context shuts its services
+// down newest first, and the channels' service drops its waiting operations without the lock a
+// completion holds, so this service must come after it: `Wake` asks for it only once its channel
+// exists.
+class GateService : public asio::execution_context::service {
+ public:
+  static asio::execution_context::id id;
+  explicit GateService(asio::execution_context& ctx) : asio::execution_context::service(ctx) {}
+  void shutdown() override { gate->close(); }
+  const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+asio::execution_context::id GateService::id;
+
+// A one-slot wake-up for one waiting task, owned by the waiter; `fire` may be called from any
+// thread while the Wake exists (the caller's own lock keeps it alive meanwhile).
+class Wake {
+ public:
+  explicit Wake(const Executor& ex)
+      : ch_(ex, 1), gate_(asio::use_service<GateService>(asio::query(ex, asio::execution::context)).gate) {}
+  void fire() {
+    if (!gate_->enter()) return;
+    ch_.try_send(error_code{});
+    gate_->leave();
+  }
+  // Completes once fired (at once if fired before); error when cancelled.
+  Task<error_code> wait() {
+    auto [ec] = co_await ch_.async_receive(asio::as_tuple(asio::use_awaitable));
+    co_return ec;
+  }
+
+ private:
+  WakeChannel ch_;
+  std::shared_ptr<Gate> gate_;
+};
+
+// ---- OneShot ----
+//
+// Each waiter registers a Wake of its own; `notify` fires every registered Wake under the lock
+// the waiters unregister under, so no Wake goes while it is being fired.
 
 struct OneShot::State {
   std::mutex mu;
   std::condition_variable cv;
   bool set = false;
   std::uint64_t next_id = 0;
-  std::map<std::uint64_t, std::shared_ptr<WakeChannel>> waiters;
+  std::map<std::uint64_t, Wake*> waiters;
 };
 
 OneShot::OneShot() : st_(std::make_shared<State>()) {}
 
 void OneShot::notify() {
-  std::map<std::uint64_t, std::shared_ptr<WakeChannel>> ws;
-  {
-    std::lock_guard lk(st_->mu);
-    if (st_->set) return;
-    st_->set = true;
-    ws.swap(st_->waiters);
-  }
+  std::lock_guard lk(st_->mu);
+  if (st_->set) return;
+  st_->set = true;
+  for (auto& [id, wake] : st_->waiters) wake->fire();
+  st_->waiters.clear();
   st_->cv.notify_all();
-  for (auto& [id, ch] : ws) ch->try_send(error_code{});
 }
 
 bool OneShot::is_set() const {
@@ -68,21 +132,25 @@ bool OneShot::wait_for(std::chrono::milliseconds d) const {
 
 Task<void> OneShot::wait() {
   auto st = st_;
-  std::shared_ptr<WakeChannel> ch;
+  if (is_set()) co_return;
+  Wake wake(co_await asio::this_coro::executor);
   std::uint64_t id = 0;
   {
     std::lock_guard lk(st->mu);
     if (st->set) co_return;
-    ch = std::make_shared<WakeChannel>(co_await asio::this_coro::executor, 1);
     id = st->next_id++;
-    st->waiters.emplace(id, ch);
+    st->waiters.emplace(id, &wake);
   }
-  auto [ec] = co_await ch->async_receive(asio::as_tuple(asio::use_awaitable));
-  if (ec) {
-    std::lock_guard lk(st->mu);
-    st->waiters.erase(id);
-    throw boost::system::system_error(asio::error::operation_aborted);
-  }
+  // Unregisters when the wait ends in any way, the frame being destroyed included.
+  struct Unregister {
+    State* st;
+    std::uint64_t id;
+    ~Unregister() {
+      std::lock_guard lk(st->mu);
+      st->waiters.erase(id);
+    }
+  } unregister{st.get(), id};
+  if (co_await wake.wait()) throw boost::system::system_error(asio::error::operation_aborted);
 }
 
 // ---- tasks ----
@@ -224,9 +292,9 @@ void Runtime::run_until(const TaskHandle& h) {
 
 // ---- LineReader ----
 //
-// The reader thread touches only plain locked state; the one asio object it signals (`wake`) is
-// owned by the LineReader and destroyed under the same lock, so a thread still blocked in read()
-// when the reader (or the whole runtime) goes away never reaches a dead executor.
+// The reader thread touches only plain locked state and fires `wake`, which the LineReader owns and
+// destroys under the same lock; a thread still blocked in read() when the reader (or the whole
+// runtime) goes away finds no Wake, and one firing as the runtime goes is held at its gate.
 
 struct LineReader::State {
   static constexpr std::size_t kMaxQueued = 64;
@@ -235,17 +303,17 @@ struct LineReader::State {
   std::deque<std::string> lines;
   bool eof = false;
   bool detached = false;             // the LineReader is gone
-  std::unique_ptr<WakeChannel> wake;  // one pending wake-up at most
+  std::unique_ptr<Wake> wake;        // one pending wake-up at most
 
   // Called with `mu` held.
   void signal() {
-    if (wake) wake->try_send(error_code{});
+    if (wake) wake->fire();
   }
 };
 
 LineReader::LineReader(const Executor& ex, int fd, std::size_t max_line)
     : st_(std::make_shared<State>()) {
-  st_->wake = std::make_unique<WakeChannel>(ex, 1);
+  st_->wake = std::make_unique<Wake>(ex);
   std::thread([st = st_, fd, max_line] {
     std::string line;
     bool discarding = false;
@@ -300,7 +368,7 @@ LineReader::~LineReader() {
 
 Task<std::optional<std::string>> LineReader::next() {
   for (;;) {
-    WakeChannel* wake = nullptr;
+    Wake* wake = nullptr;
     {
       std::lock_guard lk(st_->mu);
       if (!st_->lines.empty()) {
@@ -312,9 +380,8 @@ Task<std::optional<std::string>> LineReader::next() {
       if (st_->eof) co_return std::nullopt;
       wake = st_->wake.get();
     }
-    // The channel lives as long as this LineReader, which outlives this call.
-    auto [ec] = co_await wake->async_receive(asio::as_tuple(asio::use_awaitable));
-    if (ec) co_return std::nullopt;
+    // The Wake lives as long as this LineReader, which outlives this call.
+    if (co_await wake->wait()) co_return std::nullopt;
   }
 }
 

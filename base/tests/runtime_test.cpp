@@ -120,6 +120,37 @@ TEST(OneShot, CancelledWaiterEnds) {
   EXPECT_EQ(out->kind, TaskOutcome::Kind::Cancelled);
 }
 
+// A plain thread wakes the entry task and the runtime is destroyed as soon as that task ends: the
+// waking thread must be done with the runtime's executors by then.  The race window is small, so
+// it takes many rounds (and the sanitizer build) to hit it.
+TEST(OneShot, NotifyFromAPlainThreadAsTheRuntimeEnds) {
+  for (int round = 0; round < 3000; ++round) {
+    std::thread notifier;
+    {
+      Runtime r(1);
+      r.block_on([](OneShot s, std::thread* t) -> Task<void> {
+        *t = std::thread([s]() mutable { s.notify(); });
+        co_await s.wait();
+      }(OneShot(), &notifier));
+    }
+    notifier.join();
+  }
+}
+
+// A task still waiting when its runtime is destroyed goes with the runtime; a later notify must
+// not reach for it.
+TEST(OneShot, NotifyAfterTheRuntimeHasGone) {
+  OneShot s;
+  {
+    Runtime r(2);
+    r.start();
+    auto h = spawn(r.executor(), [](OneShot s) -> Task<void> { co_await s.wait(); }(s));
+    EXPECT_FALSE(h.wait_for(20ms));
+  }
+  s.notify();
+  EXPECT_TRUE(s.is_set());
+}
+
 TEST(Runtime, WithTimeout) {
   Runtime r(2);
   auto [fast, slow] = r.block_on([]() -> Task<std::pair<bool, bool>> {

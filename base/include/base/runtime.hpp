@@ -4,6 +4,19 @@
 // Every spawned task runs on a strand of its own, wrapped in a `TaskExecutor` that restores the
 // task's current log span on every resumption, so spans follow a coroutine across threads.
 // No exception escapes a task: a task that throws ends as `Failed` with the exception's text.
+//
+// Threads that are not the runtime's own.  Completing an operation of an io_context touches the
+// context until the call returns, after the woken task may have ended and the runtime gone; an
+// executor, strand, TaskHandle or channel left over once the runtime has gone reaches freed memory
+// when it is destroyed.  So a thread that is not one of the runtime's workers:
+// - signals a task only through `OneShot::notify` (or, for input, a `LineReader`): safe from any
+//   thread at any time, the runtime's end included;
+// - uses executors, `spawn`, `TaskHandle::cancel` or asio objects of the runtime only while the
+//   runtime surely outlives the call (the thread that owns the Runtime, or a thread joined before
+//   the Runtime goes), and holds none of them past the Runtime;
+// - otherwise shares only plain locked state with the runtime (the telemetry exporters and their
+//   libcurl callbacks, the error log writer, the embedded broker on its own io_context), or is
+//   joined by the task that started it (the final telemetry flush).
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
@@ -112,7 +125,8 @@ TaskHandle spawn(const Executor& ex, Task<void> task, bool entry = false);
 Task<void> sleep(std::chrono::steady_clock::duration d);
 
 // One-shot notification: `notify` once (later calls do nothing), any number of waiters.
-// Thread safety: all members may be called from any thread.
+// Thread safety: all members may be called from any thread; `notify` also while or after the
+// waiters' runtime is torn down (a waiter destroyed with its runtime is simply not woken).
 class OneShot {
  public:
   OneShot();
