@@ -416,21 +416,28 @@ rt::Task<Status> TelemetryService::shutdown_tracing() {
   co_return ok();
 }
 
+// The exports block, so they run on a thread of their own and the runtime's workers stay free.  The
+// thread is joined before this call ends, also when the call is cancelled or its frame goes with
+// the runtime, so it never outlives the runtime; its work is bounded by `budget` (the three exports
+// run side by side) plus 200 ms for the error log.
 rt::Task<void> TelemetryService::final_flush(std::chrono::milliseconds budget) {
   auto tp = read(s_.tracer_provider);
   auto lp = read(s_.logger_provider);
   auto mp = read(s_.meter_provider);
   rt::OneShot done;
-  std::thread([tp, lp, mp, budget, done]() mutable {
-    std::thread spans([&] { if (tp) (void)tp->force_flush(budget); });
-    std::thread logs([&] { if (lp) (void)lp->force_flush(budget); });
-    std::thread metrics([&] { if (mp) (void)mp->force_flush(budget); });
-    spans.join();
-    logs.join();
-    metrics.join();
+  std::jthread flusher([tp = std::move(tp), lp = std::move(lp), mp = std::move(mp), budget, done]() mutable {
+    {
+      std::jthread spans([&] { if (tp) (void)tp->force_flush(budget); });
+      std::jthread logs([&] { if (lp) (void)lp->force_flush(budget); });
+      std::jthread metrics([&] { if (mp) (void)mp->force_flush(budget); });
+    }
     flush_error_log(std::chrono::milliseconds(200));
+    // Nothing of weight is left to release once the waiter is woken, so the join is immediate.
+    tp.reset();
+    lp.reset();
+    mp.reset();
     done.notify();
-  }).detach();
+  });
   co_await done.wait();
 }
 
