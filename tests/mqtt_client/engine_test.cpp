@@ -77,7 +77,8 @@ TEST_F(EngineTest, ConnectsWithTheDefaultConnectPacket) {
   p.broker_port = broker.port();
   ASSERT_TRUE(run(rt_, engine().start(p)).ok());
   ASSERT_TRUE(broker.wait_for([](auto& got) { return !got.empty(); }));
-  auto* c = std::get_if<Connect>(&broker.received().at(0).packet);
+  auto got = broker.received();
+  auto* c = std::get_if<Connect>(&got.at(0).packet);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->client_id, "engine-test");
   EXPECT_EQ(c->keep_alive, 5);
