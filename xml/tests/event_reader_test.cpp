@@ -12,12 +12,20 @@ void PrintTo(const TextPosition& p, std::ostream* os) { *os << p.row << ":" << p
 
 namespace {
 
+// The reader's next event moved into `e`; false on failure.
+bool next(EventReader& r, XmlEvent& e) {
+  XmlEvent* p = r.next();
+  if (!p) return false;
+  e = std::move(*p);
+  return true;
+}
+
 // Every event up to the end of the document (or the failure) as debug text; a failure is the
 // last entry, as "error: {message} @{row}:{column}".
 std::vector<std::string> events(EventReader& r) {
   std::vector<std::string> out;
   for (XmlEvent e; out.size() < 10000;) {
-    if (!r.next(e)) {
+    if (!next(r, e)) {
       const auto& err = r.error();
       out.push_back("error: " + err.message + " @" + std::to_string(err.position.row) + ":" +
                     std::to_string(err.position.column));
@@ -97,8 +105,8 @@ TEST(EventReader, NamesCarryNamespaceAndPrefix) {
       "<s:svg xmlns:s=\"urn:s\" xmlns:x=\"urn:x\" x:href=\"#a\" plain=\"1\"><s:g xmlns=\"urn:d\"><d/></s:g></s:svg>",
       ReaderSettings::for_deserializer());
   XmlEvent e;
-  ASSERT_TRUE(r.next(e));  // start of document
-  ASSERT_TRUE(r.next(e));
+  ASSERT_TRUE(next(r, e));  // start of document
+  ASSERT_TRUE(next(r, e));
   const auto& svg = std::get<StartElement>(e);
   EXPECT_EQ(svg.name, QName("svg", "urn:s", "s"));
   EXPECT_EQ(svg.name.written(), "s:svg");
@@ -108,14 +116,14 @@ TEST(EventReader, NamesCarryNamespaceAndPrefix) {
   EXPECT_EQ(*svg.namespaces, (NamespaceBindings{{"s", "urn:s"}, {"x", "urn:x"}}));
   EXPECT_EQ(debug_string(e), "StartElement(s:svg [x:href=\"#a\", plain=\"1\"])");
 
-  ASSERT_TRUE(r.next(e));
+  ASSERT_TRUE(next(r, e));
   EXPECT_EQ(std::get<StartElement>(e).namespaces->size(), 3u);
-  ASSERT_TRUE(r.next(e));
+  ASSERT_TRUE(next(r, e));
   const auto& d = std::get<StartElement>(e);
   EXPECT_EQ(d.name, QName("d", "urn:d", std::nullopt));
   EXPECT_NE(d.name, QName("d")) << "a namespace present on one side only makes names differ";
-  ASSERT_TRUE(r.next(e));
-  ASSERT_TRUE(r.next(e));
+  ASSERT_TRUE(next(r, e));
+  ASSERT_TRUE(next(r, e));
   EXPECT_EQ(std::get<EndElement>(e).name, QName("g", "urn:s", "s"));
 }
 
@@ -125,7 +133,7 @@ TEST(EventReader, PositionIsThatOfTheLastEventHandedOut) {
   EXPECT_EQ(r.position(), (TextPosition{0, 0}));
   for (std::size_t i = 0; i < expected.size(); ++i) {
     XmlEvent e;
-    ASSERT_TRUE(r.next(e));
+    ASSERT_TRUE(next(r, e));
     EXPECT_EQ(r.position(), expected[i]) << "event " << i << ": " << debug_string(e);
   }
 }
@@ -156,16 +164,16 @@ TEST(EventReader, FailuresCarryTheReaderPosition) {
 TEST(EventReader, FailureIsStickyAndEndOfDocumentRepeats) {
   EventReader bad("<a>", ReaderSettings::for_deserializer());
   XmlEvent e;
-  ASSERT_TRUE(bad.next(e));
-  ASSERT_TRUE(bad.next(e));
-  EXPECT_FALSE(bad.next(e));
-  EXPECT_FALSE(bad.next(e));
+  ASSERT_TRUE(next(bad, e));
+  ASSERT_TRUE(next(bad, e));
+  EXPECT_FALSE(next(bad, e));
+  EXPECT_FALSE(next(bad, e));
   EXPECT_EQ(bad.error().message, "Unexpected EOF");
 
   EventReader good("<a/>", ReaderSettings::for_deserializer());
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(good.next(e));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(next(good, e));
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(good.next(e));
+    ASSERT_TRUE(next(good, e));
     EXPECT_TRUE(std::holds_alternative<EndDocument>(e));
   }
 }
@@ -187,7 +195,7 @@ TEST(EventReader, LongDocumentsAreReadAcrossChunksAndBatches) {
   XmlEvent e;
   std::size_t starts = 0, texts = 0;
   std::string last_text;
-  while (r.next(e) && !std::holds_alternative<EndDocument>(e)) {
+  while (next(r, e) && !std::holds_alternative<EndDocument>(e)) {
     starts += std::holds_alternative<StartElement>(e);
     if (auto* c = std::get_if<Characters>(&e)) {
       ++texts;

@@ -77,11 +77,11 @@ std::string Deserializer::reader_failure() {
 }
 
 Result<XmlEvent> Deserializer::inner_next() {
-  XmlEvent e;
-  do {
-    if (!reader_.next(e)) return Error(reader_failure());
-  } while (dropped(e));
-  return e;
+  for (;;) {
+    XmlEvent* e = reader_.next();
+    if (!e) return Error(reader_failure());
+    if (!dropped(*e)) return std::move(*e);
+  }
 }
 
 Result<const XmlEvent*> Deserializer::peek() {
@@ -111,15 +111,10 @@ void Deserializer::update_diagnostics(const XmlEvent& event) {
 }
 
 Result<XmlEvent> Deserializer::next_event() {
-  XmlEvent e;
-  if (peeked_) {
-    e = std::move(*peeked_);
-    peeked_.reset();
-  } else {
-    auto r = inner_next();
-    if (!r) return r;
-    e = std::move(*r);
-  }
+  Result<XmlEvent> r = peeked_ ? Result<XmlEvent>(std::move(*peeked_)) : inner_next();
+  peeked_.reset();
+  if (!r) return r;
+  const XmlEvent& e = *r;
   if (tracker_ || collector_) update_diagnostics(e);
   if (const auto* s = std::get_if<StartElement>(&e)) {
     ++depth_;
@@ -130,7 +125,7 @@ Result<XmlEvent> Deserializer::next_event() {
   }
   if (vel::log::enabled(vel::log::Level::Debug, kTarget))
     vel::log::debug(kTarget, fmt::format("Fetched {}, new depth {}", debug_string(e), depth_));
-  return e;
+  return r;
 }
 
 Status Deserializer::expect_end_element(const QName& start_name) {

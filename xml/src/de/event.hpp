@@ -18,7 +18,9 @@ struct QName {
   std::shared_ptr<const std::string> namespace_uri;  // null: none
   std::optional<std::string> prefix;
 
-  QName() = default;
+  // The empty constructors are user-provided on purpose: value-initialising an event then calls
+  // them instead of zero-filling the whole object first (measured: a tenth of the reader's time).
+  QName() {}
   explicit QName(std::string local) : local_name(std::move(local)) {}
   QName(std::string local, std::optional<std::string> ns, std::optional<std::string> pfx);
 
@@ -31,6 +33,8 @@ struct QName {
 struct Attribute {
   QName name;
   std::string value;
+  Attribute() {}
+  Attribute(QName n, std::string v) : name(std::move(n)), value(std::move(v)) {}
   friend bool operator==(const Attribute&, const Attribute&) = default;
 };
 
@@ -56,6 +60,8 @@ struct StartElement {
   QName name;
   std::vector<Attribute> attributes;  // in document order
   std::shared_ptr<const NamespaceBindings> namespaces;
+  StartElement() {}
+  explicit StartElement(QName n, std::vector<Attribute> a = {}) : name(std::move(n)), attributes(std::move(a)) {}
   // Name and attributes; the bindings are not compared.
   friend bool operator==(const StartElement& a, const StartElement& b) {
     return a.name == b.name && a.attributes == b.attributes;
@@ -63,26 +69,37 @@ struct StartElement {
 };
 struct EndElement {
   QName name;
+  EndElement() {}
+  explicit EndElement(QName n) : name(std::move(n)) {}
   friend bool operator==(const EndElement&, const EndElement&) = default;
 };
 struct CData {
   std::string text;
+  CData() {}
+  explicit CData(std::string t) : text(std::move(t)) {}
   friend bool operator==(const CData&, const CData&) = default;
 };
 struct Comment {
   std::string text;
+  Comment() {}
+  explicit Comment(std::string t) : text(std::move(t)) {}
   friend bool operator==(const Comment&, const Comment&) = default;
 };
 struct Characters {
   std::string text;
+  Characters() {}
+  explicit Characters(std::string t) : text(std::move(t)) {}
   friend bool operator==(const Characters&, const Characters&) = default;
 };
 struct Whitespace {
   std::string text;
+  Whitespace() {}
+  explicit Whitespace(std::string t) : text(std::move(t)) {}
   friend bool operator==(const Whitespace&, const Whitespace&) = default;
 };
 
-using XmlEvent = std::variant<StartDocument, EndDocument, ProcessingInstruction, StartElement, EndElement,
+// EndDocument first: a default-constructed event costs nothing.
+using XmlEvent = std::variant<EndDocument, StartDocument, ProcessingInstruction, StartElement, EndElement,
                               CData, Comment, Characters, Whitespace>;
 
 // One line of debug text: StartElement(svg:rect [x="1", y="2"]), EndElement(g),

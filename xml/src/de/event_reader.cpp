@@ -15,8 +15,9 @@ namespace {
 // Separates namespace URI, local name and prefix in the names expat reports.  0x1F cannot occur
 // in an XML document, so it never collides with a real name or URI.
 constexpr char kSep = '\x1f';
-// Events parsed ahead of the caller before expat is suspended (measured: larger batches gain
-// nothing on a 30 MB drawing, smaller ones cost a resumption per few events).
+// Events parsed ahead of the caller before expat is suspended.  Measured on a 32 MB drawing: 64
+// and 256 alike, 1024 slower (the queue leaves the cache), 1 (a resumption per event) half again
+// as slow.
 constexpr std::size_t kBatch = 256;
 // Bytes handed to expat per call (expat copies each chunk into its own buffer).  Expat 2.5 scans
 // an unfinished token again from its start on every call, so a call that completes nothing
@@ -27,12 +28,21 @@ constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 constexpr float kMaxAmplification = 100.0f;
 constexpr unsigned long long kAmplificationThreshold = 8ull << 20;
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+// The text without the XML white space at its ends (empty when it is all white space).
+std::string_view trimmed(std::string_view t) {
+  std::size_t b = 0, e = t.size();
+  while (b < e && is_space(t[b])) ++b;
+  while (e > b && is_space(t[e - 1])) --e;
+  return t.substr(b, e - b);
+}
 
 }  // namespace
 
 struct EventReader::Impl {
   struct Item {
+    explicit Item(TextPosition p) : position(p) {}  // no zero fill of the event
     XmlEvent event;
     TextPosition position;
   };
@@ -67,16 +77,23 @@ struct EventReader::Impl {
 
   // ---- events ----
 
-  void push(XmlEvent e, TextPosition pos) {
+  // A new queued event at `pos`, to be filled in place; suspends expat once a batch is queued.
+  XmlEvent& slot(TextPosition pos) {
     if (!started) {
       started = true;
-      queue.push_back({StartDocument{}, {}});
+      queue.emplace_back(TextPosition{}).event.emplace<StartDocument>();
     }
-    queue.push_back({std::move(e), pos});
+    Item& item = queue.emplace_back(pos);
     if (queue.size() - head >= kBatch && !stop_requested) {
       stop_requested = true;
       XML_StopParser(parser, XML_TRUE);
     }
+    return item.event;
+  }
+
+  template <class E>
+  void push(E e, TextPosition pos) {
+    slot(pos).template emplace<E>(std::move(e));
   }
 
   void fail(ReaderError::Kind kind, std::string message) {
@@ -86,53 +103,51 @@ struct EventReader::Impl {
     XML_StopParser(parser, XML_FALSE);
   }
 
-  // Turns the joined character data into one event.
+  // Turns the joined character data into one event.  The buffer keeps its capacity for the next.
   void flush_text() {
     if (text.empty()) return;
-    std::string t = std::move(text);
+    const std::string_view core = trimmed(text);
+    if (core.empty()) {
+      if (!settings.trim_whitespace) {
+        if (settings.whitespace_to_characters) push(Characters{text}, text_pos);
+        else push(Whitespace{text}, text_pos);
+      }
+    } else {
+      push(Characters{std::string(settings.trim_whitespace ? core : std::string_view(text))}, text_pos);
+    }
     text.clear();
-    const auto first = std::find_if_not(t.begin(), t.end(), is_xml_space);
-    if (first == t.end()) {
-      if (settings.trim_whitespace) return;
-      if (settings.whitespace_to_characters) push(Characters{std::move(t)}, text_pos);
-      else push(Whitespace{std::move(t)}, text_pos);
-      return;
-    }
-    if (settings.trim_whitespace) {
-      const auto last = std::find_if_not(t.rbegin(), t.rend(), is_xml_space).base();
-      t.erase(last, t.end());
-      t.erase(t.begin(), t.begin() + (first - t.begin()));
-    }
-    push(Characters{std::move(t)}, text_pos);
   }
 
   std::shared_ptr<const std::string> intern(std::string_view uri) {
     auto it = namespaces.find(uri);
-    if (it != namespaces.end()) return it->second;
+    if (it != namespaces.end()) return last_namespace = it->second;
     auto s = std::make_shared<const std::string>(uri);
     namespaces.emplace(std::string_view(*s), s);
-    return s;
+    return last_namespace = s;
   }
 
-  // Splits expat's "uri<sep>local<sep>prefix" (or a bare local name).
-  QName qname(const XML_Char* raw) {
-    std::string_view n(raw);
-    const std::size_t s1 = n.find(kSep);
-    QName q;
-    if (s1 == std::string_view::npos) {
-      q.local_name.assign(n);
-      return q;
-    }
-    q.namespace_uri = intern(n.substr(0, s1));
-    const std::string_view rest = n.substr(s1 + 1);
-    const std::size_t s2 = rest.find(kSep);
-    if (s2 == std::string_view::npos) {
-      q.local_name.assign(rest);
+  // Splits expat's "uri<sep>local<sep>prefix" (or a bare local name) into `q`.
+  void set_name(QName& q, const XML_Char* raw) {
+    const std::size_t len = std::strlen(raw);
+    const char* end = raw + len;
+    const char* local = nullptr;
+    // Most names of a document carry the namespace of the previous one.
+    if (last_namespace && len > last_namespace->size() && raw[last_namespace->size()] == kSep &&
+        std::memcmp(raw, last_namespace->data(), last_namespace->size()) == 0) {
+      q.namespace_uri = last_namespace;
+      local = raw + last_namespace->size() + 1;
     } else {
-      q.local_name.assign(rest.substr(0, s2));
-      q.prefix.emplace(rest.substr(s2 + 1));
+      const auto* sep = static_cast<const char*>(std::memchr(raw, kSep, len));
+      if (!sep) {
+        q.local_name.assign(raw, len);
+        return;
+      }
+      q.namespace_uri = intern(std::string_view(raw, static_cast<std::size_t>(sep - raw)));
+      local = sep + 1;
     }
-    return q;
+    const auto* sep = static_cast<const char*>(std::memchr(local, kSep, static_cast<std::size_t>(end - local)));
+    q.local_name.assign(local, sep ? sep : end);
+    if (sep) q.prefix.emplace(sep + 1, end);
   }
 
   std::shared_ptr<const NamespaceBindings> bindings_snapshot() {
@@ -156,37 +171,47 @@ struct EventReader::Impl {
     if (r.failed) return;
     r.flush_text();
     if (r.depth >= r.limits.max_depth) return r.fail(ReaderError::Kind::Limit, "nesting depth limit exceeded");
-    std::size_t count = 0;
-    for (; atts[2 * count]; ++count) {
-      if (count >= r.limits.max_attributes) return r.fail(ReaderError::Kind::Limit, "too many attributes");
-      if (std::strlen(atts[2 * count + 1]) > r.limits.max_attribute_value)
-        return r.fail(ReaderError::Kind::Limit, "attribute value too long");
+    r.value_lengths.clear();
+    for (std::size_t i = 0; atts[i]; i += 2) {
+      if (r.value_lengths.size() >= r.limits.max_attributes) return r.fail(ReaderError::Kind::Limit, "too many attributes");
+      const std::size_t n = std::strlen(atts[i + 1]);
+      if (n > r.limits.max_attribute_value) return r.fail(ReaderError::Kind::Limit, "attribute value too long");
+      r.value_lengths.push_back(n);
     }
     ++r.depth;
-    StartElement e;
-    e.name = r.qname(name);
-    e.attributes.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) e.attributes.push_back(Attribute{r.qname(atts[2 * i]), atts[2 * i + 1]});
+    StartElement& e = r.slot(r.here()).emplace<StartElement>();
+    r.set_name(e.name, name);
+    e.attributes.resize(r.value_lengths.size());
+    for (std::size_t i = 0; i < e.attributes.size(); ++i) {
+      r.set_name(e.attributes[i].name, atts[2 * i]);
+      e.attributes[i].value.assign(atts[2 * i + 1], r.value_lengths[i]);
+    }
     e.namespaces = r.bindings_snapshot();
-    r.push(std::move(e), r.here());
+    r.open_names.push_back(e.name);
   }
 
-  static void XMLCALL on_end(void* p, const XML_Char* name) {
+  static void XMLCALL on_end(void* p, const XML_Char*) {
     Impl& r = self(p);
     if (r.failed) return;
     r.flush_text();
     --r.depth;
-    r.push(EndElement{r.qname(name)}, r.here());
+    // Expat has checked that the end tag matches the start tag: its name is the open one's.
+    r.slot(r.here()).emplace<EndElement>(EndElement{std::move(r.open_names.back())});
+    r.open_names.pop_back();
   }
 
   static void XMLCALL on_text(void* p, const XML_Char* s, int len) {
     Impl& r = self(p);
     if (r.failed || r.depth == 0) return;  // whitespace outside the root element is ignored
+    const std::string_view chunk(s, static_cast<std::size_t>(len));
     std::string& buf = r.in_cdata ? r.cdata : r.text;
-    if (buf.size() + static_cast<std::size_t>(len) > r.limits.max_text)
-      return r.fail(ReaderError::Kind::Limit, "text too long");
-    if (buf.empty() && !r.in_cdata) r.text_pos = r.here();
-    buf.append(s, static_cast<std::size_t>(len));
+    if (buf.size() + chunk.size() > r.limits.max_text) return r.fail(ReaderError::Kind::Limit, "text too long");
+    if (buf.empty() && !r.in_cdata) {
+      // Whitespace that starts a text is trimmed away: indentation never reaches the buffer.
+      if (r.settings.trim_whitespace && trimmed(chunk).empty()) return;
+      r.text_pos = r.here();
+    }
+    buf += chunk;
   }
 
   static void XMLCALL on_cdata_start(void* p) {
@@ -307,6 +332,7 @@ struct EventReader::Impl {
   std::size_t head = 0;
   TextPosition current;
   TextPosition end_position;
+  XmlEvent end_event;  // handed out after the end of the document
 
   std::uint64_t depth = 0;
   std::string text;
@@ -318,6 +344,9 @@ struct EventReader::Impl {
   NamespaceBindings bindings;
   std::shared_ptr<const NamespaceBindings> snapshot;
   std::unordered_map<std::string_view, std::shared_ptr<const std::string>> namespaces;
+  std::shared_ptr<const std::string> last_namespace;
+  std::vector<QName> open_names;  // of the open elements, innermost last
+  std::vector<std::size_t> value_lengths;  // of the attributes of the element being started
 };
 
 EventReader::EventReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -336,21 +365,20 @@ EventReader::EventReader(EventReader&&) noexcept = default;
 EventReader& EventReader::operator=(EventReader&&) noexcept = default;
 EventReader::~EventReader() = default;
 
-bool EventReader::next(XmlEvent& out) {
+XmlEvent* EventReader::next() {
   Impl& r = *impl_;
   if (r.head == r.queue.size()) {
     if (!r.failed && !r.finished) r.pump();
     if (r.head == r.queue.size()) {
-      if (r.failed) return false;
-      out = EndDocument{};
+      if (r.failed) return nullptr;
       r.current = r.end_position;
-      return true;
+      r.end_event.emplace<EndDocument>();
+      return &r.end_event;
     }
   }
   Impl::Item& item = r.queue[r.head++];
-  out = std::move(item.event);
   r.current = item.position;
-  return true;
+  return &item.event;
 }
 
 const ReaderError& EventReader::error() const { return impl_->error; }

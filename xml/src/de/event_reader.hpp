@@ -73,9 +73,10 @@ class EventReader {
   EventReader& operator=(EventReader&&) noexcept;
   ~EventReader();
 
-  // The next event, into `out`; false on failure (see `error()`), and on every call after one.
-  // After the end of the document every call yields EndDocument again.
-  bool next(XmlEvent& out);
+  // The next event, held by the reader until the following call (the caller may move from it);
+  // null on failure (see `error()`), and on every call after one.  After the end of the document
+  // every call yields EndDocument again.
+  XmlEvent* next();
   const ReaderError& error() const;
   // The position of the last event handed out (0, 0 before the first).
   TextPosition position() const;
