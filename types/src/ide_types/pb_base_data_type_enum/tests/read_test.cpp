@@ -172,5 +172,20 @@ TEST(PayloadRecords, ReadTheirObjectAndArrayForms) {
   for (const auto& c : subranges) EXPECT_EQ(outcome<SubrangeSigned>(c.input), c.expected) << c.input;
 }
 
+// Subranges over subranges, `depth` deep, around an Int: two levels per subrange, one for the Int.
+std::string nested_subranges(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += R"({"SubrangeSigned":[1,0,)";
+  s += R"({"Int":0})";
+  for (int i = 0; i < depth; ++i) s += "]}";
+  return s;
+}
+
+TEST(TDataTypeEnum, NestedBaseTypesAreBoundedByTheNestingLimit) {
+  EXPECT_EQ(outcome<TDataTypeEnum>(nested_subranges(63)).substr(0, 3), "ok:");
+  EXPECT_EQ(outcome<TDataTypeEnum>(nested_subranges(64)), "recursion limit exceeded");
+  EXPECT_EQ(outcome<TDataTypeEnum>(nested_subranges(50000)), "recursion limit exceeded");
+}
+
 }  // namespace
 }  // namespace vel::types
