@@ -183,7 +183,61 @@ TEST_F(EngineTest, PendingQueueDropsOldestAndReplaysInOrder) {
   }
   EXPECT_EQ(pubs[0].payload, "m3");
   EXPECT_TRUE(engine().pending_messages().empty());
-  EXPECT_EQ(m.count("mqtt_messages_published"), 3u);
+  // A replayed message counts once the broker has acknowledged it.
+  EXPECT_TRUE(wait_until([&] { return m.count("mqtt_messages_published") == 3u; }));
+  EXPECT_EQ(messages_with(*cap, "Pending message replayed successfully (FR-009 §10.7)").size(), 3u);
+}
+
+TEST_F(EngineTest, AConnectionLostDuringTheReplayKeepsEveryMessageInOrder) {
+  log::Capture cap;
+  for (int i = 1; i <= 4; ++i)
+    (void)run(rt_, engine().publish("p/" + std::to_string(i), "m" + std::to_string(i), QoS::AtLeastOnce));
+  ASSERT_EQ(engine().pending_messages().size(), 4u);
+  auto& m = counting_meter();
+  m.reset();
+
+  // The first connection ends when p/2 arrives, before the broker acknowledges it.
+  ScriptedBroker broker;
+  std::atomic<int> refused{0};
+  broker.set_refuse_publish([&](const Publish& p) { return p.topic == "p/2" && refused.fetch_add(1) == 0; });
+  ASSERT_TRUE(run(rt_, engine().start(fast_params(broker.port()))).ok());
+  ASSERT_TRUE(wait_until([&] { return m.count("mqtt_messages_published") == 4u; }));
+
+  // The next CONNACK sent them all again from p/2 on, in order; nothing is left or lost.
+  std::vector<std::pair<int, std::string>> got;
+  for (const auto& r : broker.received())
+    if (auto* p = std::get_if<Publish>(&r.packet)) got.emplace_back(r.conn, p->topic);
+  EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{1, "p/1"}, {1, "p/2"}, {2, "p/2"}, {2, "p/3"}, {2, "p/4"}}));
+  EXPECT_TRUE(engine().pending_messages().empty());
+
+  std::vector<log::CapturingSubscriber::CapturedEvent> failed;
+  for (const auto& e : cap->events())
+    if (e.message == "Pending message replay failed; retained for next ConnAck attempt") failed.push_back(e);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].level, log::Level::Warn);
+  ASSERT_EQ(failed[0].fields.size(), 2u);
+  EXPECT_EQ(failed[0].fields[0], log::Field("queue_len", std::uint64_t{3}));  // p/2 back in front of p/3, p/4
+  EXPECT_EQ(failed[0].fields[1].name, "error");
+  EXPECT_FALSE(log::value_text(failed[0].fields[1].value).empty());
+  EXPECT_EQ(messages_with(*cap, "Pending message replayed successfully (FR-009 §10.7)").size(), 4u);
+  // The message put back is not reported as lost with the connection.
+  EXPECT_FALSE(cap->has_message("Unacknowledged QoS1/QoS2 publishes of the lost connection were dropped"));
+}
+
+TEST_F(EngineTest, AStopDuringTheReplayKeepsTheMessageInFlight) {
+  log::Capture cap;
+  (void)run(rt_, engine().publish("s/1", "m1", QoS::AtLeastOnce));
+  (void)run(rt_, engine().publish("s/2", "m2", QoS::AtLeastOnce));
+  counting_meter().reset();
+  // A broker that accepts the connection but never acknowledges a publish.
+  ScriptedBroker broker;
+  broker.ack_publish = false;
+  ASSERT_TRUE(run(rt_, engine().start(fast_params(broker.port()))).ok());
+  ASSERT_TRUE(wait_until([&] { return broker.publishes().size() == 1; }));
+  ASSERT_FALSE(run(rt_, engine().shutdown(5s)).has_value());
+  EXPECT_EQ(engine().pending_messages(),
+            (std::vector<PendingMessage>{{"s/1", "m1", QoS::AtLeastOnce}, {"s/2", "m2", QoS::AtLeastOnce}}));
+  EXPECT_EQ(counting_meter().count("mqtt_messages_published"), 0u);
 }
 
 TEST_F(EngineTest, ReplayOfMoreMessagesThanTheRequestQueueHoldsCompletes) {

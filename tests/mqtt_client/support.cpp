@@ -105,7 +105,7 @@ struct ScriptedBroker::Impl {
             s.shutdown_now();
             co_return;
           }
-          if (pub->qos == QoS::AtLeastOnce) out = encode(Puback{pub->packet_id});
+          if (pub->qos == QoS::AtLeastOnce && owner->ack_publish.load()) out = encode(Puback{pub->packet_id});
         } else if (std::holds_alternative<Pingreq>(p)) {
           out = encode(Pingresp{});
         }

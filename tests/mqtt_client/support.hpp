@@ -45,7 +45,8 @@ struct Received {
 };
 
 // An MQTT broker over WebSocket on 127.0.0.1 that records what it gets and answers by a script:
-// CONNACK (unless `answer_connect` is false), SUBACK, PUBACK, PINGRESP.  A QoS 0/1 PUBLISH that
+// CONNACK (unless `answer_connect` is false), SUBACK, PUBACK (unless `ack_publish` is false),
+// PINGRESP.  A QoS 0/1 PUBLISH that
 // `refuse_publish` selects closes the publishing connection, as a broker does with a message it
 // will not route.  It delivers nothing to anybody.
 // Thread safety: all members may be used from any thread.
@@ -56,6 +57,7 @@ class ScriptedBroker {
   std::uint16_t port() const { return port_; }
 
   std::atomic<bool> answer_connect{true};
+  std::atomic<bool> ack_publish{true};
   void set_refuse_publish(std::function<bool(const Publish&)> f);
 
   std::vector<Received> received() const;

@@ -113,10 +113,12 @@ void EventLoop::clean() {
   }
   events_.clear();
   connection_only_.clear();
+  tracked_.reset();
 }
 
-void EventLoop::hand_over(Request r) {
-  priority_.push_back(std::move(r));
+void EventLoop::track(PublishRequest r) {
+  tracked_ = std::move(r);
+  tracked_id_.reset();
   shared_->signal();
 }
 
@@ -183,9 +185,10 @@ Result<std::optional<Request>> EventLoop::next_request() {
     connection_only_.pop_front();
     return std::optional<Request>(std::move(r));
   }
-  if (!priority_.empty()) {
-    Request r = std::move(priority_.front());
-    priority_.pop_front();
+  if (tracked_) {
+    Request r = std::move(*tracked_);
+    tracked_.reset();
+    taking_tracked_ = true;
     return std::optional<Request>(std::move(r));
   }
   std::optional<Request> got;
@@ -249,6 +252,7 @@ rt::Task<Result<ClientEvent>> EventLoop::poll() {
       auto r = next_request();
       if (*r) {
         auto [bytes, ev] = session_.take_request(std::move(**r), Clock::now());
+        if (std::exchange(taking_tracked_, false)) tracked_id_ = std::get<Publish>(ev.packet).packet_id;
         auto st = co_await write(bytes);
         if (!st) co_return st.error();
         co_return ev;

@@ -93,15 +93,16 @@ class EventLoop {
   // Drops the connection and its state, so that the next poll connects anew.
   void clean();
 
-  // Hands a request to the loop without the queue: it goes out ahead of the queue, in the order
-  // handed, and stays across reconnects.  Never waits, so the loop's own task may use it.
-  void hand_over(Request r);
-  // Like `hand_over`, but dropped when the connection is cleaned (for requests that only make
-  // sense on the current connection, such as subscribing again after a new session).
+  // Hands a request to the current connection without the queue: it goes out ahead of the queue,
+  // in the order handed, and is dropped when the connection is cleaned (for requests that only
+  // make sense on this connection, such as subscribing again after a new session).  Never waits,
+  // so the loop's own task may use it.
   void hand_over_for_connection(Request r);
-
-  // Requests handed over but not yet written.
-  std::size_t handed_over() const { return priority_.size() + connection_only_.size(); }
+  // Hands one publish to the current connection like `hand_over_for_connection`, after the
+  // requests handed that way, and follows it: `tracked_id()` is its packet id from the moment the
+  // session took it (even when writing it then failed), until the next `track`.
+  void track(PublishRequest r);
+  std::optional<std::uint16_t> tracked_id() const { return tracked_id_; }
   // Unacknowledged publishes the last new connection dropped (see ClientSession::connect_packet).
   std::size_t dropped_inflight() const { return session_.dropped_inflight(); }
 
@@ -127,7 +128,9 @@ class EventLoop {
   std::shared_ptr<Conn> conn_;
   std::deque<ClientEvent> events_;
   std::deque<Request> connection_only_;
-  std::deque<Request> priority_;
+  std::optional<PublishRequest> tracked_;       // handed to `track`, not yet taken
+  std::optional<std::uint16_t> tracked_id_;
+  bool taking_tracked_ = false;                 // the request just taken is the tracked one
   ConnectionErrorKind last_error_kind_ = ConnectionErrorKind::Io;
 };
 

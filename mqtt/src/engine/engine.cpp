@@ -132,24 +132,66 @@ rt::Task<void> dispatch(MqttServiceImpl::State& st, const Publish& msg) {
   }
 }
 
-// Hands every pending message to the event loop, oldest first.  The hand-over never waits for
-// room in the request queue (the loop that empties it is the one running this), so any number of
-// messages can be replayed.
-void drain_pending_queue(MqttServiceImpl::State& st, EventLoop& loop) {
-  for (;;) {
-    PendingMessage m;
+// The replay of the pending queue after a CONNACK, one message at a time beside the polling.  A
+// message leaves the queue when it is handed to the connection and counts as replayed once the
+// broker has acknowledged it; a connection that ends before then puts it back at the front, ahead
+// of anything queued meanwhile, and the rest waits for the next CONNACK.  So a lost connection
+// loses no message and keeps their order, and the loop never waits on itself for room in the
+// request queue.
+// Thread safety: owned by the event-loop task.
+class Replay {
+ public:
+  // Hands the queue's front message to the connection; the replay is over when the queue is empty.
+  void next(MqttServiceImpl::State& st, EventLoop& loop) {
+    if (msg_) return;  // one message at a time
     {
       std::lock_guard lk(st.pending_mu);
       if (st.pending.empty()) return;
-      m = std::move(st.pending.front());
+      msg_ = std::move(st.pending.front());
       st.pending.pop_front();
     }
-    std::string topic = m.topic;
-    loop.hand_over(PublishRequest{std::move(m.topic), std::move(m.payload), m.qos, false});
-    st.metrics.messages_published->add(1);
-    log::debug(kEngineTarget, "Pending message replayed successfully (FR-009 §10.7)", {sf("topic", std::move(topic))});
+    // Dropped with the connection: on a new one the message is handed over again from the queue.
+    loop.track(PublishRequest{msg_->topic, msg_->payload, msg_->qos, false});
   }
-}
+
+  // Follows one event of the connection until the broker has acknowledged the message.
+  void on_event(MqttServiceImpl::State& st, EventLoop& loop, const ClientEvent& e) {
+    if (!msg_) return;
+    const auto id = loop.tracked_id();
+    if (!id) return;
+    const auto* ack = std::get_if<Puback>(&e.packet);
+    const auto* comp = std::get_if<Pubcomp>(&e.packet);
+    if (msg_->qos == QoS::AtMostOnce || (ack && ack->packet_id == *id) || (comp && comp->packet_id == *id))
+      accepted(st, loop);
+  }
+
+  // The connection ended, or the loop stops, with a message not yet acknowledged: it goes back to
+  // the front of the queue.  Returns true when the session had taken it (the next connection's
+  // session then counts it among the dropped in-flight publishes, though it is not lost).
+  bool retain(MqttServiceImpl::State& st, const EventLoop& loop, const std::string& error) {
+    if (!msg_) return false;
+    std::size_t len;
+    {
+      std::lock_guard lk(st.pending_mu);
+      st.pending.push_front(std::move(*msg_));
+      len = st.pending.size();
+    }
+    msg_.reset();
+    log::warn(kEngineTarget, "Pending message replay failed; retained for next ConnAck attempt",
+              {{"queue_len", len}, sf("error", error)});
+    return loop.tracked_id().has_value();
+  }
+
+ private:
+  void accepted(MqttServiceImpl::State& st, EventLoop& loop) {
+    st.metrics.messages_published->add(1);
+    log::debug(kEngineTarget, "Pending message replayed successfully (FR-009 §10.7)", {sf("topic", msg_->topic)});
+    msg_.reset();
+    next(st, loop);
+  }
+
+  std::optional<PendingMessage> msg_;  // handed over, not yet acknowledged
+};
 
 struct LoopConfig {
   MqttServiceImplParameters params;
@@ -174,6 +216,7 @@ rt::Task<void> event_loop_task(std::shared_ptr<MqttServiceImpl::State> st, std::
   std::uint32_t failures = 0;
   bool first_connack = true;
   std::size_t dropped_seen = 0;
+  Replay replay;
 
   for (;;) {
     if (run->cancel.is_set()) break;
@@ -210,6 +253,7 @@ rt::Task<void> event_loop_task(std::shared_ptr<MqttServiceImpl::State> st, std::
       backoff = policy.initial_backoff;
       st->metrics.event_loop_poll_duration_seconds->record(
           std::chrono::duration<double>(Clock::now() - poll_start).count());
+      replay.on_event(*st, *loop, e);
       if (e.kind == ClientEvent::Kind::Incoming) {
         if (auto* pub = std::get_if<Publish>(&e.packet)) {
           co_await dispatch(*st, *pub);
@@ -228,7 +272,7 @@ rt::Task<void> event_loop_task(std::shared_ptr<MqttServiceImpl::State> st, std::
             for (auto& f : filters) loop->hand_over_for_connection(std::move(f));
           }
           first_connack = false;
-          drain_pending_queue(*st, *loop);
+          replay.next(*st, *loop);
         }
       }
       continue;
@@ -243,6 +287,7 @@ rt::Task<void> event_loop_task(std::shared_ptr<MqttServiceImpl::State> st, std::
     if (!ev) {
       const char* phase = handshake ? "handshake" : "silence";
       const std::string key = handshake ? "mqtt.handshake.timeout" : "mqtt.silence.timeout";
+      if (replay.retain(*st, *loop, fmt::format("no event from the broker within {}s", timeout.count()))) ++dropped_seen;
       if (suppressor.should_log(key, now)) {
         log::error(kEngineTarget,
                    fmt::format("MQTT {} timeout ({}s) — forcing reconnect (clean+retry).", phase, timeout.count()),
@@ -260,6 +305,7 @@ rt::Task<void> event_loop_task(std::shared_ptr<MqttServiceImpl::State> st, std::
       loop->clean();
     } else {
       const std::string err = ev->error().text();
+      if (replay.retain(*st, *loop, err)) ++dropped_seen;
       if (suppressor.should_log(err, now)) {
         log::error(kEngineTarget,
                    fmt::format("MQTT connection error ({}/{}) failed. Retrying in {}ms...", failures,
@@ -279,6 +325,7 @@ rt::Task<void> event_loop_task(std::shared_ptr<MqttServiceImpl::State> st, std::
       break;
     }
   }
+  replay.retain(*st, *loop, "the event loop stopped");
   log::info(kEngineTarget, "MQTT Event Loop exited");
   loop.reset();  // closes the connection and the request queue
 }
