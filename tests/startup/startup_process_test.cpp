@@ -14,6 +14,16 @@
 #include <set>
 #include <sstream>
 
+// GCC 12 takes asio's coroutine frame allocator for a mismatched new/delete (a false positive).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/this_coro.hpp>
+
+#include "mqtt/codec.hpp"
+#include "mqtt/ws_stream.hpp"
 #include "process.hpp"
 
 namespace vel::testing {
@@ -136,6 +146,64 @@ void handshake(Process& p) {
   ASSERT_TRUE(p.write_stdin(kInitialized));
 }
 
+// Calls the `info` tool over standard input and returns the answer line.
+std::optional<std::string> call_info(Process& p) {
+  if (!p.write_stdin(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"info","arguments":{}}})"
+                     "\n"))
+    return std::nullopt;
+  return p.read_line(15s);
+}
+
+// Subscribes to every topic of the broker at `port`, publishes `payload` on `topic` and stores
+// the payload that comes back on that topic in `*got`.
+boost::asio::awaitable<void> exchange(std::uint16_t port, std::string topic, std::string payload,
+                                      std::optional<std::string>* got) {
+  using namespace vel::mqtt;
+  // Everything sent is encoded before the first suspension.
+  const std::string hello = encode(Connect{.client_id = std::string("startup-probe")}) +
+                            encode(Subscribe{1, {Subscription{std::string("#"), QoS::AtMostOnce}}});
+  Publish message;
+  message.topic = topic;
+  message.payload = payload;
+  const std::string publish = encode(message);
+  auto ws = co_await WsStream::connect(co_await boost::asio::this_coro::executor, "127.0.0.1", port);
+  if (!ws) co_return;
+  if (!co_await (*ws)->write(hello)) co_return;
+  Decoder dec;
+  bool published = false;
+  std::string in;
+  for (;;) {
+    in.clear();
+    if (!co_await (*ws)->read_some(in)) co_return;
+    dec.feed(in);
+    bool suback = false;
+    for (;;) {
+      auto r = dec.next();
+      if (!r) co_return;
+      if (!*r) break;
+      if (std::holds_alternative<Suback>(**r)) suback = true;
+      const auto* pub = std::get_if<Publish>(&**r);
+      if (pub && pub->topic == topic) {
+        *got = pub->payload;
+        co_return;
+      }
+    }
+    if (suback && !published) {
+      published = true;
+      if (!co_await (*ws)->write(publish)) co_return;
+    }
+  }
+}
+
+// The payload that came back from `exchange`; nullopt when anything failed or the bound ran out.
+std::optional<std::string> through_broker(std::uint16_t port, const std::string& topic, const std::string& payload) {
+  boost::asio::io_context ctx;
+  std::optional<std::string> got;
+  boost::asio::co_spawn(ctx, exchange(port, topic, payload, &got), boost::asio::detached);
+  ctx.run_for(10s);
+  return got;
+}
+
 TEST(StartupProcess, HelpAndVersion) {
   struct Case {
     std::vector<std::string> args;
@@ -216,9 +284,7 @@ TEST(StartupProcess, StdioClientClosingItsInputEndsTheService) {
   Install install(Install::Db::Demo);
   auto p = install.start();
   handshake(p);
-  ASSERT_TRUE(p.write_stdin(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"info","arguments":{}}})"
-                            "\n"));
-  auto answer = p.read_line(15s);
+  auto answer = call_info(p);
   ASSERT_TRUE(answer.has_value());
   EXPECT_NE(answer->find("http://127.0.0.1:"), std::string::npos) << *answer;
   p.close_stdin();
@@ -247,6 +313,27 @@ TEST(StartupProcess, InputClosedAtOnceKeepsServingHttpUntilInterrupted) {
 
   p.signal(SIGINT);
   EXPECT_EQ(p.wait(20s), 0) << p.err();
+}
+
+// Start-up does not start the traffic logger: messages pass the broker and none is written down.
+TEST(StartupProcess, TrafficThroughTheBrokerLeavesNoTrafficLog) {
+  Install install(Install::Db::Demo);
+  auto p = install.start();
+  handshake(p);
+  auto answer = call_info(p);
+  ASSERT_TRUE(answer.has_value());
+  const auto at = answer->find("http://127.0.0.1:");
+  ASSERT_NE(at, std::string::npos) << *answer;
+  const auto mcp_port = static_cast<std::uint16_t>(std::stoul(answer->substr(at + 17)));
+  auto ports = listening_ports(p.pid());
+  ports.erase(mcp_port);
+  ASSERT_EQ(ports.size(), 1u) << "the broker's port";
+
+  const std::string msg = R"({"text": "hi", "from": "velmaris", "to": "quessaril", "msg": {"VariableText": "x"}})";
+  EXPECT_EQ(through_broker(*ports.begin(), "a/b", msg), msg);
+  p.signal(SIGINT);
+  EXPECT_EQ(p.wait(20s), 0) << p.err();
+  EXPECT_FALSE(fs::exists(install.dir / "mqtt_log.txt"));
 }
 
 }  // namespace
