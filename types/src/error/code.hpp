@@ -47,6 +47,7 @@ class ErrorCode {
   explicit ErrorCode(std::string text) : text_(std::move(text)) {}
   std::string text_;
 };
+VEL_JSON_EXTERN_RECORD(ErrorCode);
 
 // The refusal of `ErrorCode::try_from_str`, holding the rejected text.
 class InvalidErrorCode {

@@ -45,5 +45,6 @@ constexpr auto json_meta(vel::json::tag<ErrorDefinition>) {
   return record<D>("ErrorDefinition", field("code", &D::code), field("summary", &D::summary),
                    field("severity", &D::severity), field("retryable", &D::retryable));
 }
+VEL_JSON_EXTERN_RECORD(ErrorDefinition);
 
 }  // namespace vel::types::error

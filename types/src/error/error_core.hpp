@@ -48,6 +48,7 @@ constexpr auto json_meta(vel::json::tag<TamroError>) {
                    field("source", &E::source, optional), field("timestamp", &E::timestamp, optional),
                    field("context", &E::context, defaulted));
 }
+VEL_JSON_EXTERN_RECORD(TamroError);
 
 // A value or the error record that replaced it.
 template <class T>

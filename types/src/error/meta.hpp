@@ -24,5 +24,6 @@ constexpr auto json_meta(vel::json::tag<ErrorMeta>) {
   return record<M>("ErrorMeta", field("module", &M::module, optional), field("operation", &M::operation, optional),
                    field("context", &M::context));
 }
+VEL_JSON_EXTERN_RECORD(ErrorMeta);
 
 }  // namespace vel::types::error

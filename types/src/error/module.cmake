@@ -1,6 +1,7 @@
 # error: error codes, definitions, the error record and the registry of the known codes.
 target_sources(vel_types PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/code.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/records.cpp
   ${CMAKE_CURRENT_LIST_DIR}/error_core.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mcp.cpp

@@ -21,6 +21,7 @@ constexpr auto json_meta(vel::json::tag<ErrorSeverity>) {
   return enumeration<S>("ErrorSeverity", value(S::low, "low"), value(S::medium, "medium"), value(S::high, "high"),
                         value(S::critical, "critical"));
 }
+VEL_JSON_EXTERN_RECORD(ErrorSeverity);
 
 // The text form, the same as the JSON form: "low", "medium", "high" or "critical".
 constexpr std::string_view severity_name(ErrorSeverity s) { return vel::json::meta_of<ErrorSeverity>.find(s)->name; }

@@ -4,21 +4,11 @@
 #include "types/read_entry.hpp"
 
 namespace vel::types {
-namespace {
-
-// A segment prints in its own text form (the name unquoted).
-ReadOutcome read_segment(std::string_view input) {
-  rte_types::SharedMemorySegment s;
-  if (auto e = vel::json::read_text(input, s)) return {false, e->display()};
-  return {true, s.display()};
-}
-
-}  // namespace
 
 std::span<const ReadEntry> rte_types_read_entries() {
   static constexpr ReadEntry entries[] = {
       read_entry<rte_types::SharedMemoryRole>("SharedMemoryRole"),
-      ReadEntry{"SharedMemorySegment", &read_segment, nullptr},
+      read_entry<rte_types::SharedMemorySegment>("SharedMemorySegment"),
   };
   return entries;
 }

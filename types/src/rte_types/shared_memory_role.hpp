@@ -15,5 +15,6 @@ constexpr auto json_meta(vel::json::tag<SharedMemoryRole>) {
   return enumeration<R>("SharedMemoryRole", value(R::Owner, "Owner"), value(R::Reader, "Reader"),
                         value(R::Writer, "Writer"), value(R::ReaderWriter, "ReaderWriter"));
 }
+VEL_JSON_EXTERN_RECORD(SharedMemoryRole);
 
 }  // namespace vel::types::rte_types

@@ -244,6 +244,15 @@ error::TamroResult<std::shared_ptr<std::uint8_t>> SharedMemorySegment::as_mut_pt
   return std::shared_ptr<std::uint8_t>(mapping_, mapping_->base);
 }
 
+VEL_JSON_INSTANTIATE(SharedMemoryRole);
+
+bool vel_json_read(vel::json::TextSource& s, SharedMemorySegment& v, vel::json::tag<SharedMemorySegment>) {
+  return vel::json::detail::read_declared(s, v);
+}
+void vel_json_print(std::string& out, const SharedMemorySegment& v, vel::json::tag<SharedMemorySegment>) {
+  out += v.display();
+}
+
 std::string SharedMemorySegment::display() const {
   std::string out = "SharedMemorySegment { name: ";
   out += name_;

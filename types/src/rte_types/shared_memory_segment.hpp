@@ -78,5 +78,7 @@ class SharedMemorySegment {
   std::optional<std::string> persistence_path_;
   std::shared_ptr<detail::SegmentMapping> mapping_;  // none when read from JSON
 };
+// Compiled in shared_memory_segment.cpp; its printed form is its text form (`display`).
+VEL_JSON_EXTERN_RECORD(SharedMemorySegment);
 
 }  // namespace vel::types::rte_types

@@ -170,6 +170,7 @@ TEST_F(SegmentTest, SegmentReadFromJsonIsNotInitialised) {
   const SharedMemorySegment seg = read.value();
   EXPECT_EQ(seg.display(),
             R"(SharedMemorySegment { name: a b, size: 4096, role: ReaderWriter, persistence_path: Some("/run/x \"y\".bin") })");
+  EXPECT_EQ(vel::json::printed(seg), seg.display());
   const std::string not_init = "RTE-IO-001: 插件运行失败 [high] (共享内存未初始化)";
   Bytes one(1);
   EXPECT_EQ(failure(seg.read(0, one)), not_init);
