@@ -1,4 +1,6 @@
-// velmaris-read entries of the plug-in runtime records, one line per type.
+// velmaris-read entries of the plug-in runtime records and the diagnostic record, one line per type.
+#include "ide_types/mcp_param/diagnostic_info.hpp"
+#include "rte_types/plugin_state.hpp"
 #include "rte_types/shared_memory_role.hpp"
 #include "rte_types/shared_memory_segment.hpp"
 #include "types/read_entry.hpp"
@@ -7,6 +9,9 @@ namespace vel::types {
 
 std::span<const ReadEntry> rte_types_read_entries() {
   static constexpr ReadEntry entries[] = {
+      read_entry<DiagnosticInfo>("DiagnosticInfo"),
+      read_entry<rte_types::PluginRunMode>("PluginRunMode"),
+      read_entry<rte_types::PluginState>("PluginState"),
       read_entry<rte_types::SharedMemoryRole>("SharedMemoryRole"),
       read_entry<rte_types::SharedMemorySegment>("SharedMemorySegment"),
   };

@@ -1,6 +1,7 @@
 # ide_types::mqtt: the message record, its payloads, and the velmaris-read entries of the MQTT
 # and MCP records.
 target_sources(vel_types PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/mq_mcp_servers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/msg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/payloads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_entries.cpp)

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/record.hpp"
@@ -68,6 +69,8 @@ VEL_JSON_EXTERN_RECORD(RemoteMCPServerDescription);
 // One server of either kind, externally tagged by the record's name.
 struct MqMcpServerEnum : vel::json::Union<LocalMCPServerDescription, RemoteMCPServerDescription> {
   using Union::Union;
+  // The server's name, whichever kind it is.
+  std::string get_name() const;
 };
 
 constexpr auto json_meta(vel::json::tag<MqMcpServerEnum>) {
@@ -79,6 +82,8 @@ VEL_JSON_EXTERN_RECORD(MqMcpServerEnum);
 
 struct MqMcpServers {
   std::vector<MqMcpServerEnum> servers;
+  // A copy of the first server named exactly `name`, or none.
+  std::optional<MqMcpServerEnum> get_server(std::string_view name) const;
   friend bool operator==(const MqMcpServers&, const MqMcpServers&) = default;
 };
 

@@ -119,5 +119,28 @@ TEST(MqMcpServers, KeepsOrderOfServers) {
   EXPECT_EQ(vel::json::printed(r.value()).find("\"t\""), std::string::npos);  // the token stays hidden
 }
 
+TEST(MqMcpServers, GetServerByExactName) {
+  auto list = vel::json::from_text<MqMcpServers>(R"({"servers":[
+      {"LocalMCPServerDescription":{"name":"main","command":"a","args":[]}},
+      {"RemoteMCPServerDescription":{"name":"remote","serverUrl":"http://127.0.0.1:1/mcp"}},
+      {"LocalMCPServerDescription":{"name":"main","command":"b","args":[]}}]})");
+  ASSERT_TRUE(list.ok()) << list.error().text();
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> index;
+  };
+  const Case cases[] = {{"main", 0}, {"remote", 1}, {"Main", std::nullopt}, {"main ", std::nullopt}, {"", std::nullopt}};
+  for (const auto& c : cases) {
+    const auto found = list->get_server(c.name);
+    ASSERT_EQ(found.has_value(), c.index.has_value()) << c.name;
+    if (found) {
+      EXPECT_EQ(*found, list->servers[*c.index]) << c.name;
+    }
+  }
+  EXPECT_EQ(list->servers[1].get_name(), "remote");
+  EXPECT_EQ(list->servers[2].get_name(), "main");
+  EXPECT_FALSE(MqMcpServers{}.get_server("main"));
+}
+
 }  // namespace
 }  // namespace vel::types

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
 
 #include "json/record.hpp"
 
@@ -39,5 +43,24 @@ constexpr auto json_meta(vel::json::tag<PlugInType>) {
       value(P::debugger_macos, "debugger_macos"), value(P::debugger_wasm, "debugger_wasm"),
       value(P::file, "file"));
 }
+
+// The kind's name ("debugge_win" for the Windows debugger), its JSON and text form.
+std::string_view plug_in_type_str_name(PlugInType t);
+
+// The kind named by `text` after ASCII capitals are turned into small letters; none for an empty
+// or unlisted text.  The Windows debugger is accepted only as "debugger_win", never by its own
+// name "debugge_win".
+std::optional<PlugInType> plug_in_type_from_str_name(std::string_view text);
+
+// The refusal of a text that names no plug-in kind, holding the text unchanged.
+struct UnknownPlugInType {
+  std::string text;
+  // "unknown plugin type: " and the text quoted with escapes.
+  std::string display() const;
+  friend bool operator==(const UnknownPlugInType&, const UnknownPlugInType&) = default;
+};
+
+// The conversion of a text to a kind: plug_in_type_from_str_name, else the refusal.
+std::variant<PlugInType, UnknownPlugInType> parse_plug_in_type(std::string_view text);
 
 }  // namespace vel::types

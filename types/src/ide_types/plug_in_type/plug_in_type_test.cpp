@@ -69,5 +69,36 @@ TEST(PlugInType, OptionalHost) {
   EXPECT_EQ(vel::json::printed(i), "Item { host: Some(beremiz) }");
 }
 
+TEST(PlugInType, NamesFromText) {
+  struct Case {
+    std::string text;
+    std::optional<PlugInType> kind;
+  };
+  const Case cases[] = {
+      {"MbMaster", PlugInType::mbmaster},       {"MBMASTER", PlugInType::mbmaster},
+      {"mbmaster", PlugInType::mbmaster},       {"mbmaster ", std::nullopt},
+      {"debugge_win", std::nullopt},            {"Debugger_Win", PlugInType::debugge_win},
+      {"", std::nullopt},                       {"VELMARIS", PlugInType::velmaris},
+      {"debugger_wasm", PlugInType::debugger_wasm}, {"fİle", std::nullopt},  // only ASCII capitals fold
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plug_in_type_from_str_name(c.text), c.kind) << c.text;
+    const auto parsed = parse_plug_in_type(c.text);
+    if (c.kind) {
+      EXPECT_EQ(std::get<PlugInType>(parsed), *c.kind);
+    } else {
+      EXPECT_EQ(std::get<UnknownPlugInType>(parsed).text, c.text);
+    }
+  }
+  EXPECT_EQ(std::get<UnknownPlugInType>(parse_plug_in_type("nope")).display(), R"(unknown plugin type: "nope")");
+  EXPECT_EQ(std::get<UnknownPlugInType>(parse_plug_in_type("a\"b\n")).display(), R"(unknown plugin type: "a\"b\n")");
+  // Every kind's own name reads back, except the Windows debugger's.
+  for (int i = 0; i < 17; ++i) {
+    const auto t = static_cast<PlugInType>(i);
+    EXPECT_EQ(plug_in_type_str_name(t), vel::json::printed(t));
+    if (t != PlugInType::debugge_win) EXPECT_EQ(plug_in_type_from_str_name(plug_in_type_str_name(t)), t);
+  }
+}
+
 }  // namespace
 }  // namespace vel::types
