@@ -1,6 +1,7 @@
 // The MCP server configuration: optional and required lists, the tool kinds of its tool
 // descriptions, its variables, and the array form.
 #include "ide_types/mcp_server/mcp_server_configuration.hpp"
+#include "ide_types/mcp_server/prj_item_conversion.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,17 @@ TEST(McpServerConfiguration, ListsToolsAndVariables) {
        "error: invalid type: integer `5`, expected a string at line 1 column 54"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_as<MCPServerConfiguration>(c.input), c.expected) << c.input;
+}
+
+TEST(MCPServerConfiguration, FromProjectTreeItem) {
+  TamroPrjItem item;
+  item.name = "n";
+  item.label = "Weather \"tools\"";
+  item.description = "d";
+  item.version = 3;
+  EXPECT_EQ(vel::json::printed(to_mcp_server_configuration(item)),
+            R"(MCPServerConfiguration { name: "Weather \"tools\"", command: "", args: None, env: None, )"
+            R"(autostart: None, tools: [], prompt: "", variables: [], functions: [] })");
 }
 
 }  // namespace
