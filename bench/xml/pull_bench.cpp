@@ -1,11 +1,13 @@
 // Pulling every event of a large SVG drawing (about 32 MB) through the deserializer, against a
 // plain expat push parse of the same bytes whose handlers only count events.  The push parses use
 // the namespace-aware parser with triplets, as the deserializer does, and once the plain parser.
+// The figure that counts is the pull time over BM_ExpatPushCountNamespaces.
 //
 //   build/bench/xml_pull_bench
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "de/deserializer.hpp"
@@ -63,7 +65,11 @@ void XMLCALL count_start(void* n, const XML_Char*, const XML_Char**) { ++*static
 void XMLCALL count_end(void* n, const XML_Char*) { ++*static_cast<std::size_t*>(n); }
 void XMLCALL count_text(void* n, const XML_Char*, int) { ++*static_cast<std::size_t*>(n); }
 
-void expat_push(benchmark::State& state, bool namespaces) {
+// A push parse of the whole drawing, in one call or, as a streaming reader feeds expat, in blocks
+// of 64 KiB.  Expat keeps line and column up to date at the end of every call that does not
+// finish the document, which the one-call parse never pays; the deserializer's reader, which
+// suspends expat, always does.
+void expat_push(benchmark::State& state, bool namespaces, std::size_t block = 0) {
   const std::string& doc = drawing();
   std::size_t events = 0;
   for (auto _ : state) {
@@ -73,8 +79,14 @@ void expat_push(benchmark::State& state, bool namespaces) {
     XML_SetUserData(p, &events);
     XML_SetElementHandler(p, count_start, count_end);
     XML_SetCharacterDataHandler(p, count_text);
-    if (XML_Parse(p, doc.data(), static_cast<int>(doc.size()), XML_TRUE) != XML_STATUS_OK)
-      state.SkipWithError(XML_ErrorString(XML_GetErrorCode(p)));
+    const std::size_t step = block ? block : doc.size();
+    for (std::size_t at = 0; at < doc.size(); at += step) {
+      const std::size_t n = std::min(step, doc.size() - at);
+      if (XML_Parse(p, doc.data() + at, static_cast<int>(n), at + n == doc.size()) != XML_STATUS_OK) {
+        state.SkipWithError(XML_ErrorString(XML_GetErrorCode(p)));
+        break;
+      }
+    }
     XML_ParserFree(p);
     benchmark::DoNotOptimize(events);
   }
@@ -84,6 +96,9 @@ void expat_push(benchmark::State& state, bool namespaces) {
 
 void BM_ExpatPushCountNamespaces(benchmark::State& state) { expat_push(state, true); }
 BENCHMARK(BM_ExpatPushCountNamespaces)->Unit(benchmark::kMillisecond);
+
+void BM_ExpatPushCountNamespacesInBlocks(benchmark::State& state) { expat_push(state, true, 64 * 1024); }
+BENCHMARK(BM_ExpatPushCountNamespacesInBlocks)->Unit(benchmark::kMillisecond);
 
 void BM_ExpatPushCountPlain(benchmark::State& state) { expat_push(state, false); }
 BENCHMARK(BM_ExpatPushCountPlain)->Unit(benchmark::kMillisecond);

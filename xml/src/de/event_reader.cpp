@@ -107,13 +107,11 @@ struct EventReader::Impl {
   void flush_text() {
     if (text.empty()) return;
     const std::string_view core = trimmed(text);
-    if (core.empty()) {
-      if (!settings.trim_whitespace) {
-        if (settings.whitespace_to_characters) push(Characters{text}, text_pos);
-        else push(Whitespace{text}, text_pos);
-      }
-    } else {
-      push(Characters{std::string(settings.trim_whitespace ? core : std::string_view(text))}, text_pos);
+    if (!core.empty()) {
+      slot(text_pos).emplace<Characters>().text.assign(settings.trim_whitespace ? core : std::string_view(text));
+    } else if (!settings.trim_whitespace) {
+      if (settings.whitespace_to_characters) slot(text_pos).emplace<Characters>().text = text;
+      else slot(text_pos).emplace<Whitespace>().text = text;
     }
     text.clear();
   }
@@ -196,7 +194,7 @@ struct EventReader::Impl {
     r.flush_text();
     --r.depth;
     // Expat has checked that the end tag matches the start tag: its name is the open one's.
-    r.slot(r.here()).emplace<EndElement>(EndElement{std::move(r.open_names.back())});
+    r.slot(r.here()).emplace<EndElement>().name = std::move(r.open_names.back());
     r.open_names.pop_back();
   }
 
