@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/log.hpp"
 #include "broker_fixture.hpp"
 #include "log_test_support.hpp"
 #include "mqtt_log/mqtt_log_service.hpp"
@@ -59,6 +60,7 @@ std::string read_all(const fs::path& p) {
 std::size_t lines(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 
 TEST(LoggerAgainstBroker, LinesInArrivalOrderAndAReconnectionKeepsTheFile) {
+  log::Capture capture;  // the logger's events stay out of the test's output
   const fs::path dir = fs::temp_directory_path() / ("mqtt_log_broker_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path file = dir / "mqtt_log.txt";

@@ -354,3 +354,37 @@ TEST(LoggerCancel, AtEveryWaitTheFileClosesAndTheClientGoes) {
 
 }  // namespace
 }  // namespace vel::service::mqtt_log
+
+namespace vel::service::mqtt_log {
+namespace {
+
+TEST(LoggerOptions, TheLoggersOwnClientSettings) {
+  const auto o = logger_client_options("127.0.0.1", 41234);
+  EXPECT_EQ(o.session.client_id, "mqtt-log");
+  EXPECT_EQ(o.session.keep_alive, std::chrono::seconds(60));
+  EXPECT_TRUE(o.session.clean_session);
+  EXPECT_EQ(o.session.max_incoming_packet, 10485760u);
+  EXPECT_EQ(o.session.max_outgoing_packet, 10485760u);
+  EXPECT_EQ(o.request_capacity, 100u);
+  EXPECT_FALSE(o.tls);
+  struct Case {
+    const char* host;
+    std::string want_host;
+    std::uint16_t want_port;
+    bool tls;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "127.0.0.1", 1883, false},       {" ws://10.0.0.5:8080/mqtt ", "10.0.0.5", 8080, false},
+      {"[::1]", "[::1]", 1883, false},                {"[::1]:9001", "[::1]", 9001, false},
+      {"", "127.0.0.1", 1883, false},                 {"wss://10.0.0.5", "10.0.0.5", 1883, true},
+  };
+  for (const auto& c : cases) {
+    const auto opts = logger_client_options(c.host, 1883);
+    EXPECT_EQ(opts.host, c.want_host) << c.host;
+    EXPECT_EQ(opts.port, c.want_port) << c.host;
+    EXPECT_EQ(opts.tls, c.tls) << c.host;
+  }
+}
+
+}  // namespace
+}  // namespace vel::service::mqtt_log
