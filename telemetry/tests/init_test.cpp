@@ -3,6 +3,7 @@
 // per test).
 #include <gtest/gtest.h>
 
+#include "base/log_facade.hpp"
 #include "fake_collector.hpp"
 #include "lib/routing.hpp"
 #include "lib/service.hpp"
@@ -172,6 +173,51 @@ TEST(TelemetryInit, ASecondInitialisationKeepsTheFirstPipelines) {
             "velmaris");
   auto logs = log_bodies(f.collector.requests_to("/api/default/v1/logs"));
   EXPECT_EQ(std::count(logs.begin(), logs.end(), "遥测服务初始化完成"), 2);
+}
+
+TEST(TelemetryInit, FacadeRecordsGoThroughTheBridgeThatTheFirstRoutingInstalls) {
+  InitFixture f;
+  ASSERT_TRUE(f.init(f.collector.url("/api/default")));
+  EXPECT_EQ(log::facade::max_level(), log::facade::LevelFilter::Trace);
+  log::facade::log(log::Level::Warn, "c_lib::io", "facade warning");
+  log::facade::log(log::Level::Info, "c_lib::io", "facade info, exported only");
+  // Another component's routing set-up finds the bridge (and the subscriber) installed.
+  auto other = std::make_shared<TelemetryService>();
+  ASSERT_TRUE(f.run(other->init_with_endpoint("velmaris", f.collector.url("/api/default"))));
+  f.flush();
+
+  auto file = f.error_file();
+  auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& l : lines_of(file)) n += l.find(text) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(count("WARN c_lib::io: facade warning"), 1u) << file;
+  EXPECT_EQ(count("WARN telemetry::routing: LogTracer 已安装，跳过重复安装"), 1u) << file;
+  EXPECT_EQ(count("全局 tracing 订阅者已安装，跳过重复安装"), 1u) << file;
+  EXPECT_EQ(count("facade info"), 0u);
+  auto logs = log_bodies(f.collector.requests_to("/api/default/v1/logs"));
+  EXPECT_TRUE(contains(logs, "facade info, exported only"));
+  EXPECT_TRUE(contains(logs, "facade warning"));
+}
+
+TEST(TelemetryInit, AFacadeLoggerInstalledBeforeStaysInPlace) {
+  struct Counting : log::facade::Logger {
+    std::atomic<int> records{0};
+    bool enabled(log::Level, std::string_view) const override { return true; }
+    void log(const log::facade::Record&) override { ++records; }
+  };
+  auto mine = std::make_shared<Counting>();
+  ASSERT_TRUE(log::facade::set_logger(mine));
+  InitFixture f;
+  log::Capture cap;  // the warning comes before the routing exists
+  ASSERT_TRUE(f.init(f.collector.url("/api/default")));
+  auto msgs = cap->messages();
+  EXPECT_EQ(std::count(msgs.begin(), msgs.end(), "LogTracer 已安装，跳过重复安装"), 1);
+  log::facade::log(log::Level::Warn, "c_lib::io", "to the logger installed before");
+  EXPECT_EQ(mine->records.load(), 1);
+  EXPECT_FALSE(cap->has_message("to the logger installed before"));
+  EXPECT_TRUE(global_tracing_installed());
 }
 
 TEST(TelemetryInit, AFailedFirstInitialisationStillWritesWarningsAndErrors) {

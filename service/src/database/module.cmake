@@ -5,3 +5,8 @@ target_sources(vel_service PRIVATE
 vel_test(database_manager_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/manager_test.cpp
   LIBS vel_service)
+
+# Installs the process-wide log routing: ctest runs each of its tests in its own process.
+vel_test(sqlite_error_log_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/sqlite_error_log_test.cpp
+  LIBS vel_service vel_telemetry_testing_support)

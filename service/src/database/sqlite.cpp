@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
+#include "base/log_facade.hpp"
+
 namespace vel::db {
 
 Error last_error(sqlite3* db) {
@@ -62,9 +66,39 @@ std::span<const std::uint8_t> Statement::column_blob(int i) const {
   return p ? std::span<const std::uint8_t>(p, static_cast<std::size_t>(n)) : std::span<const std::uint8_t>();
 }
 
+// ---- SQLite's error log ----
+
+namespace {
+
+// Notices are informational, warnings are warnings; every other code reports a failed operation.
+log::Level sqlite_log_level(int code) {
+  switch (code & 0xff) {
+    case SQLITE_NOTICE: return log::Level::Info;
+    case SQLITE_WARNING: return log::Level::Warn;
+    default: return log::Level::Error;
+  }
+}
+
+// SQLite calls this from whatever thread hit the condition, possibly holding its own mutexes: it
+// must not call SQLite and must be quick, so it only hands a record to the facade.
+void sqlite_error_log(void*, int code, const char* message) {
+  const log::Level level = sqlite_log_level(code);
+  if (!log::facade::enabled(level, kSqliteLogTarget)) return;
+  log::facade::log(level, kSqliteLogTarget, fmt::format("({}) {}", code, message ? message : ""));
+}
+
+}  // namespace
+
+void install_sqlite_error_log() {
+  static std::once_flag once;
+  // Possible only before SQLite initialises itself, which the first open does.
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_LOG, &sqlite_error_log, nullptr); });
+}
+
 // ---- Connection ----
 
 Result<std::unique_ptr<Connection>> Connection::open(const std::string& path, const OpenOptions& opts) {
+  install_sqlite_error_log();
   // SQLite would read a name beginning with "file:" as a URI and ":memory:" as an in-memory
   // database; a relative path gets "./" in front so that it always names a file.
   std::string name = path;

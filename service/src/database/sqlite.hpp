@@ -30,6 +30,14 @@ struct OpenOptions {
 // The general error value made from the connection's last error: its text is SQLite's message.
 Error last_error(sqlite3* db);
 
+// The target of SQLite's own error log.
+inline constexpr std::string_view kSqliteLogTarget = "sqlite3";
+// Routes SQLite's error log (SQLITE_CONFIG_LOG) to the plain logging facade: each report becomes a
+// record "(code) message" under `kSqliteLogTarget`, at INFO for notices, WARN for warnings and
+// ERROR for the rest.  Runs once per process, before SQLite is first used (`Connection::open`
+// calls it); later calls do nothing.
+void install_sqlite_error_log();
+
 class Connection;
 
 // A prepared statement.  Indices of `bind` start at 1, those of the column readers at 0.

@@ -5,6 +5,8 @@
 #include <limits>
 #include <mutex>
 
+#include "base/log_facade.hpp"
+
 namespace vel::telemetry {
 
 namespace {
@@ -314,6 +316,11 @@ RoutingSubscriber& process_router() {
 
 Status setup_routing(std::shared_ptr<otel::sdk::SdkTracerProvider> tracer,
                      std::shared_ptr<otel::sdk::SdkLoggerProvider> logger, RoutingFlags flags) {
+  // Records of the plain logging facade (the C libraries' log callbacks) become events of this
+  // routing; the facade then passes every record on, and the routing's filters decide.
+  if (!log::facade::install_event_bridge()) log::warn(kTarget, "LogTracer 已安装，跳过重复安装");
+  log::facade::set_max_level(log::facade::LevelFilter::Trace);
+
   std::unique_lock lk(g_setup_mu);
   if (g_global_installed.load()) {
     lk.unlock();

@@ -69,9 +69,10 @@ class RoutingSubscriber final : public log::Subscriber {
   std::atomic<std::shared_ptr<const Layers>> layers_{std::make_shared<const Layers>()};
 };
 
-// The routing set-up of initialisation: installs the subscriber once per process.  Fails only
-// when the error log file cannot be opened ("无法创建 observe-errors.log 文件: " and the system's
-// error).
+// The routing set-up of initialisation: installs the bridge of the plain logging facade (a WARN
+// when a facade logger is installed already) with the facade open to every level, then the
+// subscriber, once per process.  Fails only when the error log file cannot be opened
+// ("无法创建 observe-errors.log 文件: " and the system's error).
 Status setup_routing(std::shared_ptr<otel::sdk::SdkTracerProvider> tracer,
                      std::shared_ptr<otel::sdk::SdkLoggerProvider> logger, RoutingFlags flags);
 
