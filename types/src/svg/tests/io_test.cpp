@@ -88,7 +88,7 @@ TEST(PreCleanSvg, LargeTexts) {
   std::string text;
   std::string expected;
   for (int i = 0; i < 10000; ++i) {
-    const std::string body = "<rect x=\"" + std::to_string(i) + "\" width=\"10\" height=\"10\"/>" + std::string(400, ' ');
+    const std::string body = "<rect x=\"" + std::to_string(i) + "\" width=\"10\" height=\"10\"/>" + std::string(480, ' ');
     if (i % 2 == 0) {
       text += "<g inkscape:label=\"HMI:VarInit:" + std::to_string(i) + "\">" + body + "</g>\n";
       expected += "\n";
@@ -98,7 +98,7 @@ TEST(PreCleanSvg, LargeTexts) {
       expected += open;
     }
   }
-  ASSERT_GT(text.size(), 4'000'000u);
+  ASSERT_GT(text.size(), 5'000'000u);
   EXPECT_EQ(pre_clean_svg(text), expected);
   const std::string unclosed = std::string(200000, ' ') + [] {
     std::string s;
