@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "../tests/test_records.hpp"
+#include "json/read_value.hpp"
 
 namespace {
 

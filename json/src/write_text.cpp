@@ -1,5 +1,6 @@
 // The compact JSON writer's texts and any-JSON values.
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 #include "json/write.hpp"
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "json/record.hpp"
+#include "json/read_value.hpp"
 
 namespace vel::json::testing {
 

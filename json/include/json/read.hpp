@@ -1,4 +1,6 @@
-// The reader, generic over its source: JSON text (TextSource) or a parsed value (ValueSource).
+// The reader, generic over its source: JSON text (TextSource) or a parsed value (ValueSource,
+// read_value.hpp).  Only the forward declarations of nlohmann's value are needed here; a record
+// that holds a nlohmann::json member includes <nlohmann/json.hpp> itself.
 //
 // Each kind of value has one reading rule; records, enumerations and unions take theirs from
 // their declaration tables.  Every function returns false once the source holds an error; the
@@ -9,7 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +22,6 @@
 #include "json/declare.hpp"
 #include "json/error.hpp"
 #include "json/text_source.hpp"
-#include "json/value_source.hpp"
 
 namespace vel::json {
 
@@ -388,8 +389,8 @@ bool read_union(S& s, U& out) {
 }
 
 // Any JSON value, kept as nlohmann's value (objects keep the last of repeated keys).
-template <class S>
-bool read_json_value(S& s, nlohmann::json& out) {
+template <class S, class J>
+bool read_json_value(S& s, J& out) {
   switch (s.peek()) {
     case Tok::null:
       out = nullptr;
@@ -418,20 +419,20 @@ bool read_json_value(S& s, nlohmann::json& out) {
       return true;
     }
     case Tok::array: {
-      out = nlohmann::json::array();
+      out = J::array();
       if (!s.begin_array()) return false;
       bool first = true;
       for (;;) {
         const int r = s.next_element(first);
         if (r < 0) return false;
         if (r == 0) return true;
-        nlohmann::json element;
+        J element;
         if (!read_json_value(s, element)) return false;
         out.push_back(std::move(element));
       }
     }
     case Tok::object: {
-      out = nlohmann::json::object();
+      out = J::object();
       if (!s.begin_object()) return false;
       bool first = true;
       std::string_view key;
@@ -439,7 +440,7 @@ bool read_json_value(S& s, nlohmann::json& out) {
         const int r = s.next_member(first, key);
         if (r < 0) return false;
         if (r == 0) return true;
-        nlohmann::json& slot = out[std::string(key)];
+        J& slot = out[std::string(key)];
         if (!read_json_value(s, slot)) return false;
       }
     }
@@ -563,27 +564,11 @@ std::optional<ReadError> read_text(std::string_view text, T& out, const ReadOpti
   return s.error();
 }
 
-// Reads one T from an already parsed value (object members in ascending byte order of their keys,
-// no position in errors).  On error `out` is reset to T{} and the error is returned.
-template <class T>
-std::optional<ReadError> read_value(const nlohmann::json& value, T& out) {
-  ValueSource s(value);
-  if (detail::read_any(s, out)) return std::nullopt;
-  out = T{};
-  return s.error();
-}
-
-// The same as read_text / read_value, as a Result whose error text is the reader's display text.
+// The same as read_text, as a Result whose error text is the reader's display text.
 template <class T>
 Result<T> from_text(std::string_view text, const ReadOptions& options = {}) {
   T out{};
   if (auto e = read_text(text, out, options)) return Error(e->display());
-  return out;
-}
-template <class T>
-Result<T> from_value(const nlohmann::json& value) {
-  T out{};
-  if (auto e = read_value(value, out)) return Error(e->display());
   return out;
 }
 

@@ -82,7 +82,7 @@
 // --- Use ------------------------------------------------------------------------------------
 //
 //   auto r = vel::json::from_text<McpEnv>(text);       // Result<McpEnv>, error "... at line L column C"
-//   auto v = vel::json::from_value<McpEnv>(parsed);    // from a parsed nlohmann::json
+//   auto v = vel::json::from_value<McpEnv>(parsed);    // from a parsed nlohmann::json (read_value.hpp)
 //   std::string line = vel::json::printed(r.value());  // McpEnv { sse_url: "...", ... }
 //   std::string text = vel::json::to_json_text(r.value());
 //
@@ -91,6 +91,8 @@
 //                     record that drops part of what it reads; holders of it lose the writer too.
 // Field kinds:        bool, std::string, u8..u64, i8..i64, float, double, std::optional,
 //                     std::vector, std::map<std::string, V>, nlohmann::json, declared types.
+// This header compiles without nlohmann's (it sees only its forward declarations): a record with
+// a nlohmann::json member includes <nlohmann/json.hpp>, and from_value needs json/read_value.hpp.
 // Floats print with the thresholds taken in the value's own width: a 32-bit 0.0001 prints 0.0001.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "json/record.hpp"
+#include "json/read_value.hpp"
 #include "json/schema.hpp"
 #include "services/mcp_server/params.hpp"
 

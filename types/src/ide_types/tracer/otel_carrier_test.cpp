@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "json/schema.hpp"
+#include "json/read_value.hpp"
 
 namespace vel::types {
 namespace {

@@ -2,6 +2,8 @@
 // kinds with their lookups, library kinds, plug-in kinds, tool kinds, capacity units, platforms.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ide_types/board_type/board_type.hpp"
 #include "ide_types/library_manifest/library_manifest.hpp"
 #include "ide_types/plug_in_type/plug_in_type.hpp"
