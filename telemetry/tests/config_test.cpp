@@ -1,6 +1,7 @@
 // Telemetry settings: defaults from the environment, the printed form, joining signal paths.
 #include <gtest/gtest.h>
 
+#include "json/record.hpp"
 #include "telemetry/service.hpp"
 #include "telemetry/types.hpp"
 #include "test_support.hpp"
@@ -51,6 +52,61 @@ TEST(TelemetryInitConfig, CredentialIsADeploymentSettingNeverPrinted) {
   EXPECT_EQ(printed.find("authorization"), std::string::npos);
   EXPECT_NE(printed.find("service_name: \"telemetry-service\""), std::string::npos);
   EXPECT_NE(printed.find("suppress_network_spans: true"), std::string::npos);
+}
+
+TEST(TelemetryInitConfig, ReadsTheSixKeysFromJson) {
+  const std::string all = R"({"service_name": "velmaris", "collector_endpoint": "http://127.0.0.1:4318",
+      "suppress_network_logs": false, "suppress_otlp_debug": true, "suppress_network_spans": false,
+      "authorization_header": "Basic dXNlcjpwYXNz", "extra": {"ignored": [1]}})";
+  auto cfg = json::from_text<TelemetryInitConfig>(all);
+  ASSERT_TRUE(cfg.ok()) << cfg.error().text();
+  EXPECT_EQ(*cfg, (TelemetryInitConfig{"velmaris", "http://127.0.0.1:4318", false, true, false,
+                                       "Basic dXNlcjpwYXNz"}));
+
+  struct Case {
+    std::string text;
+    std::string error;  // empty: reads, without a credential
+  };
+  const std::string five = R"("service_name": "s", "collector_endpoint": "e", "suppress_network_logs": true,
+ "suppress_otlp_debug": true, "suppress_network_spans": true)";
+  const std::vector<Case> cases = {
+      {"{" + five + "}", ""},
+      {"{" + five + R"(, "authorization_header": null})", ""},
+      {R"(["s", "e", true, true, true, null])", ""},
+      {R"(["s", "e", true, true, true])", "invalid length 5, expected struct TelemetryInitConfig with 6 elements at line 1 column 28"},
+      {R"({"service_name": "s", "collector_endpoint": "e", "suppress_network_logs": true,
+ "suppress_network_spans": true})",
+       "missing field `suppress_otlp_debug` at line 2 column 32"},
+      {"{" + five + R"(, "service_name": "t"})", "duplicate field `service_name` at line 2 column 76"},
+      {R"({"service_name": "s", "collector_endpoint": "e", "suppress_network_logs": "yes"})",
+       "invalid type: string \"yes\", expected a boolean at line 1 column 79"},
+      {R"("velmaris")", "invalid type: string \"velmaris\", expected struct TelemetryInitConfig at line 1 column 10"},
+      {R"(["s", "e", true])", "invalid length 3, expected struct TelemetryInitConfig with 6 elements at line 1 column 16"},
+  };
+  for (const auto& c : cases) {
+    auto r = json::from_text<TelemetryInitConfig>(c.text);
+    if (c.error.empty()) {
+      ASSERT_TRUE(r.ok()) << c.text << "\n" << r.error().text();
+      EXPECT_FALSE(r->authorization_header);
+    } else {
+      ASSERT_FALSE(r.ok()) << c.text;
+      EXPECT_EQ(r.error().text(), c.error);
+    }
+  }
+}
+
+TEST(TelemetryInitConfig, PrintedFormMasksTheCredentialAndTheLoggedFormLeavesItOut) {
+  TelemetryInitConfig cfg{"velmaris", "http://h:1/\"q\"", true, false, true, "Basic dXNlcjpwYXNz"};
+  EXPECT_EQ(json::printed(cfg),
+            R"(TelemetryInitConfig { service_name: "velmaris", collector_endpoint: "http://h:1/\"q\"", )"
+            R"(suppress_network_logs: true, suppress_otlp_debug: false, suppress_network_spans: true, )"
+            R"(authorization_header: Some(<redacted>) })");
+  EXPECT_EQ(cfg.debug_string(),
+            R"(TelemetryInitConfig { service_name: "velmaris", collector_endpoint: "http://h:1/\"q\"", )"
+            R"(suppress_network_logs: true, suppress_otlp_debug: false, suppress_network_spans: true })");
+  cfg.authorization_header.reset();
+  EXPECT_TRUE(json::printed(cfg).ends_with("authorization_header: None }"));
+  EXPECT_TRUE(cfg.debug_string().ends_with("suppress_network_spans: true }"));
 }
 
 TEST(SignalPath, JoiningRule) {

@@ -74,6 +74,21 @@ TEST(VelmarisRead, SvgRecordsReadAndHaveNoXmlForm) {
   EXPECT_EQ(r.err, "no XML form: Namedview\n");
 }
 
+TEST(VelmarisRead, TelemetrySettingsNeverShowTheCredential) {
+  ToolRun r = run_tool({"TelemetryInitConfig"},
+                       R"({"service_name": "velmaris", "collector_endpoint": "https://127.0.0.1:5080/api/default",
+                           "suppress_network_logs": true, "suppress_otlp_debug": false,
+                           "suppress_network_spans": true, "authorization_header": "Basic dXNlcjpzZWNyZXQ="})");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "TelemetryInitConfig { service_name: \"velmaris\", collector_endpoint: "
+            "\"https://127.0.0.1:5080/api/default\", suppress_network_logs: true, suppress_otlp_debug: false, "
+            "suppress_network_spans: true, authorization_header: Some(<redacted>) }\n");
+  r = run_tool({"TelemetryInitConfig"}, R"({"service_name": "velmaris", "authorization_header": "Basic dXNlcjpzZWNyZXQ="})");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "missing field `collector_endpoint` at line 1 column 78\n");
+}
+
 TEST(VelmarisRead, BadCommandLinesAndUnreadableFiles) {
   TempDir dir;
   for (const auto& args : std::vector<std::vector<std::string>>{

@@ -2,7 +2,7 @@
 # built at build/service/velmaris-read beside the service).
 add_library(vel_read_registry STATIC ${CMAKE_CURRENT_LIST_DIR}/registry.cpp)
 target_include_directories(vel_read_registry PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(vel_read_registry PUBLIC vel_types)
+target_link_libraries(vel_read_registry PUBLIC vel_types vel_telemetry_read_entries)
 
 add_executable(velmaris-read ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(velmaris-read PRIVATE vel_read_registry)

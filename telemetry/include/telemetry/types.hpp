@@ -7,27 +7,35 @@
 #include <optional>
 #include <string>
 
+#include "json/compact.hpp"
+
 namespace vel::telemetry {
 
-// The settings of one initialisation.
+// The settings of one initialisation.  Readable from JSON with the six member names as keys
+// (`authorization_header` optional, the rest required; "struct TelemetryInitConfig" in type
+// errors).  Its printed form masks the credential; the form that is logged or put on a span,
+// `debug_string`, leaves it out altogether.
 struct TelemetryInitConfig {
-  std::string service_name;
-  std::string collector_endpoint;
-  bool suppress_network_logs = true;
-  bool suppress_otlp_debug = true;
-  bool suppress_network_spans = true;
-  // The complete value of the "Authorization" header of every export request, or none.  A
-  // deployment setting (`OBSERVE_COLLECTOR_AUTHORIZATION`); never printed or logged.
-  std::optional<std::string> authorization_header;
+  VEL_JSON_BODY(TelemetryInitConfig, "TelemetryInitConfig",
+                (service_name, std::string)
+                (collector_endpoint, std::string)
+                (suppress_network_logs, bool, init(true))
+                (suppress_otlp_debug, bool, init(true))
+                (suppress_network_spans, bool, init(true))
+                // The complete value of the "Authorization" header of every export request, or
+                // none.  A deployment setting (`OBSERVE_COLLECTOR_AUTHORIZATION`).
+                (authorization_header, std::optional<std::string>, masked))
 
   // The defaults: service "telemetry-service"; the endpoint from `OTEL_EXPORTER_OTLP_ENDPOINT`,
   // else `OBSERVE_COLLECTOR_ENDPOINT`, else the built-in collector URL; the three flags true; the
   // deployment's collector credential, if any.
   static TelemetryInitConfig defaults();
 
-  // The printed form: the five fields other than the credential, by name.
+  // The form that is logged and attached to spans: the printed form of the five fields other
+  // than the credential.
   std::string debug_string() const;
 };
+VEL_JSON_EXTERN_RECORD(TelemetryInitConfig);
 
 // The collector credential configured for this deployment: the environment variable
 // `OBSERVE_COLLECTOR_AUTHORIZATION` ("Basic " and the Base64 of user:password) when it is set and

@@ -1,6 +1,8 @@
 // The telemetry settings: defaults from the environment, the printed form, the metric kinds.
 #include <cstdlib>
 
+#include "json/record.hpp"
+
 #include "telemetry/service.hpp"
 #include "telemetry/types.hpp"
 
@@ -52,15 +54,6 @@ std::optional<std::string> env_text(const char* name) {
   return std::string(v);
 }
 
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 std::optional<std::string> deployment_collector_credential() {
@@ -82,13 +75,16 @@ TelemetryInitConfig TelemetryInitConfig::defaults() {
   return c;
 }
 
+VEL_JSON_INSTANTIATE(TelemetryInitConfig);
+
 std::string TelemetryInitConfig::debug_string() const {
-  auto b = [](bool v) { return v ? "true" : "false"; };
-  return "TelemetryInitConfig { service_name: " + quoted(service_name) +
-         ", collector_endpoint: " + quoted(collector_endpoint) +
-         ", suppress_network_logs: " + b(suppress_network_logs) +
-         ", suppress_otlp_debug: " + b(suppress_otlp_debug) +
-         ", suppress_network_spans: " + b(suppress_network_spans) + " }";
+  // The credential is the last field: printed without it, its entry is a fixed tail to drop.
+  TelemetryInitConfig shown = *this;
+  shown.authorization_header.reset();
+  std::string out = json::printed(shown);
+  constexpr std::string_view kTail = ", authorization_header: None }";
+  if (out.ends_with(kTail)) out.replace(out.size() - kTail.size(), kTail.size(), " }");
+  return out;
 }
 
 std::string_view metric_type_name(MetricType t) {
