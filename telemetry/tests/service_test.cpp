@@ -35,6 +35,24 @@ TEST(TelemetryService, FreshComponentAnswersWithDefaults) {
   EXPECT_NE(dynamic_cast<TelemetryService*>(&svc->as_any()), nullptr);
 }
 
+TEST(TelemetryModule, HoldsAComponentOverTheGivenStoresElseFreshOnes) {
+  TelemetryServiceParameters params;
+  params.init_config->value = TelemetryInitConfig{"from-parameters", "x", true, false, true, {}};
+  params.metrics_store->value["m"] = metric("m", MetricType::Gauge, 1);
+  auto given = TelemetryModule::build(params);
+  EXPECT_EQ(given.telemetry_service->service_name(), "from-parameters");
+  EXPECT_FALSE(given.telemetry_service->otlp_debug_suppressed());
+  EXPECT_EQ(run(given.telemetry_service->get_metrics_summary()).metric_count, 1u);
+  // The stores are shared, not copied.
+  params.init_config->value->service_name = "changed";
+  EXPECT_EQ(given.telemetry_service->service_name(), "changed");
+
+  auto fresh = TelemetryModule::build();
+  EXPECT_EQ(fresh.telemetry_service->service_name(), "telemetry-service");
+  EXPECT_EQ(run(fresh.telemetry_service->get_metrics_summary()).metric_count, 0u);
+  EXPECT_NE(fresh.telemetry_service, given.telemetry_service);
+}
+
 TEST(TelemetryService, SyncAccessorsDoNotWaitForAWriter) {
   TelemetryService svc;
   {

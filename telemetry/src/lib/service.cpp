@@ -119,7 +119,13 @@ rt::Task<Status> ITelemetryService::init_with_endpoint(std::string service_name,
   co_return co_await initialize(std::move(cfg));
 }
 
-std::shared_ptr<ITelemetryService> make_service() { return std::make_shared<TelemetryService>(); }
+std::shared_ptr<ITelemetryService> make_service(TelemetryServiceParameters params) {
+  return std::make_shared<TelemetryService>(std::move(params));
+}
+
+TelemetryModule TelemetryModule::build(std::optional<TelemetryServiceParameters> params) {
+  return TelemetryModule{make_service(std::move(params).value_or(TelemetryServiceParameters{}))};
+}
 
 // ---- settings ----
 

@@ -8,42 +8,10 @@
 #include <shared_mutex>
 
 #include "otel/sdk.hpp"
+#include "telemetry/service.hpp"
 #include "telemetry/service_interface.hpp"
 
 namespace vel::telemetry {
-
-// A value behind its own reader-writer lock, shared by every holder of the service and by its
-// background tasks.  Locks are held only for short copies and swaps, never across a suspension.
-template <class T>
-struct Guarded {
-  mutable std::shared_mutex mu;
-  T value{};
-};
-template <class T>
-using Store = std::shared_ptr<Guarded<T>>;
-template <class T>
-Store<T> make_store() {
-  return std::make_shared<Guarded<T>>();
-}
-
-using MetricMap = std::map<std::string, TelemetryMetric>;
-
-// The component's construction parameters: nine fresh stores by default.
-struct TelemetryServiceParameters {
-  Store<MetricMap> metrics_store = make_store<MetricMap>();
-  Store<std::optional<std::chrono::steady_clock::time_point>> collection_start_time =
-      make_store<std::optional<std::chrono::steady_clock::time_point>>();
-  Store<std::optional<TelemetryInitConfig>> init_config = make_store<std::optional<TelemetryInitConfig>>();
-  Store<std::shared_ptr<otel::sdk::SdkMeterProvider>> meter_provider =
-      make_store<std::shared_ptr<otel::sdk::SdkMeterProvider>>();
-  Store<bool> otel_initialized = make_store<bool>();
-  Store<std::shared_ptr<otel::sdk::SdkTracerProvider>> tracer_provider =
-      make_store<std::shared_ptr<otel::sdk::SdkTracerProvider>>();
-  Store<bool> traces_initialized = make_store<bool>();
-  Store<std::shared_ptr<otel::sdk::SdkLoggerProvider>> logger_provider =
-      make_store<std::shared_ptr<otel::sdk::SdkLoggerProvider>>();
-  Store<bool> logs_initialized = make_store<bool>();
-};
 
 // Thread safety: every operation may be called from any task or thread; each store has its own
 // lock and no operation holds two of them except `get_metrics_summary` (store, then start time).

@@ -201,7 +201,9 @@ class FakeDatabase final : public service::DatabaseServiceInterface {
 
 StartupParts parts_for(Neighbours* n) {
   StartupParts p;
-  p.factories.telemetry_service = [n] { return std::make_shared<FakeTelemetry>(n); };
+  p.factories.telemetry_service = [n](telemetry::TelemetryServiceParameters) {
+    return std::make_shared<FakeTelemetry>(n);
+  };
   p.factories.mqttd_service = [n] { return std::make_shared<FakeBroker>(n); };
   p.factories.mqtt_client_service = [n](mqtt::MqttClientServiceParameters params) {
     n->client_id = params.client_id;

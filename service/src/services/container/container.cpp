@@ -32,7 +32,8 @@ Slot& slot() {
 ServiceContainer ServiceContainerBuilder::build() {
   ServiceContainer c;
   c.mcp_server_service = factories_.mcp_server_service();
-  c.telemetry_service = factories_.telemetry_service();
+  c.telemetry_service = factories_.telemetry_service(
+      take<telemetry::TelemetryServiceParameters>().value_or(telemetry::TelemetryServiceParameters{}));
   c.mqttd_service = factories_.mqttd_service();
   c.mqtt_log_service = factories_.mqtt_log_service();
 

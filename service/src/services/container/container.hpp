@@ -86,8 +86,8 @@ std::shared_ptr<I> ServiceContainer::resolve() const {
 // How each component is built: the modules' factories, or test doubles.
 struct ComponentFactories {
   std::function<std::shared_ptr<McpServiceInterface>()> mcp_server_service = make_mcp_server_service;
-  std::function<std::shared_ptr<telemetry::ITelemetryService>()> telemetry_service =
-      make_telemetry_service;
+  std::function<std::shared_ptr<telemetry::ITelemetryService>(telemetry::TelemetryServiceParameters)>
+      telemetry_service = make_telemetry_service;
   std::function<std::shared_ptr<MqttdServiceInterface>()> mqttd_service = make_mqttd_service;
   std::function<std::shared_ptr<MqttLogServiceInterface>()> mqtt_log_service =
       make_mqtt_log_service;

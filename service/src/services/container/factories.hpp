@@ -9,14 +9,15 @@
 #include "services/database/interface.hpp"
 #include "services/mcp_server_service/interface.hpp"
 #include "services/mqttd/interface.hpp"
-#include "telemetry/service_interface.hpp"
+#include "telemetry/service.hpp"
 
 namespace vel::service {
 
 struct DatabaseServiceParameters;  // services/database: holds the DatabaseManager
 
 std::shared_ptr<McpServiceInterface> make_mcp_server_service();                    // mcp_server_service
-std::shared_ptr<telemetry::ITelemetryService> make_telemetry_service();           // telemetry package
+std::shared_ptr<telemetry::ITelemetryService> make_telemetry_service(
+    telemetry::TelemetryServiceParameters params);                               // telemetry package
 std::shared_ptr<MqttdServiceInterface> make_mqttd_service();                      // mqttd
 std::shared_ptr<MqttLogServiceInterface> make_mqtt_log_service();                 // mqtt_log
 std::shared_ptr<mqtt::MqttClientServiceInterface> make_mqtt_client_service(

@@ -40,9 +40,9 @@ struct Recorder {
       built.push_back("McpServerService");
       return std::shared_ptr<McpServiceInterface>();
     };
-    f.telemetry_service = [this] {
+    f.telemetry_service = [this](telemetry::TelemetryServiceParameters p) {
       built.push_back("TelemetryService");
-      return std::shared_ptr<telemetry::ITelemetryService>();
+      return make_telemetry_service(std::move(p));
     };
     f.mqttd_service = [this] {
       built.push_back("MqttdService");
@@ -147,6 +147,23 @@ TEST(ServiceContainer, RegisteredParametersAreConsumedByTheBuild) {
   // A second build has nothing registered any more.
   auto out = run_in_task([&] { (void)builder.build(); });
   EXPECT_EQ(out.message, "There is no default value for `MqttClientService::client_id`");
+}
+
+TEST(ServiceContainer, TelemetryIsBuiltOverTheGivenStoresElseFreshOnes) {
+  telemetry::TelemetryServiceParameters stores;
+  stores.init_config->value = telemetry::TelemetryInitConfig{"from-parameters", "x", true, true, true, {}};
+  for (bool given : {true, false}) {
+    Recorder rec;
+    ServiceContainerBuilder builder(rec.factories());
+    builder.with_component_parameters(config_params())
+        .with_component_parameters(DatabaseServiceParameters{})
+        .with_component_parameters(mqtt_params());
+    if (given) builder.with_component_parameters(stores);
+    auto c = builder.build();
+    auto t = c.resolve<telemetry::ITelemetryService>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->service_name(), given ? "from-parameters" : "telemetry-service");
+  }
 }
 
 TEST(ServiceContainer, MissingRecordsWithoutDefaultStopTheBuild) {
