@@ -8,28 +8,18 @@ namespace vel::testing {
 namespace {
 
 TEST(VelmarisReadProjectModel, ListsEveryType) {
-  const ToolRun r = run_tool({"--list"});
-  ASSERT_EQ(r.status, 0);
-  for (const char* name :
-       {"Derived", "EnumType", "EnumValue", "InstanceTree", "InstanceType", "InstanceVariable", "PaVarList",
-        "PbValue", "PfAccessType", "PfAccessVariableType", "PfConfigVariableType", "PfDeviceConnector", "PfElement",
-        "PfParameter", "PfPouInstance", "PfValue", "PfVarListAccess", "PfVarListConfig", "PfVarListGlobal", "PouIL",
-        "PouLanguage", "PouLanguageEnum", "PouStructText", "StructMember", "StructType", "SubrangeSigned",
-        "TDataType", "TDataTypeEnum", "TPouType", "TTask", "TVarCat", "TVariable", "TaskType", "TmAddData",
-        "WatchDog"}) {
-    EXPECT_NE(("\n" + r.out).find("\n" + std::string(name) + "\n"), std::string::npos) << name;
-  }
+  expect_listed({"Derived", "EnumType", "EnumValue", "InstanceTree", "InstanceType",
+                 "InstanceVariable", "PaVarList", "PbValue", "PfAccessType", "PfAccessVariableType",
+                 "PfConfigVariableType", "PfDeviceConnector", "PfElement", "PfParameter",
+                 "PfPouInstance", "PfValue", "PfVarListAccess", "PfVarListConfig",
+                 "PfVarListGlobal", "PouIL", "PouLanguage", "PouLanguageEnum", "PouStructText",
+                 "StructMember", "StructType", "SubrangeSigned", "TDataType", "TDataTypeEnum",
+                 "TPouType", "TTask", "TVarCat", "TVariable", "TaskType", "TmAddData", "WatchDog"});
 }
 
 TEST(VelmarisReadProjectModel, ReadsAndPrintsWithTheFamilyRules) {
   const std::string skipped_127 = std::string(127, '[') + std::string(127, ']');
-  const struct {
-    const char* type;
-    std::string input;
-    int status;
-    std::string out;
-    std::string err;
-  } cases[] = {
+  const ReadCase cases[] = {
       {"TDataTypeEnum", R"({"Real":1e39})", 0, "Real(inf)\n", ""},
       {"TDataTypeEnum", R"("Bool")", 1, "", "invalid type: unit variant, expected newtype variant at line 1 column 6\n"},
       {"PbValue", R"({"v":1,"v":2})", 0, "PbValue\n", ""},
@@ -45,12 +35,7 @@ TEST(VelmarisReadProjectModel, ReadsAndPrintsWithTheFamilyRules) {
        "\n",
        ""},
   };
-  for (const auto& c : cases) {
-    const ToolRun r = run_tool({c.type}, c.input);
-    EXPECT_EQ(r.status, c.status) << c.input;
-    EXPECT_EQ(r.out, c.out) << c.input;
-    EXPECT_EQ(r.err, c.err) << c.input;
-  }
+  expect_reads(cases);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Runs the built velmaris-read with arguments and, when given, standard input.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +29,32 @@ inline ToolRun run_tool(std::vector<std::string> args, std::string_view input = 
   r.out = p.out();
   r.err = p.err();
   return r;
+}
+
+// Expects every name on its own line of `velmaris-read --list`.
+inline void expect_listed(std::initializer_list<const char*> names) {
+  const ToolRun r = run_tool({"--list"});
+  ASSERT_EQ(r.status, 0);
+  for (const char* name : names)
+    EXPECT_NE(("\n" + r.out).find("\n" + std::string(name) + "\n"), std::string::npos) << name;
+}
+
+// One read of `type` from standard input: exit status, standard output and standard error.
+struct ReadCase {
+  const char* type;
+  std::string input;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+inline void expect_reads(std::span<const ReadCase> cases) {
+  for (const auto& c : cases) {
+    const ToolRun r = run_tool({c.type}, c.input);
+    EXPECT_EQ(r.status, c.status) << c.type << " " << c.input;
+    EXPECT_EQ(r.out, c.out) << c.type << " " << c.input;
+    EXPECT_EQ(r.err, c.err) << c.type << " " << c.input;
+  }
 }
 
 }  // namespace vel::testing

@@ -1,0 +1,79 @@
+// velmaris-read entries of the graphical POU body records: positions, connections, connection
+// points, pins, qualifiers and references, and the FBD, LD, SFC and common element records, one
+// line per type.  The records that hold a body are listed where the body record names them.
+#include "ide_types/common_objects/pb_comment.hpp"
+#include "ide_types/common_objects/pb_connector.hpp"
+#include "ide_types/common_objects/pb_continuation.hpp"
+#include "ide_types/common_objects/pb_error_object.hpp"
+#include "ide_types/common_objects/pb_vendor_element.hpp"
+#include "ide_types/complex_type/connection.hpp"
+#include "ide_types/complex_type/connection_point_in.hpp"
+#include "ide_types/complex_type/connection_point_out.hpp"
+#include "ide_types/complex_type/connection_point_out_action.hpp"
+#include "ide_types/complex_type/in_out_variable.hpp"
+#include "ide_types/complex_type/input_variable.hpp"
+#include "ide_types/complex_type/output_variable.hpp"
+#include "ide_types/complex_type/pb_position.hpp"
+#include "ide_types/complex_type/pb_qualifier.hpp"
+#include "ide_types/complex_type/pb_reference.hpp"
+#include "ide_types/fbd_objects/block.hpp"
+#include "ide_types/fbd_objects/in_out_variable.hpp"
+#include "ide_types/fbd_objects/in_variable.hpp"
+#include "ide_types/fbd_objects/jump.hpp"
+#include "ide_types/fbd_objects/label.hpp"
+#include "ide_types/fbd_objects/out_variable.hpp"
+#include "ide_types/fbd_objects/tm_return.hpp"
+#include "ide_types/ld_objects/pb_coil.hpp"
+#include "ide_types/ld_objects/pb_contact.hpp"
+#include "ide_types/ld_objects/pb_left_power_rail.hpp"
+#include "ide_types/ld_objects/pb_right_power_rail.hpp"
+#include "ide_types/sfc_objects/jump_step.hpp"
+#include "ide_types/sfc_objects/pb_selection_convergence.hpp"
+#include "ide_types/sfc_objects/pb_selection_divergence.hpp"
+#include "ide_types/sfc_objects/pb_simultaneous_convergence.hpp"
+#include "ide_types/sfc_objects/pb_simultaneous_divergence.hpp"
+#include "ide_types/sfc_objects/pb_step.hpp"
+#include "types/read_entry.hpp"
+
+namespace vel::types {
+
+std::span<const ReadEntry> graphical_body_read_entries() {
+  static constexpr ReadEntry entries[] = {
+      read_entry<ConnectionOrExpression>("ConnectionOrExpression"),
+      read_entry<PbCoil>("PbCoil"),
+      read_entry<PbComment>("PbComment"),
+      read_entry<PbConnector>("PbConnector"),
+      read_entry<PbContact>("PbContact"),
+      read_entry<PbContinuation>("PbContinuation"),
+      read_entry<PbErrorObject>("PbErrorObject"),
+      read_entry<PbLeftPowerRail>("PbLeftPowerRail"),
+      read_entry<PbQualifier>("PbQualifier"),
+      read_entry<PbReference>("PbReference"),
+      read_entry<PbRightPowerRail>("PbRightPowerRail"),
+      read_entry<PbSelectionConvergence>("PbSelectionConvergence"),
+      read_entry<PbSelectionDivergence>("PbSelectionDivergence"),
+      read_entry<PbSimultaneousConvergence>("PbSimultaneousConvergence"),
+      read_entry<PbSimultaneousDivergence>("PbSimultaneousDivergence"),
+      read_entry<PbStep>("PbStep"),
+      read_entry<PbVendorElement>("PbVendorElement"),
+      read_entry<TmBlock>("TmBlock"),
+      read_entry<TmConnection>("TmConnection"),
+      read_entry<TmConnectionPointIn>("TmConnectionPointIn"),
+      read_entry<TmConnectionPointOut>("TmConnectionPointOut"),
+      read_entry<TmConnectionPointOutAction>("TmConnectionPointOutAction"),
+      read_entry<TmInOutVariable>("TmInOutVariable"),
+      read_entry<TmInVariable>("TmInVariable"),
+      read_entry<TmInputOutputVariable>("TmInputOutputVariable"),
+      read_entry<TmInputVariable>("TmInputVariable"),
+      read_entry<TmJump>("TmJump"),
+      read_entry<TmJumpStep>("TmJumpStep"),
+      read_entry<TmLabel>("TmLabel"),
+      read_entry<TmOutVariable>("TmOutVariable"),
+      read_entry<TmOutputVariable>("TmOutputVariable"),
+      read_entry<TmPosition>("TmPosition"),
+      read_entry<TmReturn>("TmReturn"),
+  };
+  return entries;
+}
+
+}  // namespace vel::types
