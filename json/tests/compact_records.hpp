@@ -33,6 +33,15 @@ struct BasicAction {
 VEL_JSON_RECORD(Steps, (steps, std::vector<BasicAction<Steps>>, defaulted));
 
 VEL_JSON_ENUM(Level, std::uint16_t, (low, code(10))(mid)(high, key("HIGH"), printed_as("High"), alias("top")));
+// JSON spellings in lower case, printed by the enumerators' names.
+VEL_JSON_ENUM(Width, std::uint8_t, (Narrow, key("narrow"))(Wide, key("wide")));
+
+// A defaulted field between required ones; a short array names the position of the first missing
+// required field, or (the layer's default) the number of values given.
+#define VEL_TEST_GAP_FIELDS (first, std::string)(middle, std::optional<std::int32_t>, defaulted)(last, std::string)
+VEL_JSON_RECORD(GapByPosition, VEL_TEST_GAP_FIELDS);
+constexpr bool json_length_counts_position(vel::json::tag<GapByPosition>) { return true; }
+VEL_JSON_RECORD(GapByCount, VEL_TEST_GAP_FIELDS);
 
 VEL_JSON_UNION(Choice,
     (Desc, Item)

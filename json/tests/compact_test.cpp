@@ -129,6 +129,37 @@ TEST(CompactEnum, CodesKeysAndAliases) {
   EXPECT_EQ(to_json_text(Level::high), R"("HIGH")");
 }
 
+TEST(CompactEnum, KeyedNamesPrintAsTheEnumerators) {
+  EXPECT_EQ(text_outcome<std::vector<Width>>(R"(["narrow",{"wide":null}])"), "ok: [Narrow, Wide]");
+  EXPECT_EQ(text_outcome<Width>(R"("Narrow")"), "unknown variant `Narrow`, expected `narrow` or `wide` at line 1 column 8");
+  EXPECT_EQ(to_json_text(Width::Wide), R"("wide")");
+}
+
+TEST(CompactRecord, ShortArrayCountsValuesOrThePositionOfTheMissingField) {
+  const struct {
+    const char* input;
+    const char* by_position;
+    const char* by_count;
+  } cases[] = {
+      // they differ only when the array stops before a defaulted field that a required one follows
+      {R"(["a"])", "invalid length 2, expected struct GapByPosition with 3 elements at line 1 column 5",
+       "invalid length 1, expected struct GapByCount with 3 elements at line 1 column 5"},
+      {R"([])", "invalid length 0, expected struct GapByPosition with 3 elements at line 1 column 2",
+       "invalid length 0, expected struct GapByCount with 3 elements at line 1 column 2"},
+      {R"(["a",1])", "invalid length 2, expected struct GapByPosition with 3 elements at line 1 column 7",
+       "invalid length 2, expected struct GapByCount with 3 elements at line 1 column 7"},
+      {R"(["a",null,"c"])", R"(ok: GapByPosition { first: "a", middle: None, last: "c" })",
+       R"(ok: GapByCount { first: "a", middle: None, last: "c" })"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text_outcome<GapByPosition>(c.input), c.by_position) << c.input;
+    EXPECT_EQ(text_outcome<GapByCount>(c.input), c.by_count) << c.input;
+    // a parsed value takes the same rule
+    const std::string parsed = value_outcome<GapByPosition>(c.input);
+    EXPECT_EQ(parsed, std::string(c.by_position).substr(0, parsed.size())) << c.input;
+  }
+}
+
 TEST(CompactUnion, VariantsByIndex) {
   const Case cases[] = {
       {R"({"Desc":{"size":{},"tokenValue":""}})", "ok: Desc(Item {"},

@@ -133,6 +133,8 @@ inline constexpr json::Family json_family{};
 // --- unit enumerations ------------------------------------------------------------------------
 
 // Entries: (enumerator, modifiers...) with code(n), key("text"), printed_as("x"), alias("y").
+// The printed name is the enumerator's own (without one trailing underscore), also where key()
+// gives another JSON spelling: (Int16, key("int16")) reads "int16" and prints Int16.
 #define VEL_JSON_ENUMERATORS_A(...) VEL_JSON_ENUMERATOR_I(__VA_ARGS__) VEL_JSON_ENUMERATORS_B
 #define VEL_JSON_ENUMERATORS_B(...) VEL_JSON_ENUMERATOR_I(__VA_ARGS__) VEL_JSON_ENUMERATORS_A
 #define VEL_JSON_ENUMERATORS_A_END
@@ -148,8 +150,9 @@ inline constexpr json::Family json_family{};
 #define VEL_JSON_ENUM_ENTRIES_B(...) VEL_JSON_ENUM_ENTRY_I(__VA_ARGS__) VEL_JSON_ENUM_ENTRIES_A
 #define VEL_JSON_ENUM_ENTRIES_A_END
 #define VEL_JSON_ENUM_ENTRIES_B_END
-#define VEL_JSON_ENUM_ENTRY_I(name, ...) \
-  , ::vel::json::value(vel_json_self::name, ::vel::json::key_of(#name)) VEL_JSON_PP_MAP(VEL_JSON_ENUM_MOD, __VA_ARGS__)
+#define VEL_JSON_ENUM_ENTRY_I(name, ...)                                                              \
+  , ::vel::json::value(vel_json_self::name, ::vel::json::key_of(#name)).printed_as(::vel::json::key_of(#name)) \
+        VEL_JSON_PP_MAP(VEL_JSON_ENUM_MOD, __VA_ARGS__)
 #define VEL_JSON_ENUM_MOD(m) VEL_JSON_ENUM_MOD_##m
 #define VEL_JSON_ENUM_MOD_code(n)
 #define VEL_JSON_ENUM_MOD_key(k) .keyed(k)

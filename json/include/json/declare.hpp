@@ -432,6 +432,15 @@ inline constexpr auto meta_of = json_meta(tag<T>{});
 template <class T>
 concept NoWriter = requires { json_no_writer(tag<T>{}); };
 
+// The count in the invalid-length error of a short positional form is the number of values given.
+// A record whose count is instead the position (from 0) of the first missing field without a
+// default says so beside its table:
+//   constexpr bool json_length_counts_position(vel::json::tag<T>) { return true; }
+// The two differ only when the array stops before a defaulted field that a required one follows:
+// with fields (a, b defaulted, c), ["x"] reports 1 by values and 2 by position.
+template <class T>
+concept LengthCountsPosition = requires { json_length_counts_position(tag<T>{}); };
+
 template <class M>
 struct is_record_meta : std::false_type {};
 template <class T, class... Fs>

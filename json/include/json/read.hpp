@@ -194,7 +194,7 @@ bool read_record_array(S& s, const Meta& meta, const RecordTexts& texts, T& out)
   bool ok = true;
   bool ended = false;
   std::size_t given = 0;
-  for_each_field(meta, [&](const auto& f, auto) {
+  for_each_field(meta, [&](const auto& f, auto index) {
     if (!ok) return;
     if (!ended) {
       const int r = s.next_element(first);
@@ -211,7 +211,7 @@ bool read_record_array(S& s, const Meta& meta, const RecordTexts& texts, T& out)
     }
     if (!f.has_default()) {
       std::string m = "invalid length ";
-      m += std::to_string(given);
+      m += std::to_string(LengthCountsPosition<T> ? std::size_t{index} : given);
       m += ", expected ";
       m += texts.length_text(Meta::size);
       ok = s.fail(std::move(m));

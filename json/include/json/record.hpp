@@ -89,6 +89,9 @@
 // Recursion:          Box<T> (deep-copying), std::vector<T>, std::optional<Box<T>>.
 // No writer:          constexpr bool json_no_writer(vel::json::tag<T>) { return true; } for a
 //                     record that drops part of what it reads; holders of it lose the writer too.
+// Short-array count:  constexpr bool json_length_counts_position(vel::json::tag<T>) { return true; }
+//                     makes a short positional form report the position of the first missing
+//                     field without a default instead of the number of values given.
 // Field kinds:        bool, std::string, u8..u64, i8..i64, float, double, std::optional,
 //                     std::vector, std::map<std::string, V>, nlohmann::json, declared types.
 // This header compiles without nlohmann's (it sees only its forward declarations): a record with

@@ -88,5 +88,8 @@ constexpr auto json_meta(vel::json::tag<TamroLibrary>) {
                    field("widgets", &L::widgets), field("devices", &L::devices),
                    field("resources", &L::resources));
 }
+// A short positional manifest names the position of the first missing required field: seven
+// values report 8 (`products`), since `references` has a default.
+constexpr bool json_length_counts_position(vel::json::tag<TamroLibrary>) { return true; }
 
 }  // namespace vel::types

@@ -79,9 +79,8 @@ TEST(TamroLibraryTest, ObjectAndArrayFormsGiveTheSameRecord) {
 }
 
 // Seven values leave out the defaulted `references` and the required `products` after it: the
-// error gives the position of `products` (8), not the number of values.  The record layer
-// reports the number of values today; enable this once it reports the field's position.
-TEST(TamroLibraryTest, DISABLED_ShortArrayNamesThePositionOfTheFirstRequiredField) {
+// error gives the position of `products` (8), not the number of values.
+TEST(TamroLibraryTest, ShortArrayNamesThePositionOfTheFirstRequiredField) {
   ordered_json m = manifest();
   ordered_json arr = ordered_json::array();
   for (const char* key : {"schema_version", "id", "name", "namespace", "version", "kind", "description"})
