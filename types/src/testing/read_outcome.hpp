@@ -16,6 +16,15 @@ std::string read_as(std::string_view text) {
   return r.ok ? r.text : "error: " + r.text;
 }
 
+// The same, with the reader's message alone (no position): for tables whose inputs are built by
+// editing a fixture.
+template <class T>
+std::string read_message(std::string_view text) {
+  T value{};
+  if (auto e = vel::json::read_text(text, value)) return "error: " + e->message;
+  return vel::json::printed(value);
+}
+
 struct Case {
   std::string input;
   std::string expected;

@@ -1,0 +1,17 @@
+// The readers and printers of the Modbus master and slave records, compiled once.
+#include "ide_types/modbus/tamro_mb_master.hpp"
+#include "ide_types/modbus/tamro_mb_slave.hpp"
+
+namespace vel::types {
+VEL_JSON_INSTANTIATE(TamroMbRtu);
+VEL_JSON_INSTANTIATE(TamroMbMasterTcpConfig);
+VEL_JSON_INSTANTIATE(TamroMbMasterTcp);
+VEL_JSON_INSTANTIATE(TamroMbInterfaceConfig);
+VEL_JSON_INSTANTIATE(TamroMbInterface);
+VEL_JSON_INSTANTIATE(TamroMbDataType);
+VEL_JSON_INSTANTIATE(TamroMbRequestConfig);
+VEL_JSON_INSTANTIATE(TamroMbMasterConfig);
+VEL_JSON_INSTANTIATE(TamroMbRegionType);
+VEL_JSON_INSTANTIATE(TamroMbRegion);
+VEL_JSON_INSTANTIATE(TamroMbSlaveConfig);
+}  // namespace vel::types

@@ -1,0 +1,32 @@
+// The master side of a Modbus link: unit number and timing, option flags, its requests and the
+// interface it talks over.  Payload `MbMaster` of the project object envelope.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ide_types/modbus/tamro_mb_interface.hpp"
+#include "ide_types/modbus/tamro_mb_request.hpp"
+#include "json/record.hpp"
+
+namespace vel::types {
+
+// `i_unit_number` is signed, unlike the slave's; `transmission` is free text, the empty text
+// included.
+VEL_JSON_RECORD(TamroMbMasterConfig,
+    (i_unit_number, std::int32_t)
+    (i_response_timeout, std::uint32_t)
+    (i_time_between_frames, std::uint32_t)
+    (transmission, std::string)
+    (extended_channel_config, bool)
+    (optimization_on, bool)
+    (ascii_supported, bool)
+    (autorestartcommunication, bool)
+    (use_extended_function_codes, bool)
+    (reqs, std::vector<TamroMbRequestConfig>)
+    (master, std::optional<TamroMbInterfaceConfig>));
+VEL_JSON_EXTERN_RECORD(TamroMbMasterConfig);
+
+}  // namespace vel::types
