@@ -1,5 +1,6 @@
-// velmaris-read entries of the IEC 61131-3 project model: data types, variables and variable
-// lists, POUs, tasks, instance trees and device parameters, one line per type.
+// velmaris-read entries of the IEC 61131-3 project model: the project with its configurations and
+// resources, data types, variables and variable lists, POUs, tasks, instance trees, device
+// parameters and the gateway object, one line per type.
 #include "ide_types/complex_type/add_data.hpp"
 #include "ide_types/complex_type/pb_value.hpp"
 #include "ide_types/complex_type/pd_data_type.hpp"
@@ -7,10 +8,12 @@
 #include "ide_types/complex_type/pf_var_lists.hpp"
 #include "ide_types/complex_type/textual_pous.hpp"
 #include "ide_types/pb_base_data_type_enum/pb_base_data_type_enum.hpp"
+#include "ide_types/pd_object_gateway/pd_object_gateway.hpp"
 #include "ide_types/pd_variable/pd_variable.hpp"
 #include "ide_types/pf_device_connector/pf_device_connector.hpp"
 #include "ide_types/project/instance_info.hpp"
 #include "ide_types/project/pb_task.hpp"
+#include "ide_types/project/tamro_project.hpp"
 #include "ide_types/project/watchdog.hpp"
 #include "types/read_entry.hpp"
 
@@ -26,6 +29,8 @@ std::span<const ReadEntry> project_model_read_entries() {
       read_entry<InstanceVariable>("InstanceVariable"),
       read_entry<PaVarList>("PaVarList"),
       read_entry<PbValue>("PbValue"),
+      read_entry<PdGatewayMsg>("PdGatewayMsg"),
+      read_entry<PdObjectGateway>("PdObjectGateway"),
       read_entry<PfAccessType>("PfAccessType"),
       read_entry<PfAccessVariableType>("PfAccessVariableType"),
       read_entry<PfConfigVariableType>("PfConfigVariableType"),
@@ -44,9 +49,12 @@ std::span<const ReadEntry> project_model_read_entries() {
       read_entry<StructMember>("StructMember"),
       read_entry<StructType>("StructType"),
       read_entry<SubrangeSigned>("SubrangeSigned"),
+      read_entry<TConfiguration>("TConfiguration"),
       read_entry<TDataType>("TDataType"),
       read_entry<TDataTypeEnum>("TDataTypeEnum"),
       read_entry<TPouType>("TPouType"),
+      read_entry<TProject>("TProject"),
+      read_entry<TResource>("TResource"),
       read_entry<TTask>("TTask"),
       read_entry<TVarCat>("TVarCat"),
       read_entry<TVariable>("TVariable"),

@@ -9,6 +9,7 @@ namespace vel::types {
 namespace {
 
 using testing::Case;
+using testing::ok_or_error;
 using testing::outcome;
 
 std::string task(std::string_view more = "") {
@@ -18,8 +19,6 @@ std::string task(std::string_view more = "") {
   s += '}';
   return s;
 }
-
-std::string ok_or_error(std::string got) { return got.rfind("ok:", 0) == 0 ? "ok" : got; }
 
 TEST(TTask, ReadsItsSixteenFields) {
   EXPECT_EQ(outcome<TTask>(task(R"(,"interval":"T#10ms","rise":"%IX0.1","watchdog":{"enabled":true,"timeout":500})")),
@@ -62,23 +61,12 @@ TEST(TTask, RefusesWhatItDoesNotHold) {
   for (const auto& c : cases) EXPECT_EQ(ok_or_error(outcome<TTask>(c.input)), c.expected) << c.input;
 }
 
-// The required keys are tested in declared order: each object holds the keys before one of them,
-// in reverse order, and lacks it and all after it.
 TEST(TTask, NamesTheFirstMissingRequiredKey) {
-  const std::pair<const char*, const char*> keys[] = {
-      {R"("schema_type":"task")", "schema_type"}, {R"("filename":"f")", "filename"}, {R"("name":"T")", "name"},
-      {R"("typ":"Periodic")", "typ"},               {R"("priority":0)", "priority"},   {R"("pou_instance":[])", "pou_instance"},
-      {R"("add_data":[])", "add_data"},
+  constexpr std::pair<const char*, const char*> keys[] = {
+      {"schema_type", R"("task")"}, {"filename", R"("f")"}, {"name", R"("T")"}, {"typ", R"("Periodic")"},
+      {"priority", "0"},            {"pou_instance", "[]"},  {"add_data", "[]"},
   };
-  for (std::size_t missing = 0; missing < std::size(keys); ++missing) {
-    std::string s = "{";
-    for (std::size_t k = missing; k-- > 0;) {
-      if (s.size() > 1) s += ',';
-      s += keys[k].first;
-    }
-    s += '}';
-    EXPECT_EQ(outcome<TTask>(s), std::string("missing field `") + keys[missing].second + "`") << s;
-  }
+  EXPECT_EQ(testing::first_missing_mismatches<TTask>(keys), "");
 }
 
 TEST(PfPouInstance, ReadsNameTypeAndAddData) {

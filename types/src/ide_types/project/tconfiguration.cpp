@@ -1,0 +1,6 @@
+// The reader and printer of a configuration, compiled once.
+#include "ide_types/project/tconfiguration.hpp"
+
+namespace vel::types::iec {
+VEL_JSON_INSTANTIATE(TConfiguration);
+}  // namespace vel::types::iec

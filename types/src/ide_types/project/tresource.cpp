@@ -1,0 +1,6 @@
+// The reader and printer of a resource, compiled once.
+#include "ide_types/project/tresource.hpp"
+
+namespace vel::types::iec {
+VEL_JSON_INSTANTIATE(TResource);
+}  // namespace vel::types::iec
