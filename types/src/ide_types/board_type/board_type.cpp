@@ -35,4 +35,7 @@ std::optional<std::uint64_t> Board::external_storage_bytes() const {
   return std::nullopt;
 }
 
+// The reader and printer, compiled here once for every record that holds one.
+VEL_JSON_INSTANTIATE(Board);
+
 }  // namespace vel::types

@@ -88,5 +88,6 @@ constexpr auto json_meta(vel::json::tag<Board>) {
                    field("additional_info", &B::additional_info, optional),
                    field("platform", &B::platform));
 }
+VEL_JSON_EXTERN_RECORD(Board);
 
 }  // namespace vel::types

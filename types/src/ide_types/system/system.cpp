@@ -23,4 +23,7 @@ SoftwarePlatform SoftwarePlatform::other(std::string text) {
   return SoftwarePlatform(std::in_place_index<Other>, std::move(text));
 }
 
+// The reader and printer, compiled here once for every record that holds one.
+VEL_JSON_INSTANTIATE(PdSoftwareRelease);
+
 }  // namespace vel::types

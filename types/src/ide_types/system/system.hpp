@@ -161,5 +161,6 @@ constexpr auto json_meta(vel::json::tag<PdSoftwareRelease>) {
                    field("support_period_min", &R::support_period_min),
                    field("support_period_max", &R::support_period_max));
 }
+VEL_JSON_EXTERN_RECORD(PdSoftwareRelease);
 
 }  // namespace vel::types

@@ -23,4 +23,7 @@ void TamroPrjItem::add_children(std::optional<PlugInType> h, SchemaType s, const
   for (auto& c : children) c.add_children(h, s, f, child);
 }
 
+// The reader and printer, compiled here once for every record that holds one.
+VEL_JSON_INSTANTIATE(TamroPrjItem);
+
 }  // namespace vel::types

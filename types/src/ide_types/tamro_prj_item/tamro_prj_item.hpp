@@ -59,5 +59,6 @@ constexpr auto json_meta(vel::json::tag<TamroPrjItem>) {
                    field("version", &I::version), field("description", &I::description),
                    field("host", &I::host, optional), field("filename", &I::filename));
 }
+VEL_JSON_EXTERN_RECORD(TamroPrjItem);
 
 }  // namespace vel::types
