@@ -377,7 +377,7 @@ bool TextSource::skip_value() {
   }
 }
 
-int TextSource::begin_enum(std::string_view& name) {
+int TextSource::begin_enum(std::string_view& name, bool identifier_key) {
   const Tok t = peek();
   if (t == Tok::string) {
     if (!take_key(name)) return -1;
@@ -389,7 +389,10 @@ int TextSource::begin_enum(std::string_view& name) {
     skip_ws();
     if (p_ == end_) return fail_peek("EOF while parsing a value"), -1;
     if (*p_ == '}') return fail_peek("expected value"), -1;
-    if (*p_ != '"') return fail_peek("key must be a string"), -1;
+    if (*p_ != '"') {
+      if (identifier_key) return fail_invalid_type("variant identifier"), -1;
+      return fail_peek("key must be a string"), -1;
+    }
     if (!take_key(name)) return -1;
     key_end_ = p_;
     skip_ws();

@@ -215,6 +215,18 @@ TEST(ReadUnion, TupleVariants) {
   EXPECT_EQ(printed(std::tuple<int32_t, bool>{1, true}), "(1, true)");
 }
 
+TEST(ReadUnion, AKeyThatIsNoStringIsAnInvalidVariantIdentifierWhereTheUnionSaysSo) {
+  const Case cases[] = {
+      {R"({"At":{"x":1,"y":2}})", "ok: At(Point { x: 1, y: 2 })"},
+      {R"({1:null})", "invalid type: integer `1`, expected variant identifier at line 1 column 2"},
+      {R"({null:1})", "invalid type: null, expected variant identifier at line 1 column 5"},
+      {R"({[1]:1})", "invalid type: sequence, expected variant identifier at line 1 column 1"},
+      {R"({})", "expected value at line 1 column 2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Keyed>(c.input), c.expected) << c.input;
+  EXPECT_EQ(text_outcome<Shape>(R"({1:null})"), "key must be a string at line 1 column 2");
+}
+
 TEST(ReadUnion, RepeatedPayloadTypesKeepTheirVariant) {
   Shape s;
   ASSERT_FALSE(read_text(R"({"Origin":{"x":3,"y":4}})", s));

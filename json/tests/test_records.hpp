@@ -122,6 +122,14 @@ struct Move : Union<Unit, std::tuple<std::int32_t, std::string>> {
 };
 constexpr auto json_meta(tag<Move>) { return union_of<Move>("Move", alt("Stay"), alt("Go")); }
 
+// A union whose object key is read as a variant identifier.
+struct Keyed : Union<Unit, Point> {
+  using Union::Union;
+};
+constexpr auto json_meta(tag<Keyed>) {
+  return union_of<Keyed>("Keyed", alt("None"), alt("At")).identifier_keyed();
+}
+
 // Recursion through a box and through a list.
 struct Tree {
   std::string name;

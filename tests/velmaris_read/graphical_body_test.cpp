@@ -1,5 +1,6 @@
 // velmaris-read with the graphical POU body records: every type is listed, and reads through the
-// program report positions and count skipped levels toward the nesting limit.
+// program report positions and count skipped levels toward the nesting limit, down to elements
+// inside bodies.
 #include <gtest/gtest.h>
 
 #include "run_read.hpp"
@@ -8,11 +9,13 @@ namespace vel::testing {
 namespace {
 
 TEST(VelmarisReadGraphicalBody, ListsEveryType) {
-  expect_listed({"ConnectionOrExpression", "PbCoil", "PbComment", "PbConnector", "PbContact",
-                 "PbContinuation", "PbErrorObject", "PbLeftPowerRail", "PbQualifier", "PbReference",
-                 "PbRightPowerRail", "PbSelectionConvergence", "PbSelectionDivergence",
-                 "PbSimultaneousConvergence", "PbSimultaneousDivergence", "PbStep",
-                 "PbVendorElement", "TmBlock", "TmConnection", "TmConnectionPointIn",
+  expect_listed({"ConditionEnum", "ConnectionOrExpression", "PbAction", "PbActionBlock", "PbBody",
+                 "PbCoil", "PbComment", "PbCondition", "PbConnector", "PbContact",
+                 "PbContinuation", "PbErrorObject", "PbLeftPowerRail", "PbMacroStep",
+                 "PbQualifier", "PbReference", "PbRightPowerRail", "PbSelectionConvergence",
+                 "PbSelectionDivergence", "PbSimultaneousConvergence", "PbSimultaneousDivergence",
+                 "PbStep", "PbTransition", "PbVendorElement", "PouElement", "PouFbdLdSfc",
+                 "TBodyChoice", "TmBlock", "TmConnection", "TmConnectionPointIn",
                  "TmConnectionPointOut", "TmConnectionPointOutAction", "TmInOutVariable",
                  "TmInVariable", "TmInputOutputVariable", "TmInputVariable", "TmJump", "TmJumpStep",
                  "TmLabel", "TmOutVariable", "TmOutputVariable", "TmPosition", "TmReturn"});
@@ -38,6 +41,14 @@ TEST(VelmarisReadGraphicalBody, ReadsAndPrintsWithTheFamilyRules) {
        "TmPosition { x: 1.0, y: 2.0 }\n", ""},
       {"TmPosition", R"({"z":[)" + skipped_126 + R"(], "x": 1, "y": 2})", 1, "",
        "recursion limit exceeded at line 1 column 132\n"},
+      {"PouElement", R"({"Jump": {"position": [1, 2], "add_data": [], "local_id": 3, "label": "L", )"
+                     R"("line": 4, "column": 5}})", 0,
+       "Jump(TmJump { position: TmPosition { x: 1.0, y: 2.0 }, connection_point_in: None, add_data: "
+       "[], documentation: None, local_id: 3, width: None, height: None, label: \"L\", "
+       "execution_order_id: None, global_id: None, line: 4.0, column: 5.0 })\n",
+       ""},
+      {"PbBody", R"({"body": {"Sfc": [{"Step": {}}]}, "add_data": [], "documentation": []})", 1, "",
+       "missing field `position` at line 1 column 29\n"},
   };
   expect_reads(cases);
 }

@@ -286,10 +286,18 @@ struct UnionMeta {
   std::string_view name;
   std::array<Alt, N> alts;
   Family family{};
+  // The object form's key is read as a variant identifier: a key that is not a string fails with
+  // "invalid type: ..., expected variant identifier" instead of "key must be a string".
+  bool identifier_key = false;
 
   constexpr UnionMeta in(Family f) const {
     UnionMeta m = *this;
     m.family = f;
+    return m;
+  }
+  constexpr UnionMeta identifier_keyed() const {
+    UnionMeta m = *this;
+    m.identifier_key = true;
     return m;
   }
 };

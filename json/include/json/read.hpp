@@ -366,7 +366,7 @@ template <class S, class U>
 bool read_union(S& s, U& out) {
   constexpr auto& meta = meta_of<U>;
   std::string_view name;
-  const int form = s.begin_enum(name);
+  const int form = s.begin_enum(name, meta.identifier_key);
   if (form < 0) return false;
   int idx = -1;
   for (std::size_t i = 0; i < meta.alts.size(); ++i) {

@@ -164,8 +164,10 @@ class TextSource {
 
   // Enumerations and unions: 0 for a bare string (the name), 1 for an object whose first key is
   // the name (colon consumed, positioned at the payload), -1 on error.  end_enum() closes the
-  // object form.
-  int begin_enum(std::string_view& name);
+  // object form.  An object whose first key is not a string fails with "key must be a string",
+  // or, for a union that reads its key as a variant identifier, with the invalid-type error
+  // "invalid type: <the key>, expected variant identifier".
+  int begin_enum(std::string_view& name, bool identifier_key = false);
   bool end_enum();
 
   // Skips one well-formed value of any depth without recursion; skipped levels count toward the

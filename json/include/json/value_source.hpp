@@ -123,7 +123,8 @@ class ValueSource {
     return fail("invalid length " + std::to_string(n) + ", expected fewer elements in array");
   }
 
-  int begin_enum(std::string_view& name) {
+  // Keys of parsed objects are always strings, so `identifier_key` changes nothing here.
+  int begin_enum(std::string_view& name, bool /*identifier_key*/ = false) {
     if (cur_->is_string()) {
       name = cur_->get_ref<const std::string&>();
       return 0;

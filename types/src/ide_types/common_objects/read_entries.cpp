@@ -1,12 +1,13 @@
 // velmaris-read entries of the graphical POU body records: positions, connections, connection
-// points, pins, qualifiers and references, and the FBD, LD, SFC and common element records, one
-// line per type.  The records that hold a body are listed where the body record names them.
+// points, pins, qualifiers and references, the FBD, LD, SFC and common element records, the body
+// record with its unions and the records that hold a body, and the graphical POU, one line per type.
 #include "ide_types/common_objects/pb_comment.hpp"
 #include "ide_types/common_objects/pb_connector.hpp"
 #include "ide_types/common_objects/pb_continuation.hpp"
 #include "ide_types/common_objects/pb_error_object.hpp"
 #include "ide_types/common_objects/pb_vendor_element.hpp"
 #include "ide_types/complex_type/connection.hpp"
+#include "ide_types/complex_type/pou_fbd_ld_sfc.hpp"
 #include "ide_types/complex_type/connection_point_in.hpp"
 #include "ide_types/complex_type/connection_point_out.hpp"
 #include "ide_types/complex_type/connection_point_out_action.hpp"
@@ -39,14 +40,20 @@ namespace vel::types {
 
 std::span<const ReadEntry> graphical_body_read_entries() {
   static constexpr ReadEntry entries[] = {
+      read_entry<ConditionEnum>("ConditionEnum"),
       read_entry<ConnectionOrExpression>("ConnectionOrExpression"),
+      read_entry<PbAction>("PbAction"),
+      read_entry<PbActionBlock>("PbActionBlock"),
+      read_entry<PbBody>("PbBody"),
       read_entry<PbCoil>("PbCoil"),
       read_entry<PbComment>("PbComment"),
+      read_entry<PbCondition>("PbCondition"),
       read_entry<PbConnector>("PbConnector"),
       read_entry<PbContact>("PbContact"),
       read_entry<PbContinuation>("PbContinuation"),
       read_entry<PbErrorObject>("PbErrorObject"),
       read_entry<PbLeftPowerRail>("PbLeftPowerRail"),
+      read_entry<PbMacroStep>("PbMacroStep"),
       read_entry<PbQualifier>("PbQualifier"),
       read_entry<PbReference>("PbReference"),
       read_entry<PbRightPowerRail>("PbRightPowerRail"),
@@ -55,7 +62,11 @@ std::span<const ReadEntry> graphical_body_read_entries() {
       read_entry<PbSimultaneousConvergence>("PbSimultaneousConvergence"),
       read_entry<PbSimultaneousDivergence>("PbSimultaneousDivergence"),
       read_entry<PbStep>("PbStep"),
+      read_entry<PbTransition>("PbTransition"),
       read_entry<PbVendorElement>("PbVendorElement"),
+      read_entry<PouElement>("PouElement"),
+      read_entry<PouFbdLdSfc>("PouFbdLdSfc"),
+      read_entry<TBodyChoice>("TBodyChoice"),
       read_entry<TmBlock>("TmBlock"),
       read_entry<TmConnection>("TmConnection"),
       read_entry<TmConnectionPointIn>("TmConnectionPointIn"),
