@@ -27,8 +27,13 @@ TEST(Harness, SignalAndBoundedWait) {
   EXPECT_EQ(p.wait(50ms), std::nullopt);
   EXPECT_EQ(p.read_line(50ms), std::nullopt);
   p.signal(SIGINT);
-  p.write_stdin("wake\n");  // getline returns after the signal handler sets the flag
+  // The signal ends the child's read at once, unless it came just before the read began: the
+  // line wakes it then.  The child may have ended before the write, which then fails.
+  (void)p.write_stdin("wake\n");
   EXPECT_EQ(p.wait(), 0);
+  EXPECT_NE(p.err().find("interrupted"), std::string::npos) << p.err();
+  // The child is gone and its end of the pipe closed: writing fails, the test goes on.
+  EXPECT_FALSE(p.write_stdin("late\n"));
 }
 
 }  // namespace

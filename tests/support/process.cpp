@@ -151,16 +151,35 @@ void Process::reader(int fd, std::string* buf) {
 
 bool Process::write_stdin(std::string_view data) {
   if (in_ < 0) return false;
+  // A child that has ended has closed the pipe: the write fails with EPIPE, and the SIGPIPE it
+  // raises must not end the test.  SIGPIPE stays blocked in this thread during the write, and one
+  // the write raised is taken off the pending set before the old mask comes back.
+  sigset_t pipe_only, old_mask, pending;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old_mask);
+  sigpending(&pending);
+  const bool pending_before = sigismember(&pending, SIGPIPE) == 1;
   const char* p = data.data();
   std::size_t left = data.size();
+  bool ok = true;
   while (left) {
     ssize_t n = ::write(in_, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (n < 0 && errno == EPIPE && !pending_before) {
+        const timespec now{};
+        while (sigtimedwait(&pipe_only, nullptr, &now) < 0 && errno == EINTR) {
+        }
+      }
+      ok = false;
+      break;
+    }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  return true;
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  return ok;
 }
 
 void Process::close_stdin() {

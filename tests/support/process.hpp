@@ -57,6 +57,7 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   pid_t pid() const { return pid_; }
+  // False once standard input is closed or the child has ended (never SIGPIPE).
   bool write_stdin(std::string_view data);
   void close_stdin();
   void signal(int sig);
