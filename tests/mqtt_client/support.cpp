@@ -145,16 +145,22 @@ ScriptedBroker::ScriptedBroker() : impl_(std::make_unique<Impl>()) {
 }
 
 ScriptedBroker::~ScriptedBroker() {
+  // The accept loop goes first: a client still running (one that reconnects as soon as its
+  // connection drops) must not add a connection to the list while it is taken down.
+  rt::TaskHandle accept_loop;
   {
     std::lock_guard lk(impl_->mu);
-    for (auto& h : impl_->conns) h.cancel();
+    accept_loop = impl_->conns.front();
   }
-  boost::system::error_code ignored;
-  asio::post(impl_->acc.get_executor(), [a = &impl_->acc] {
-    boost::system::error_code e;
-    a->close(e);
-  });
-  for (auto& h : impl_->conns) h.wait_for(5s);
+  accept_loop.cancel();
+  accept_loop.wait_for(5s);
+  std::vector<rt::TaskHandle> conns;
+  {
+    std::lock_guard lk(impl_->mu);
+    conns.swap(impl_->conns);
+  }
+  for (auto& h : conns) h.cancel();
+  for (auto& h : conns) h.wait_for(5s);
   impl_->rt.stop();
 }
 
