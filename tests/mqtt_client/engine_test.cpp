@@ -185,7 +185,8 @@ TEST_F(EngineTest, PendingQueueDropsOldestAndReplaysInOrder) {
   EXPECT_TRUE(engine().pending_messages().empty());
   // A replayed message counts once the broker has acknowledged it.
   EXPECT_TRUE(wait_until([&] { return m.count("mqtt_messages_published") == 3u; }));
-  EXPECT_EQ(messages_with(*cap, "Pending message replayed successfully (FR-009 §10.7)").size(), 3u);
+  EXPECT_TRUE(wait_until(
+      [&] { return messages_with(*cap, "Pending message replayed successfully (FR-009 §10.7)").size() == 3u; }));
 }
 
 TEST_F(EngineTest, AConnectionLostDuringTheReplayKeepsEveryMessageInOrder) {
@@ -219,7 +220,8 @@ TEST_F(EngineTest, AConnectionLostDuringTheReplayKeepsEveryMessageInOrder) {
   EXPECT_EQ(failed[0].fields[0], log::Field("queue_len", std::uint64_t{3}));  // p/2 back in front of p/3, p/4
   EXPECT_EQ(failed[0].fields[1].name, "error");
   EXPECT_FALSE(log::value_text(failed[0].fields[1].value).empty());
-  EXPECT_EQ(messages_with(*cap, "Pending message replayed successfully (FR-009 §10.7)").size(), 4u);
+  EXPECT_TRUE(wait_until(
+      [&] { return messages_with(*cap, "Pending message replayed successfully (FR-009 §10.7)").size() == 4u; }));
   // The message put back is not reported as lost with the connection.
   EXPECT_FALSE(cap->has_message("Unacknowledged QoS1/QoS2 publishes of the lost connection were dropped"));
 }
