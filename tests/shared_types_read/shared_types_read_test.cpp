@@ -41,6 +41,12 @@ TEST(SharedTypesRead, EveryRecordReadsAndPrints) {
       {"DiagnosticInfo", R"(["a.st",3,7,40,2,"missing semicolon","m","f"])", 0,
        R"(DiagnosticInfo { file_name: "a.st", line: 3, column: 7, offset: 40, severity: 2, )"
        R"(spelling: "missing semicolon", message: "m", full_message: "f" })"},
+      {"TamroMbMaster", R"([1,100,10,"",false,false,false,false,false,[{"i_func":3},[]],null])", 0,
+       R"(TamroMbMaster { i_unit_number: 1, i_response_timeout: 100, i_time_between_frames: 10, transmission: "", )"
+       R"(extended_channel_config: false, optimization_on: false, ascii_supported: false, )"
+       R"(autorestartcommunication: false, use_extended_function_codes: false, )"
+       R"(reqs: [TamroMbRequest, TamroMbRequest], master: None })"},
+      {"TamroMbRequest", R"({"i_slave_id":1,"i_slave_id":2})", 0, "TamroMbRequest"},
   };
   for (const auto& c : cases) {
     Process p({.exe = VELMARIS_READ_PATH, .args = {c.type}});

@@ -38,4 +38,9 @@ VEL_JSON_RECORD(TamroMbRequestConfig,
     (write_data_start, std::uint32_t));
 VEL_JSON_EXTERN_RECORD(TamroMbRequestConfig);
 
+// The request element of a `TamroMbMaster`: it declares no fields, so any object (members
+// skipped) or [] reads, and it prints as TamroMbRequest.
+VEL_JSON_MARKER(TamroMbRequest);
+VEL_JSON_EXTERN_RECORD(TamroMbRequest);
+
 }  // namespace vel::types
