@@ -2,6 +2,10 @@
 // read failures, unknown types, the list and the XML switch, with exact outputs and exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string_view>
+
 #include "run_read.hpp"
 #include "velmaris_read/registry.hpp"
 
@@ -56,6 +60,48 @@ TEST(VelmarisRead, ListsEveryRegisteredNameSortedOneALine) {
   }
   EXPECT_EQ(r.out, expected);
   EXPECT_NE(r.out.find("\nOtelCarrier\n"), std::string::npos);
+}
+
+// Every family of families.def contributes its types to the tool: one known type of each, which
+// the family's own entry function lists and the tool lists.  A family whose entry function the
+// link replaced with another family's loses its type from both.
+TEST(VelmarisRead, ListsATypeOfEveryFamily) {
+  const std::map<std::string_view, std::string_view> known = {
+      {"device_read_entries", "TamroDeviceIdentity"},
+      {"device_records_read_entries", "TamroMbMaster"},
+      {"error_read_entries", "ErrorDefinition"},
+      {"graphical_body_read_entries", "PbBody"},
+      {"library_read_entries", "LibraryProduct"},
+      {"mqtt_read_entries", "McpEnv"},
+      {"project_model_read_entries", "TProject"},
+      {"rte_types_read_entries", "PluginState"},
+      {"svg_read_entries", "Namedview"},
+      {"telemetry_read_entries", "TelemetryInitConfig"},
+  };
+  struct Family {
+    std::string_view fn;
+    std::span<const types::ReadEntry> entries;
+  };
+  const Family families[] = {
+#define VEL_READ_FAMILY(fn) {#fn, types::fn()},
+#include "velmaris_read/families.def"
+#undef VEL_READ_FAMILY
+  };
+  EXPECT_EQ(std::size(families), known.size()) << "name one type of each family of families.def here";
+
+  const ToolRun r = run_tool({"--list"});
+  ASSERT_EQ(r.status, 0);
+  for (const auto& f : families) {
+    const auto it = known.find(f.fn);
+    if (it == known.end()) {
+      ADD_FAILURE() << f.fn << ": name one of its types here";
+      continue;
+    }
+    EXPECT_TRUE(std::any_of(f.entries.begin(), f.entries.end(), [&](const auto& e) { return e.name == it->second; }))
+        << f.fn << " does not list " << it->second;
+    EXPECT_NE(("\n" + r.out).find("\n" + std::string(it->second) + "\n"), std::string::npos)
+        << f.fn << ": the tool does not list " << it->second;
+  }
 }
 
 TEST(VelmarisRead, SvgRecordsReadAndHaveNoXmlForm) {

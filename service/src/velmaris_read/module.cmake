@@ -6,6 +6,10 @@ target_link_libraries(vel_read_registry PUBLIC vel_types vel_telemetry_read_entr
 
 add_executable(velmaris-read ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(velmaris-read PRIVATE vel_read_registry)
+# The tool takes every object of the libraries that hold the families' entry functions, so two
+# families that define one function name fail the link ("multiple definition") instead of one of
+# them silently dropping out of the tool.
+set_property(TARGET velmaris-read PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,vel_types,vel_telemetry_read_entries")
 
 vel_test(read_registry_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/registry_test.cpp

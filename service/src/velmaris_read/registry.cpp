@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <vector>
 
-namespace vel::types {
-#define VEL_READ_FAMILY(fn) std::span<const ReadEntry> fn();
+namespace vel::service {
+
+namespace {
+// A function named twice in families.def would add its family twice: the names collide here.
+enum class FamilyName {
+#define VEL_READ_FAMILY(fn) fn,
 #include "velmaris_read/families.def"
 #undef VEL_READ_FAMILY
-}  // namespace vel::types
-
-namespace vel::service {
+};
+}  // namespace
 
 std::span<const types::ReadEntry> read_registry() {
   static const std::vector<types::ReadEntry> all = [] {

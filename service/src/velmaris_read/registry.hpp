@@ -7,6 +7,13 @@
 
 #include "types/read_entry.hpp"
 
+namespace vel::types {
+// Each family's own entry list, one function a line of families.def.
+#define VEL_READ_FAMILY(fn) std::span<const ReadEntry> fn();
+#include "velmaris_read/families.def"
+#undef VEL_READ_FAMILY
+}  // namespace vel::types
+
 namespace vel::service {
 
 // Every entry, sorted by name (byte order).  Built once, on first use.
