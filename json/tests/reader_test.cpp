@@ -217,7 +217,9 @@ TEST(ReadUnion, TupleVariants) {
 
 TEST(ReadUnion, AKeyThatIsNoStringIsAnInvalidVariantIdentifierWhereTheUnionSaysSo) {
   const Case cases[] = {
-      {R"({"At":{"x":1,"y":2}})", "ok: At(Point { x: 1, y: 2 })"},
+      {R"({"at":{"x":1,"y":2}})", "ok: At { x: 1, y: 2 }"},
+      {R"({"at":5})", "invalid type: integer `5`, expected struct variant Keyed::At at line 1 column 7"},
+      {R"({"at":[1]})", "invalid length 1, expected struct variant Keyed::At with 2 elements at line 1 column 9"},
       {R"({1:null})", "invalid type: integer `1`, expected variant identifier at line 1 column 2"},
       {R"({null:1})", "invalid type: null, expected variant identifier at line 1 column 5"},
       {R"({[1]:1})", "invalid type: sequence, expected variant identifier at line 1 column 1"},

@@ -122,12 +122,13 @@ struct Move : Union<Unit, std::tuple<std::int32_t, std::string>> {
 };
 constexpr auto json_meta(tag<Move>) { return union_of<Move>("Move", alt("Stay"), alt("Go")); }
 
-// A union whose object key is read as a variant identifier.
+// A union whose object key is read as a variant identifier, with a struct variant whose JSON
+// name differs from its declared name.
 struct Keyed : Union<Unit, Point> {
   using Union::Union;
 };
 constexpr auto json_meta(tag<Keyed>) {
-  return union_of<Keyed>("Keyed", alt("None"), alt("At")).identifier_keyed();
+  return union_of<Keyed>("Keyed", alt("None"), alt("at").printed_as("At").fields()).identifier_keyed();
 }
 
 // Recursion through a box and through a list.

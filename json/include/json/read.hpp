@@ -347,14 +347,14 @@ bool read_alternative(S& s, U& out, int form) {
     std::string type_text = "tuple variant ";
     type_text += meta.name;
     type_text += "::";
-    type_text += a.name;
+    type_text += a.printed_name();  // the declared name, also where the JSON name differs
     const std::size_t n = std::tuple_size_v<V>;
     return read_tuple(s, payload, type_text, type_text + " with " + std::to_string(n) + (n == 1 ? " element" : " elements"));
   } else if constexpr (a.kind == AltKind::struct_variant) {
     static_assert(RecordType<V>, "a struct variant carries a declared record");
     if (form == 0) return s.fail("invalid type: unit variant, expected struct variant");
     auto& payload = out.as_variant().template emplace<I>();
-    return read_record(s, meta_of<V>, RecordTexts{meta.name, a.name}, payload);
+    return read_record(s, meta_of<V>, RecordTexts{meta.name, a.printed_name()}, payload);
   } else {
     if (form == 0) return s.fail("invalid type: unit variant, expected newtype variant");
     auto& payload = out.as_variant().template emplace<I>();
