@@ -71,6 +71,7 @@ TEST(VelmarisRead, ListsATypeOfEveryFamily) {
       {"device_records_read_entries", "TamroMbMaster"},
       {"error_read_entries", "ErrorDefinition"},
       {"graphical_body_read_entries", "PbBody"},
+      {"hmi_read_entries", "HmiPropertyType"},
       {"iec61499_read_entries", "CommLink"},
       {"library_read_entries", "LibraryProduct"},
       {"mqtt_read_entries", "McpEnv"},
