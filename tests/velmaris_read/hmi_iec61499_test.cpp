@@ -11,11 +11,11 @@ namespace {
 TEST(VelmarisReadHmiIec61499, ListsEveryType) {
   expect_listed({"BatchWrite", "BehaviorBinding", "CommLink", "CommSegment", "DeploymentMapping",
                  "FbGroup", "FunctionBlockInstance", "HmiAlarmSeverity", "HmiAlarmStatusSettings",
-                 "HmiAttributeScope", "HmiDataToValueSettings", "HmiDataToValueType",
+                 "HmiAttributeScope", "HmiBehavior", "HmiBehaviorType", "HmiDataToValueSettings", "HmiDataToValueType",
                  "HmiGetAttributeValueSettings", "HmiGetValueAction", "HmiGetValueSettings",
-                 "HmiPropertyType", "HmiRpcSettings", "HmiTelemetryValueSettings", "HmiTheme",
+                 "HmiProperty", "HmiPropertyType", "HmiRpcSettings", "HmiTelemetryValueSettings", "HmiTheme",
                  "IecResource", "PbLcdRotation", "Position", "PropertyValue", "Size",
-                 "SubApplication", "WriteAction"});
+                 "StateMapping", "SubApplication", "WriteAction"});
 }
 
 TEST(VelmarisReadHmiIec61499, ReadsAndPrintsWithTheRecordsRules) {

@@ -1,6 +1,8 @@
 // velmaris-read entries of the HMI document model, one line per type.
 #include "ide_types/hmi/behavior_binding.hpp"
+#include "ide_types/hmi/hmi_behavior.hpp"
 #include "ide_types/hmi/hmi_get_value_settings.hpp"
+#include "ide_types/hmi/hmi_property.hpp"
 #include "ide_types/hmi/hmi_property_type.hpp"
 #include "ide_types/hmi/hmi_theme.hpp"
 #include "ide_types/hmi/pb_lcd_rotation.hpp"
@@ -17,11 +19,14 @@ std::span<const ReadEntry> hmi_read_entries() {
       read_entry<HmiAlarmSeverity>("HmiAlarmSeverity"),
       read_entry<HmiAlarmStatusSettings>("HmiAlarmStatusSettings"),
       read_entry<HmiAttributeScope>("HmiAttributeScope"),
+      read_entry<HmiBehavior>("HmiBehavior"),
+      read_entry<HmiBehaviorType>("HmiBehaviorType"),
       read_entry<HmiDataToValueSettings>("HmiDataToValueSettings"),
       read_entry<HmiDataToValueType>("HmiDataToValueType"),
       read_entry<HmiGetAttributeValueSettings>("HmiGetAttributeValueSettings"),
       read_entry<HmiGetValueAction>("HmiGetValueAction"),
       read_entry<HmiGetValueSettings>("HmiGetValueSettings"),
+      read_entry<HmiProperty>("HmiProperty"),
       read_entry<HmiPropertyType>("HmiPropertyType"),
       read_entry<HmiRpcSettings>("HmiRpcSettings"),
       read_entry<HmiTelemetryValueSettings>("HmiTelemetryValueSettings"),
@@ -30,6 +35,7 @@ std::span<const ReadEntry> hmi_read_entries() {
       read_entry<Position>("Position"),
       read_entry<PropertyValue>("PropertyValue"),
       read_entry<Size>("Size"),
+      read_entry<StateMapping>("StateMapping"),
       read_entry<WriteAction>("WriteAction"),
   };
   return entries;

@@ -1,0 +1,10 @@
+// The readers and printers of the catalogue's behaviour and property declarations, compiled once.
+#include "ide_types/hmi/hmi_behavior.hpp"
+#include "ide_types/hmi/hmi_property.hpp"
+
+namespace vel::types::hmi {
+VEL_JSON_INSTANTIATE(HmiBehaviorType);
+VEL_JSON_INSTANTIATE(StateMapping);
+VEL_JSON_INSTANTIATE(HmiBehavior);
+VEL_JSON_INSTANTIATE(HmiProperty);
+}  // namespace vel::types::hmi
