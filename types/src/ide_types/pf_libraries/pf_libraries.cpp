@@ -14,4 +14,6 @@ PfLibraries PfLibraries::from_item(const TamroPrjItem& item) {
   return out;
 }
 
+VEL_JSON_INSTANTIATE(PfLibraries);
+
 }  // namespace vel::types

@@ -36,5 +36,6 @@ constexpr auto json_meta(vel::json::tag<PfLibraries>) {
                    field("object_id", &L::object_id), field("name", &L::name),
                    field("handle_unknown", &L::handle_unknown));
 }
+VEL_JSON_EXTERN_RECORD(PfLibraries);
 
 }  // namespace vel::types

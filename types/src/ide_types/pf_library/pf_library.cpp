@@ -9,4 +9,6 @@ PfLibrary PfLibrary::from_item(const TamroPrjItem& item) {
   return out;
 }
 
+VEL_JSON_INSTANTIATE(PfLibrary);
+
 }  // namespace vel::types

@@ -40,5 +40,6 @@ constexpr auto json_meta(vel::json::tag<PfLibrary>) {
                    field("default_resolution", &L::default_resolution),
                    field("resolver_guid", &L::resolver_guid));
 }
+VEL_JSON_EXTERN_RECORD(PfLibrary);
 
 }  // namespace vel::types
