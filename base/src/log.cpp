@@ -258,7 +258,7 @@ void CapturingSubscriber::clear() {
   closed_.clear();
 }
 
-std::string format_line(const Event& e, bool with_time) {
+std::string format_line(const Event& e, bool with_time, Level spans_up_to) {
   std::string out;
   if (with_time) {
     auto t = e.time;
@@ -277,7 +277,8 @@ std::string format_line(const Event& e, bool with_time) {
   out += lvl;
   out += ' ';
   std::vector<const SpanData*> chain;
-  for (const SpanData* s = e.span.get(); s; s = s->parent.get()) chain.push_back(s);
+  for (const SpanData* s = e.span.get(); s; s = s->parent.get())
+    if (s->level <= spans_up_to) chain.push_back(s);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     out += (*it)->name;
     auto fs = (*it)->fields();

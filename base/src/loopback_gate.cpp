@@ -1,34 +1,13 @@
 #include "base/loopback_gate.hpp"
 
+#include "base/text.hpp"
+
 namespace vel::net {
 
 namespace {
 
-bool iequals_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool loopback_name(std::string_view name) {
-  return iequals_ascii(name, "localhost") || name == "127.0.0.1" || name == "[::1]";
-}
-
-// One to five digits with a value up to 65535.
-std::optional<std::uint16_t> parse_port(std::string_view s) {
-  if (s.empty() || s.size() > 5) return std::nullopt;
-  std::uint32_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  if (v > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(v);
+  return text::ascii_iequals(name, "localhost") || name == "127.0.0.1" || name == "[::1]";
 }
 
 }  // namespace
@@ -52,7 +31,8 @@ std::optional<LoopbackAuthority> loopback_authority(std::string_view a) {
   if (!loopback_name(name)) return std::nullopt;
   LoopbackAuthority out;
   if (port) {
-    out.port = parse_port(*port);
+    // At most five digits: "080" is a port, "0000080" is not a loopback authority.
+    if (port->size() <= 5) out.port = text::parse_u16(*port);
     if (!out.port) return std::nullopt;
   }
   return out;
@@ -60,9 +40,9 @@ std::optional<LoopbackAuthority> loopback_authority(std::string_view a) {
 
 bool loopback_origin(std::string_view origin) {
   std::string_view rest;
-  if (origin.size() > 7 && iequals_ascii(origin.substr(0, 7), "http://"))
+  if (origin.size() > 7 && text::ascii_iequals(origin.substr(0, 7), "http://"))
     rest = origin.substr(7);
-  else if (origin.size() > 8 && iequals_ascii(origin.substr(0, 8), "https://"))
+  else if (origin.size() > 8 && text::ascii_iequals(origin.substr(0, 8), "https://"))
     rest = origin.substr(8);
   else
     return false;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/system_error.hpp"
+#include "base/text.hpp"
 
 namespace vel::platform {
 
@@ -67,7 +68,7 @@ std::string IoError::debug() const {
   out += ", kind: ";
   out += kind();
   out += ", message: ";
-  out += debug_quote(std::generic_category().message(code));
+  out += vel::text::debug_quoted(std::generic_category().message(code));
   out += " }";
   return out;
 }
@@ -86,47 +87,11 @@ std::optional<std::filesystem::path> parent_dir(const std::filesystem::path& p) 
 
 unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
 
-bool is_valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  std::size_t n = s.size(), i = 0;
-  while (i < n) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    std::uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
 std::optional<std::string> env_var(const char* name) {
   const char* v = std::getenv(name);
   if (!v) return std::nullopt;
   std::string s(v);
-  if (!is_valid_utf8(s)) return std::nullopt;
+  if (!text::is_valid_utf8(s)) return std::nullopt;
   return s;
 }
 

@@ -19,6 +19,7 @@
 
 #include "base/fatal.hpp"
 #include "base/system_error.hpp"
+#include "base/text.hpp"
 
 namespace vel::rt {
 
@@ -167,7 +168,7 @@ std::string TaskOutcome::debug() const {
   switch (kind) {
     case Kind::Finished: return "Ok(())";
     case Kind::Cancelled: return "JoinError::Cancelled";
-    case Kind::Failed: return "JoinError::Panic(" + debug_quote(message) + ")";
+    case Kind::Failed: return "JoinError::Panic(" + vel::text::debug_quoted(message) + ")";
   }
   return {};
 }

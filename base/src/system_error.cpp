@@ -2,37 +2,13 @@
 
 #include <cstdio>
 
-namespace vel {
+#include "base/text.hpp"
 
-std::string debug_quote(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[12];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
+namespace vel {
 
 namespace {
 std::string with_payload(const char* name, const std::string& text) {
-  return std::string(name) + "(" + debug_quote(text) + ")";
+  return std::string(name) + "(" + vel::text::debug_quoted(text) + ")";
 }
 }  // namespace
 
@@ -114,7 +90,7 @@ std::string SystemError::debug() const {
     std::string operator()(const NetworkError& e) const { return "Network(" + e.debug() + ")"; }
     std::string operator()(const SerializationError& e) const { return "Serialization(" + e.debug() + ")"; }
     std::string operator()(const ContainerNotInitialized&) const { return "ContainerNotInitialized"; }
-    std::string operator()(const Internal& e) const { return "Internal(" + debug_quote(e.text) + ")"; }
+    std::string operator()(const Internal& e) const { return "Internal(" + vel::text::debug_quoted(e.text) + ")"; }
   };
   return std::visit(V{}, v_);
 }

@@ -53,14 +53,5 @@ TEST(Platform, EnvVarRejectsInvalidUtf8) {
   EXPECT_EQ(env_var("VEL_TEST_UNSET_XYZ"), std::nullopt);
 }
 
-TEST(Platform, Utf8Validation) {
-  EXPECT_TRUE(is_valid_utf8("plain ascii"));
-  EXPECT_TRUE(is_valid_utf8("\xF0\x9F\x98\x80"));
-  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));          // overlong
-  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
-  EXPECT_FALSE(is_valid_utf8("\xE4\xB8"));          // truncated
-}
-
 }  // namespace
 }  // namespace vel::platform

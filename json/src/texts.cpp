@@ -78,7 +78,7 @@ std::string describe_float(double v) {
 
 std::string describe_string(std::string_view text) {
   std::string s = "string ";
-  append_debug_string(s, text);
+  vel::text::append_debug_quoted(s, text);
   return s;
 }
 

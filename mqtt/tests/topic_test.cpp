@@ -23,7 +23,7 @@ TEST(MqttTopic, FilterMatching) {
       {"$SYS/+", "$SYS/x", true},  {"a/#", "a/$x", true},       {"A", "a", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(topic_matches(c.filter, c.topic), c.match) << c.filter << " vs " << c.topic;
+    EXPECT_EQ(subscription_matches(c.filter, c.topic), c.match) << c.filter << " vs " << c.topic;
 }
 
 TEST(MqttTopic, NameAndFilterRules) {

@@ -252,7 +252,9 @@ class Capture {
   std::shared_ptr<Subscriber> prev_;
 };
 
-// One human-readable line: "<time> <LEVEL> span{a=1}:span2: target: message k=v".
-std::string format_line(const Event& e, bool with_time = true);
+// One human-readable line: "<time> <LEVEL> span{a=1}:span2: target: message k=v".  The time is
+// UTC with microseconds ("2024-01-02T03:04:05.000006Z"); the enclosing spans are listed outermost
+// first, those above `spans_up_to` (less severe) left out.
+std::string format_line(const Event& e, bool with_time = true, Level spans_up_to = Level::Trace);
 
 }  // namespace vel::log

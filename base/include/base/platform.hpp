@@ -31,6 +31,5 @@ std::optional<std::filesystem::path> parent_dir(const std::filesystem::path& p);
 unsigned long process_id();
 // An environment variable as UTF-8 text; unset, or not valid UTF-8, gives nullopt.
 std::optional<std::string> env_var(const char* name);
-bool is_valid_utf8(std::string_view s);
 
 }  // namespace vel::platform

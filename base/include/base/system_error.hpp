@@ -2,16 +2,13 @@
 //
 // Each value has a display text (`display()`) and a debug form (`debug()`): the variant name alone
 // when it has no payload, else the name and the payload's debug form in parentheses; a text payload
-// shows as a double-quoted, escaped string.
+// shows in its debug form (text::debug_quoted).
 #pragma once
 
 #include <string>
 #include <variant>
 
 namespace vel {
-
-// Double-quoted debug form of a text: quotes, backslashes and control characters escaped.
-std::string debug_quote(std::string_view text);
 
 struct DatabaseError {
   enum class Kind { QueryFailed, NotFound, InvalidFilter, ConnectionError, OrmError };

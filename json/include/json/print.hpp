@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/text.hpp"
 #include "json/declare.hpp"
 #include "json/error.hpp"
 
@@ -30,11 +31,6 @@ namespace vel::json {
 // What a secret field prints in place of its value.
 inline constexpr std::string_view k_secret_placeholder = "<redacted>";
 
-// Decodes the UTF-8 sequence at text[i] (i < size): its code point, with its length in `len`; an
-// ill-formed byte gives U+FFFD and a length of 1.
-std::uint32_t decode_utf8(std::string_view text, std::size_t i, std::size_t& len);
-// Appends a text between double quotes with the escapes of the printed form.
-void append_debug_string(std::string& out, std::string_view text);
 // Appends the printed form of an any-JSON value.
 void append_printed_json(std::string& out, const nlohmann::json& value);
 
@@ -106,7 +102,7 @@ void print_any(std::string& out, const T& v) {
   if constexpr (std::is_same_v<T, bool>) {
     out += v ? "true" : "false";
   } else if constexpr (std::is_same_v<T, std::string>) {
-    append_debug_string(out, v);
+    vel::text::append_debug_quoted(out, v);
   } else if constexpr (std::is_integral_v<T>) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -202,7 +198,7 @@ void print_declared(std::string& out, const T& v) {
     } else {
       out += k_unknown_variant;
       out += '(';
-      append_debug_string(out, v.text);
+      vel::text::append_debug_quoted(out, v.text);
       out += ')';
     }
   } else if constexpr (NewtypeType<T>) {

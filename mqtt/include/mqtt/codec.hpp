@@ -19,7 +19,7 @@
 //     std::visit([](auto& p) { ... }, **r);                         // one whole packet
 //   }
 //
-//   // Topics: valid_topic_name, valid_topic_filter, topic_matches("a/+/#", "a/b/c") (topic.hpp).
+//   // Topics: valid_topic_name, valid_topic_filter, subscription_matches("a/+/#", "a/b/c") (topic.hpp).
 //
 // After a malformed packet the decoder stays failed: MQTT has no way to resynchronise a stream, so
 // the only sound reaction is to close that one connection.

@@ -18,9 +18,11 @@ bool valid_topic_name(std::string_view topic);
 // '+' only as a whole level, '#' only as the whole last level.
 bool valid_topic_filter(std::string_view filter);
 
-// True when the topic name `topic` matches the filter `filter`: '+' matches exactly one level,
-// '#' matches its parent level and any number of levels below it, and a filter whose first level
-// is a wildcard does not match a topic that begins with '$'.  Both arguments are assumed valid.
-bool topic_matches(std::string_view filter, std::string_view topic);
+// The broker's routing rule: true when the subscription filter `filter` matches the topic name
+// `topic`.  '+' matches exactly one level, '#' matches its parent level and any number of levels
+// below it, and a filter whose first level is a wildcard does not match a topic that begins with
+// '$'.  Both arguments are assumed valid.  (The client's handler dispatch applies its own rule,
+// `matches_topic` in engine/topic_match.hpp.)
+bool subscription_matches(std::string_view filter, std::string_view topic);
 
 }  // namespace vel::mqtt

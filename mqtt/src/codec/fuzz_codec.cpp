@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = in.find('\n');
   if (cut != std::string_view::npos) {
     std::string_view filter = in.substr(0, cut), topic = in.substr(cut + 1);
-    if (valid_topic_filter(filter) && valid_topic_name(topic)) (void)topic_matches(filter, topic);
-    if (valid_topic_name(filter) && !topic_matches(filter, filter)) std::abort();
+    if (valid_topic_filter(filter) && valid_topic_name(topic)) (void)subscription_matches(filter, topic);
+    if (valid_topic_name(filter) && !subscription_matches(filter, filter)) std::abort();
   }
   return 0;
 }

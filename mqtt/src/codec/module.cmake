@@ -22,7 +22,8 @@ if(VEL_FUZZ_CLANGXX AND VEL_FUZZ_WORKS)
     ${CMAKE_CURRENT_LIST_DIR}/packets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/encode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/decode.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/topic.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/topic.cpp
+    ${PROJECT_SOURCE_DIR}/base/src/utf8.cpp)
   file(GLOB vel_fuzz_headers ${PROJECT_SOURCE_DIR}/mqtt/include/mqtt/*.hpp)
   add_custom_command(OUTPUT ${vel_fuzz_out}
     COMMAND ${VEL_FUZZ_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined

@@ -3,44 +3,14 @@
 
 #include <cstdint>
 
+#include "base/text.hpp"
 #include "mqtt/byte_reader.hpp"
 #include "mqtt/codec.hpp"
 
 namespace vel::mqtt {
 
 bool valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      if (c == 0) return false;
-      ++i;
-      continue;
-    }
-    std::uint32_t cp = 0;
-    std::size_t len = 0;
-    std::uint32_t min = 0;
-    if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F, len = 2, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F, len = 3, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07, len = 4, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      unsigned char cc = p[i + k];
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
+  return s.find('\0') == std::string_view::npos && text::is_valid_utf8(s);
 }
 
 bool valid_topic_name(std::string_view topic) {
@@ -65,7 +35,7 @@ bool valid_topic_filter(std::string_view filter) {
   return valid_utf8(filter);
 }
 
-bool topic_matches(std::string_view filter, std::string_view topic) {
+bool subscription_matches(std::string_view filter, std::string_view topic) {
   if (!topic.empty() && topic.front() == '$' && !filter.empty() &&
       (filter.front() == '+' || filter.front() == '#'))
     return false;

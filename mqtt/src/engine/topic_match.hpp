@@ -1,4 +1,5 @@
-// MQTT topic-filter matching for handler dispatch.
+// The client's handler dispatch rule for topic filters.  It differs from the broker's routing rule
+// (`subscription_matches` in mqtt/topic.hpp) on '$' topics and on wildcards inside a level.
 #pragma once
 
 #include <string_view>

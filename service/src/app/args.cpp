@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/platform.hpp"
+#include "base/text.hpp"
 
 namespace vel::app {
 
@@ -45,14 +46,7 @@ ParseOutcome reject(const std::string& message) {
 // An integer from 0 to 65535: decimal digits with one optional leading "+".
 std::optional<std::uint16_t> parse_u16(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  std::uint32_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint32_t>(c - '0');
-    if (v > 65535) return std::nullopt;
-  }
-  return static_cast<std::uint16_t>(v);
+  return text::parse_u16(s);
 }
 
 }  // namespace
@@ -73,7 +67,7 @@ ParseOutcome parse_args(const std::vector<std::string>& argv) {
   for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::string& a = argv[i];
     if (options_ended || a.size() < 2 || a[0] != '-') {
-      if (!platform::is_valid_utf8(a)) return reject("invalid UTF-8 was detected in an argument");
+      if (!text::is_valid_utf8(a)) return reject("invalid UTF-8 was detected in an argument");
       return reject("unexpected argument '" + a + "' found");
     }
     if (a == "--") {
@@ -86,7 +80,7 @@ ParseOutcome parse_args(const std::vector<std::string>& argv) {
                           .out = std::string(kCommandName) + " " + kCommandVersion + "\n"};
     if (a[1] != '-') {
       // Short options other than -h and -V do not exist.
-      if (!platform::is_valid_utf8(a)) return reject("invalid UTF-8 was detected in an argument");
+      if (!text::is_valid_utf8(a)) return reject("invalid UTF-8 was detected in an argument");
       return reject("unexpected argument '" + a + "' found");
     }
 
@@ -100,7 +94,7 @@ ParseOutcome parse_args(const std::vector<std::string>& argv) {
     for (std::size_t k = 0; k < kOptions.size(); ++k)
       if (kOptions[k].name == body) idx = k;
     if (idx == kOptions.size()) {
-      if (!platform::is_valid_utf8(a)) return reject("invalid UTF-8 was detected in an argument");
+      if (!text::is_valid_utf8(a)) return reject("invalid UTF-8 was detected in an argument");
       return reject("unexpected argument '--" + std::string(body) + "' found");
     }
     const OptionSpec& opt = kOptions[idx];
@@ -125,7 +119,7 @@ ParseOutcome parse_args(const std::vector<std::string>& argv) {
         return reject("a value is required for '" + display_name(opt) + "' but none was supplied");
       value = argv[++i];
     }
-    if (!platform::is_valid_utf8(value))
+    if (!text::is_valid_utf8(value))
       return reject("invalid UTF-8 was detected in the value of '" + display_name(opt) + "'");
 
     if (opt.kind == Kind::U16) {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "base/text.hpp"
+
 namespace vel::entity {
 namespace {
 
@@ -22,39 +24,6 @@ std::string camel_of(std::string_view snake) {
 }
 
 }  // namespace
-
-bool valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* e = p + s.size();
-  while (p < e) {
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int n;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (e - p <= n) return false;
-    if (p[1] < lo || p[1] > hi) return false;
-    for (int i = 2; i <= n; ++i)
-      if ((p[i] & 0xC0) != 0x80) return false;
-    p += n + 1;
-  }
-  return true;
-}
 
 namespace {
 
@@ -98,7 +67,7 @@ Result<Value> read_value(const db::Statement& st, int pos, const Column& col, st
     case Kind::Text: {
       if (type == SQLITE_BLOB) return decode_error(label, "expected text, found a blob");
       std::string_view t = st.column_text(pos);
-      if (!valid_utf8(t)) return decode_error(label, "text is not valid UTF-8");
+      if (!text::is_valid_utf8(t)) return decode_error(label, "text is not valid UTF-8");
       return Value{std::string(t)};
     }
     case Kind::Bytes: {

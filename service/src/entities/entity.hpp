@@ -153,9 +153,6 @@ class ActiveRecord {
 // or without zone for `Kind::DateTime`; booleans as 0 or 1).
 void bind_value(db::Statement& st, int index, const Value& v, Kind kind);
 
-// True when `s` is well-formed UTF-8 (no overlongs, surrogates or values above U+10FFFF).
-bool valid_utf8(std::string_view s);
-
 // SQL identifier in double quotes (names are this program's own; quotes are doubled anyway).
 std::string quote_ident(std::string_view name);
 

@@ -1,10 +1,7 @@
 #include "library_scan/package.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include "base/platform.hpp"
-#include "ide_types/tamro_prj_item/utf8_lossy.hpp"
+#include "base/text.hpp"
 #include "json/record.hpp"
 
 namespace vel::service::library_scan {
@@ -21,22 +18,9 @@ std::optional<Error> open_error(const ZqvFailure& f, const std::string& shown) {
   }
 }
 
-// True when the text holds a character other than Unicode white space.
-bool has_non_white_space(std::string_view s) {
-  const auto* b = reinterpret_cast<const std::uint8_t*>(s.data());
-  const auto n = static_cast<std::int32_t>(s.size());
-  std::int32_t i = 0;
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(b, i, n, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-std::string display_path(const std::filesystem::path& p) { return types::utf8_lossy(p.native()); }
+std::string display_path(const std::filesystem::path& p) { return text::utf8_lossy(p.native()); }
 
 Result<ScannedLibrary> parse_zqv_manifest(const std::filesystem::path& path, const ReadLimits& limits) {
   const std::string shown = display_path(path);
@@ -48,7 +32,7 @@ Result<ScannedLibrary> parse_zqv_manifest(const std::filesystem::path& path, con
   }
   const Bytes& bytes = std::get<Bytes>(read);
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!platform::is_valid_utf8(text))
+  if (!text::is_valid_utf8(text))
     return with_cause("读取 manifest.json 失败: " + shown, "stream did not contain valid UTF-8");
 
   types::TamroLibrary manifest;
@@ -58,7 +42,7 @@ Result<ScannedLibrary> parse_zqv_manifest(const std::filesystem::path& path, con
   ScannedLibrary lib;
   lib.path = path;
   lib.name = manifest.name;
-  if (has_non_white_space(manifest.version)) lib.version = manifest.version;
+  if (!text::only_white_space(manifest.version)) lib.version = manifest.version;
   lib.description = manifest.description;
   lib.manifest = std::move(manifest);
   return lib;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/platform.hpp"
+#include "base/text.hpp"
 #include "json/print.hpp"
 #include "library_scan/upsert.hpp"
 #include "services/container/factories.hpp"
@@ -39,7 +40,7 @@ log::Field text(const char* name, std::string value) { return log::Field(name, l
 // The debug form of a path: its text quoted with escapes.
 std::string debug_path(const std::filesystem::path& p) {
   std::string out;
-  vel::json::append_debug_string(out, display_path(p));
+  vel::text::append_debug_quoted(out, display_path(p));
   return out;
 }
 

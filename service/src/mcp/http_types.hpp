@@ -35,6 +35,4 @@ struct HttpReply {
   std::optional<std::string_view> header(std::string_view name) const;
 };
 
-bool iequals(std::string_view a, std::string_view b);
-
 }  // namespace vel::mcp

@@ -1,17 +1,12 @@
 #include "tamro_library_erp/odoo_env.hpp"
 
-#include <cstdlib>
-#include <string_view>
-
-#include "entities/entity.hpp"
+#include "base/platform.hpp"
 
 namespace vel::tamro_library_erp {
 namespace {
 
 std::string setting(const char* name, std::string fallback) {
-  const char* v = std::getenv(name);
-  if (!v || !entity::valid_utf8(v)) return fallback;
-  return v;
+  return platform::env_var(name).value_or(std::move(fallback));
 }
 
 }  // namespace

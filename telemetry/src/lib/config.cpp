@@ -1,6 +1,5 @@
 // The telemetry settings: defaults from the environment, the printed form, the metric kinds.
-#include <cstdlib>
-
+#include "base/platform.hpp"
 #include "json/record.hpp"
 
 #include "telemetry/service.hpp"
@@ -8,65 +7,17 @@
 
 namespace vel::telemetry {
 
-namespace {
-
-// True when `s` is well-formed UTF-8.
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n;  // continuation bytes
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if ((c & 0xe0) == 0xc0) {
-      n = 1;
-      cp = c & 0x1f;
-    } else if ((c & 0xf0) == 0xe0) {
-      n = 2;
-      cp = c & 0x0f;
-    } else if ((c & 0xf8) == 0xf0) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3f);
-    }
-    if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) ||
-        cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
-      return false;
-    i += n + 1;
-  }
-  return true;
-}
-
-// The variable's value when it is set and valid text (the empty text included).
-std::optional<std::string> env_text(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v || !valid_utf8(v)) return std::nullopt;
-  return std::string(v);
-}
-
-}  // namespace
-
 std::optional<std::string> deployment_collector_credential() {
-  auto v = env_text("OBSERVE_COLLECTOR_AUTHORIZATION");
+  auto v = platform::env_var("OBSERVE_COLLECTOR_AUTHORIZATION");
   if (!v || v->empty()) return std::nullopt;
   return v;
 }
 
 TelemetryInitConfig TelemetryInitConfig::defaults() {
   TelemetryInitConfig c;
-  if (auto v = env_text("OTEL_EXPORTER_OTLP_ENDPOINT"))
+  if (auto v = platform::env_var("OTEL_EXPORTER_OTLP_ENDPOINT"))
     c.collector_endpoint = *v;
-  else if (auto w = env_text("OBSERVE_COLLECTOR_ENDPOINT"))
+  else if (auto w = platform::env_var("OBSERVE_COLLECTOR_ENDPOINT"))
     c.collector_endpoint = *w;
   else
     c.collector_endpoint = builtin_collector_endpoint();

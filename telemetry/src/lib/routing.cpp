@@ -143,51 +143,7 @@ bool span_target_hidden(std::string_view target, bool suppress_network_spans) {
   return false;
 }
 
-std::string error_log_line(const log::Event& e) {
-  std::string out;
-  auto secs = std::chrono::time_point_cast<std::chrono::seconds>(e.time);
-  auto us = std::chrono::duration_cast<std::chrono::microseconds>(e.time - secs).count();
-  std::time_t tt = std::chrono::system_clock::to_time_t(secs);
-  std::tm tm{};
-  gmtime_r(&tt, &tm);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%06ldZ ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long>(us));
-  out += buf;
-  std::string_view lvl = log::level_name(e.level);
-  for (std::size_t i = lvl.size(); i < 5; ++i) out += ' ';
-  out += lvl;
-  out += ' ';
-  std::vector<const log::SpanData*> chain;
-  for (const log::SpanData* s = e.span.get(); s; s = s->parent.get())
-    if (s->level <= log::Level::Warn) chain.push_back(s);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    out += (*it)->name;
-    auto fs = (*it)->fields();
-    if (!fs.empty()) {
-      out += '{';
-      for (std::size_t i = 0; i < fs.size(); ++i) {
-        if (i) out += ' ';
-        out += fs[i].name;
-        out += '=';
-        out += log::value_text(fs[i].value);
-      }
-      out += '}';
-    }
-    out += ':';
-  }
-  if (!chain.empty()) out += ' ';
-  out += e.target;
-  out += ": ";
-  out += e.message;
-  for (const auto& f : e.fields) {
-    out += ' ';
-    out += f.name;
-    out += '=';
-    out += log::value_text(f.value);
-  }
-  return out;
-}
+std::string error_log_line(const log::Event& e) { return log::format_line(e, true, log::Level::Warn); }
 
 void RoutingSubscriber::set_layers(Layers layers) {
   layers_.store(std::make_shared<const Layers>(std::move(layers)));

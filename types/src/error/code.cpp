@@ -61,7 +61,7 @@ std::string_view ErrorCode::sequence() const {
 
 std::string InvalidErrorCode::display() const {
   std::string out = "错误编号格式非法: ";
-  vel::json::append_debug_string(out, text_);
+  vel::text::append_debug_quoted(out, text_);
   out += "（期望 <DOMAIN>-<CATEGORY>-<NNN>，DOMAIN 2-5 位大写字母 / CATEGORY 2-6 位大写字母 / NNN 3 位数字）";
   return out;
 }

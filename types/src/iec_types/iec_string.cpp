@@ -1,6 +1,6 @@
 #include "iec_types/iec_string.hpp"
 
-#include "json/print.hpp"
+#include "base/text.hpp"
 
 namespace vel::types::iec_types::detail {
 
@@ -9,7 +9,7 @@ std::array<std::uint8_t, 128> iec_string_layout(std::string_view utf8) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < utf8.size() && count < k_iec_string_max_chars;) {
     std::size_t len = 1;
-    const std::uint32_t cp = vel::json::decode_utf8(utf8, i, len);
+    const std::uint32_t cp = vel::text::decode_utf8(utf8, i, len);
     out[1 + count++] = static_cast<std::uint8_t>(cp & 0xFF);
     i += len;
   }

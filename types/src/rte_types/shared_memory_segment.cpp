@@ -161,7 +161,7 @@ error::TamroResult<SharedMemorySegment> SharedMemorySegment::create(
   if (!persistence_path) {
     if (name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
       std::string details = "共享内存段名称不能包含 \"/\" 或 NUL: ";
-      vel::json::append_debug_string(details, name);
+      vel::text::append_debug_quoted(details, name);
       return io_failure(std::move(details));
     }
     auto created = create_temporary(name);

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/platform.hpp"
+#include "base/text.hpp"
 #include "json/print.hpp"
 #include "unicode_case/unicode_case.hpp"
 
@@ -89,7 +90,7 @@ std::string join(const std::vector<std::string_view>& lines) {
 // The first character of `part` in upper case, the rest unchanged.
 std::string capitalise(std::string_view part) {
   std::size_t len = 1;
-  vel::json::decode_utf8(part, 0, len);
+  vel::text::decode_utf8(part, 0, len);
   return unicode_upper(part.substr(0, len)) + std::string(part.substr(len));
 }
 
@@ -113,7 +114,7 @@ std::optional<vel::platform::IoError> read_whole(const std::string& path, std::s
 
 std::string debug_quoted(std::string_view s) {
   std::string out;
-  vel::json::append_debug_string(out, s);
+  vel::text::append_debug_quoted(out, s);
   return out;
 }
 
@@ -154,7 +155,7 @@ std::string apply(std::string_view rule, std::string_view name) {
     std::size_t i = 0;
     while (i < name.size()) {
       std::size_t len = 1;
-      vel::json::decode_utf8(name, i, len);
+      vel::text::decode_utf8(name, i, len);
       const std::string_view ch = name.substr(i, len);
       const std::string lower = unicode_lower(ch);
       if (i > 0 && lower != ch && unicode_upper(ch) == ch) out += '_';  // an upper-case character

@@ -1,6 +1,6 @@
 #include "de/event.hpp"
 
-#include "base/system_error.hpp"
+#include "base/text.hpp"
 
 namespace vel::xml::de {
 
@@ -26,7 +26,7 @@ std::string debug_string(const XmlEvent& event) {
     }
     std::string operator()(const EndDocument&) const { return "EndDocument"; }
     std::string operator()(const ProcessingInstruction& e) const {
-      return "ProcessingInstruction(" + e.name + (e.data ? " " + debug_quote(*e.data) : "") + ")";
+      return "ProcessingInstruction(" + e.name + (e.data ? " " + vel::text::debug_quoted(*e.data) : "") + ")";
     }
     std::string operator()(const StartElement& e) const {
       std::string s = "StartElement(" + e.name.written();
@@ -36,17 +36,17 @@ std::string debug_string(const XmlEvent& event) {
           if (i) s += ", ";
           s += e.attributes[i].name.written();
           s += '=';
-          s += debug_quote(e.attributes[i].value);
+          s += vel::text::debug_quoted(e.attributes[i].value);
         }
         s += ']';
       }
       return s + ")";
     }
     std::string operator()(const EndElement& e) const { return "EndElement(" + e.name.written() + ")"; }
-    std::string operator()(const CData& e) const { return "CData(" + debug_quote(e.text) + ")"; }
-    std::string operator()(const Comment& e) const { return "Comment(" + debug_quote(e.text) + ")"; }
-    std::string operator()(const Characters& e) const { return "Characters(" + debug_quote(e.text) + ")"; }
-    std::string operator()(const Whitespace& e) const { return "Whitespace(" + debug_quote(e.text) + ")"; }
+    std::string operator()(const CData& e) const { return "CData(" + vel::text::debug_quoted(e.text) + ")"; }
+    std::string operator()(const Comment& e) const { return "Comment(" + vel::text::debug_quoted(e.text) + ")"; }
+    std::string operator()(const Characters& e) const { return "Characters(" + vel::text::debug_quoted(e.text) + ")"; }
+    std::string operator()(const Whitespace& e) const { return "Whitespace(" + vel::text::debug_quoted(e.text) + ")"; }
   };
   return std::visit(Render{}, event);
 }

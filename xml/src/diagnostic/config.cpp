@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/platform.hpp"
 #include "diagnostic/unicode.hpp"
 
 namespace vel::xml::diagnostic {
@@ -40,11 +41,7 @@ bool DiagnosticConfigUpdate::is_empty() const {
 namespace {
 
 // The variable's value when it is set and valid UTF-8.
-std::optional<std::string> env_text(const char* var) {
-  const char* v = std::getenv(var);
-  if (!v || !is_valid_utf8(v)) return std::nullopt;
-  return std::string(v);
-}
+std::optional<std::string> env_text(const char* var) { return platform::env_var(var); }
 
 // "true" in any letter case, or exactly "1"; every other set value is false.
 std::optional<bool> env_switch(const char* var) {

@@ -6,28 +6,6 @@
 
 namespace vel::xml::diagnostic {
 
-char32_t decode_utf8(std::string_view text, std::size_t i, std::size_t& len) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = byte(i);
-  len = 1;
-  if (c < 0x80) return c;
-  std::size_t need = 0;
-  char32_t cp = 0, min = 0;
-  if (c >= 0xC2 && c <= 0xDF) { need = 1; cp = c & 0x1F; min = 0x80; }
-  else if (c >= 0xE0 && c <= 0xEF) { need = 2; cp = c & 0x0F; min = 0x800; }
-  else if (c >= 0xF0 && c <= 0xF4) { need = 3; cp = c & 0x07; min = 0x10000; }
-  else return kReplacement;
-  if (i + need >= text.size()) return kReplacement;
-  for (std::size_t k = 1; k <= need; ++k) {
-    const unsigned char cc = byte(i + k);
-    if ((cc & 0xC0) != 0x80) return kReplacement;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
-  len = need + 1;
-  return cp;
-}
-
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -44,17 +22,6 @@ void append_utf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t len = 1;
-    if (decode_utf8(text, i, len) == kReplacement && len == 1 &&
-        static_cast<unsigned char>(text[i]) >= 0x80)
-      return false;
-    i += len;
-  }
-  return true;
 }
 
 std::string to_lower(std::string_view text) {
@@ -81,11 +48,6 @@ std::string to_lower(std::string_view text) {
 
 bool contains_ignore_case(std::string_view haystack, std::string_view needle) {
   return to_lower(haystack).find(to_lower(needle)) != std::string::npos;
-}
-
-bool is_white_space(char32_t cp) {
-  if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D);
-  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE) != 0;
 }
 
 bool is_alphanumeric(char32_t cp) {

@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "base/system_error.hpp"
+#include "base/text.hpp"
 
 namespace vel::service {
 
@@ -71,8 +72,8 @@ std::string ConfigService::debug() const {
       "ConfigService {{ url: {}, port: {}, service_name: {}, service_version: {}, "
       "service_namespace: {}, deployment_environment: {}, sample_rate: {}, batch_config: {}, "
       "timeout_config: {} }}",
-      debug_quote(url_), port_, debug_quote(service_name_), debug_quote(service_version_),
-      debug_quote(service_namespace_), debug_quote(deployment_environment_),
+      vel::text::debug_quoted(url_), port_, vel::text::debug_quoted(service_name_), vel::text::debug_quoted(service_version_),
+      vel::text::debug_quoted(service_namespace_), vel::text::debug_quoted(deployment_environment_),
       debug_float(sample_rate_), batch_config_.debug(), timeout_config_.debug());
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "entities/sys_software_release.hpp"
 #include "entities/tamro_datatypes.hpp"
 #include "entities/tamro_device.hpp"
@@ -100,30 +101,8 @@ const std::array<SearchSpec, 9>& searches() {
 
 // ---- span fields in their debug forms ----
 
-std::string dbg_quote(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[12];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-  return out;
-}
 std::string dbg(const OptId& v) { return v ? "Some(" + std::to_string(*v) + ")" : "None"; }
-std::string dbg(const OptText& v) { return v ? "Some(" + dbg_quote(*v) + ")" : "None"; }
+std::string dbg(const OptText& v) { return v ? "Some(" + vel::text::debug_quoted(*v) + ")" : "None"; }
 std::string dbg(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
 std::string dbg(const std::optional<Json>& v) { return v ? "Some(" + dbg(*v) + ")" : "None"; }
 

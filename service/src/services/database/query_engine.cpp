@@ -4,45 +4,14 @@
 #include <limits>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 
 namespace vel::service::query {
 namespace {
 
 constexpr std::string_view kTarget = "sendraco::services::database";
 
-bool white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 }  // namespace
-
-bool is_blank(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    char32_t c;
-    std::size_t n;
-    if (b < 0x80) {
-      c = b;
-      n = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F;
-      n = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F;
-      n = 3;
-    } else {
-      return false;  // four-byte characters hold no white space
-    }
-    if (i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    if (!white_space(c)) return false;
-    i += n;
-  }
-  return true;
-}
 
 std::optional<std::int64_t> json_integer(const Json& v) {
   if (v.is_number_unsigned()) {
@@ -88,7 +57,7 @@ Result<Json> run_lookup(db::Pool& pool, const LookupSpec& spec, std::optional<st
   for (std::size_t i = 0; i < spec.text_columns.size() && i < texts.size(); ++i) {
     const auto& t = *texts[i];
     if (!t) continue;
-    if (spec.blank != BlankText::AsAnyText && is_blank(*t)) {
+    if (spec.blank != BlankText::AsAnyText && text::only_white_space(*t)) {
       if (spec.blank == BlankText::EndsEmpty) return Json::array();
       continue;
     }
@@ -110,7 +79,7 @@ Result<Json> run_search(db::Pool& pool, const SearchSpec& spec, const Json& filt
       switch (k.kind) {
         case KeyKind::Text:
           if (!v.is_string()) break;
-          if (k.blank_ends_empty && is_blank(v.get_ref<const std::string&>())) return Json::array();
+          if (k.blank_ends_empty && text::only_white_space(v.get_ref<const std::string&>())) return Json::array();
           sel.add(k.column, k.op, v.get<std::string>());
           break;
         case KeyKind::Integer:

@@ -70,7 +70,5 @@ Result<Json> run_select(db::Pool& pool, const entity::Select& sel);
 std::optional<std::int64_t> json_integer(const Json& v);
 // A JSON integer that is not negative, saturated to the signed 64-bit range for binding.
 std::optional<std::int64_t> json_count(const Json& v);
-// True when `s` is empty or only characters with the Unicode White_Space property.
-bool is_blank(std::string_view s);
 
 }  // namespace vel::service::query

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/text.hpp"
 #include "services/database/query_engine.hpp"
 #include "services/database/version.hpp"
 
@@ -137,7 +138,7 @@ Json lookup(Rows rows, const char* id_member, OptId id, const char* text_member,
             bool blank_empty) {
   if (id) int_eq(rows, id_member, *id);
   if (text) {
-    if (blank_empty && query::is_blank(*text)) return Json::array();
+    if (blank_empty && text::only_white_space(*text)) return Json::array();
     text_contains(rows, text_member, *text);
   }
   return array(std::move(rows));
@@ -196,7 +197,7 @@ rt::Task<Result<Json>> MockDatabaseService::search_pous(Json filters) {
     applied = true;
   }
   if (auto n = text_key(filters, "name")) {
-    if (query::is_blank(*n)) co_return Json::array();
+    if (text::only_white_space(*n)) co_return Json::array();
     text_contains(rows, "name", *n);
     applied = true;
   }

@@ -601,7 +601,7 @@ struct Broker::Impl : std::enable_shared_from_this<Broker::Impl> {
     // Retained messages for the new subscriptions follow the SUBACK.
     for (const auto& [filter, qos] : granted) {
       for (const auto& [topic, msg] : retained)
-        if (topic_matches(filter, topic)) deliver(s, msg, min_qos(msg->qos, qos), true, nullptr);
+        if (subscription_matches(filter, topic)) deliver(s, msg, min_qos(msg->qos, qos), true, nullptr);
     }
   }
 

@@ -3,6 +3,8 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "base/text.hpp"
+
 namespace vel::types {
 
 std::string_view schema_type_name(SchemaType s) {
@@ -24,7 +26,7 @@ std::optional<SchemaType> schema_type_from_str_name(std::string_view text) {
 
 std::string UnknownSchemaType::display() const {
   std::string out = "unknown schema type: ";
-  vel::json::append_debug_string(out, text);
+  vel::text::append_debug_quoted(out, text);
   return out;
 }
 

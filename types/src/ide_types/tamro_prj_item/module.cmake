@@ -1,4 +1,3 @@
 target_sources(vel_types PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/tamro_prj_item.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/prj_item_paths.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/utf8_lossy.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/prj_item_paths.cpp)

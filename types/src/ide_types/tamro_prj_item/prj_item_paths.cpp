@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ide_types/tamro_prj_item/utf8_lossy.hpp"
+#include "base/text.hpp"
 
 namespace vel::types {
 namespace {
@@ -117,7 +117,7 @@ std::optional<std::string> item_file_path(std::string_view filename, TamroObject
     p += filename;
   }
   set_extension(p, ext->substr(1));
-  std::string text = utf8_lossy(p);
+  std::string text = vel::text::utf8_lossy(p);
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
 }

@@ -3,7 +3,6 @@
 
 #include "ide_types/tamro_prj_item/prj_item_paths.hpp"
 #include "ide_types/tamro_prj_item/tamro_prj_item.hpp"
-#include "ide_types/tamro_prj_item/utf8_lossy.hpp"
 #include "support.hpp"
 
 namespace vel::types {
@@ -170,18 +169,6 @@ TEST(TamroPrjItemTest, AddChildrenPlacesCopiesUnderOuterMatchesOnly) {
   TamroPrjItem hosted = node("f", PlugInType::beremiz, SchemaType::file);
   hosted.add_children(PlugInType::beremiz, SchemaType::file, "f", node("c"));
   EXPECT_EQ(hosted.children.size(), 1u);
-}
-
-TEST(Utf8LossyTest, ReplacesEachMaximalIllFormedPart) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"abc", "abc"},
-      {"\xE9\xA1\xB5", "\xE9\xA1\xB5"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xE9\xA1", "\xEF\xBF\xBD"},                          // a truncated sequence is one
-      {"\xF0\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong: each byte
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate: each byte
-  };
-  for (const auto& [in, want] : cases) EXPECT_EQ(utf8_lossy(in), want);
 }
 
 }  // namespace
