@@ -9,7 +9,10 @@ if(VEL_FUZZ_CLANGXX AND VEL_FUZZ_WORKS)
     ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/from_reader_fuzz.cpp
     ${xml_fuzz_lib_sources}
     ${PROJECT_SOURCE_DIR}/base/src/log.cpp
-    ${PROJECT_SOURCE_DIR}/base/src/system_error.cpp)
+    ${PROJECT_SOURCE_DIR}/base/src/system_error.cpp
+    ${PROJECT_SOURCE_DIR}/base/src/platform.cpp
+    ${PROJECT_SOURCE_DIR}/base/src/utf8.cpp
+    ${PROJECT_SOURCE_DIR}/base/src/debug_quote.cpp)
   file(GLOB xml_fuzz_headers ${CMAKE_CURRENT_SOURCE_DIR}/src/*/*.hpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.hpp)
   add_custom_command(OUTPUT ${xml_fuzz_out}
     COMMAND ${VEL_FUZZ_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
