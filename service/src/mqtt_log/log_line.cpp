@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "base/text.hpp"
 #include "ide_types/mqtt/msg.hpp"
 #include "types/read_entry.hpp"
 
@@ -33,7 +34,7 @@ std::string log_line(std::chrono::system_clock::time_point t, std::string_view t
   std::string line = time_stamp(t);
   line += ": ";
   std::string quoted;
-  vel::json::append_debug_string(quoted, topic);
+  vel::text::append_debug_quoted(quoted, topic);
   line.append(quoted, 1, quoted.size() - 2);  // without the quotes
   line += ' ';
   auto msg = vel::types::read_json_printed<vel::types::Msg>(payload);
@@ -41,7 +42,7 @@ std::string log_line(std::chrono::system_clock::time_point t, std::string_view t
     line += msg.text;
   } else {
     line += "Unreadable(";
-    vel::json::append_debug_string(line, msg.text);
+    vel::text::append_debug_quoted(line, msg.text);
     line += ')';
   }
   line += '\n';

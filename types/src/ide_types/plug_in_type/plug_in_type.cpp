@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "base/text.hpp"
+
 namespace vel::types {
 namespace {
 
@@ -45,7 +47,7 @@ std::optional<PlugInType> plug_in_type_from_str_name(std::string_view text) {
 
 std::string UnknownPlugInType::display() const {
   std::string out = "unknown plugin type: ";
-  vel::json::append_debug_string(out, text);
+  vel::text::append_debug_quoted(out, text);
   return out;
 }
 
