@@ -53,10 +53,10 @@ HttpReply rpc_error_reply(int status, int code, std::string message) {
   return json_reply(status, make_error(nullptr, RpcError{code, std::move(message), {}}));
 }
 
-HttpRouter::HttpRouter(HandlerFactory factory, HttpSettings settings, std::uint16_t bound_port)
+HttpRouter::HttpRouter(HandlerPtr handler, HttpSettings settings, std::uint16_t bound_port)
     : settings_(settings),
       port_(bound_port),
-      sessions_(std::move(factory), settings.max_sessions, settings.session_idle_expiry) {}
+      sessions_(std::move(handler), settings.max_sessions, settings.session_idle_expiry) {}
 
 rt::Task<HttpReply> HttpRouter::route(const HttpRequest& req) {
   // The gate comes first: a page in a browser must not reach the service by DNS rebinding.

@@ -37,7 +37,7 @@ struct HttpSettings {
 
 class HttpRouter {
  public:
-  HttpRouter(HandlerFactory factory, HttpSettings settings, std::uint16_t bound_port);
+  HttpRouter(HandlerPtr handler, HttpSettings settings, std::uint16_t bound_port);
 
   rt::Task<HttpReply> route(const HttpRequest& req);
 

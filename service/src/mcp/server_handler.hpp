@@ -18,7 +18,7 @@ inline constexpr const char* kProtocolVersion = "2025-11-25";
 // Revisions whose "MCP-Protocol-Version" header a transport accepts.
 bool is_known_protocol_version(std::string_view v);
 
-// Thread safety: a handler is immutable after construction; each session holds its own copy.
+// Thread safety: a handler is immutable after construction; every session of a server shares one.
 class ServerHandler {
  public:
   virtual ~ServerHandler() = default;

@@ -4,8 +4,8 @@
 
 namespace vel::mcp {
 
-SessionTable::SessionTable(HandlerFactory factory, std::size_t max_sessions, Clock::duration idle_expiry)
-    : factory_(std::move(factory)), max_(max_sessions), idle_(idle_expiry) {}
+SessionTable::SessionTable(HandlerPtr handler, std::size_t max_sessions, Clock::duration idle_expiry)
+    : handler_(std::move(handler)), max_(max_sessions), idle_(idle_expiry) {}
 
 std::string SessionTable::new_id() {
   // 128 bits from the system's random source: ids must not be guessable by another client.
@@ -32,7 +32,7 @@ void SessionTable::drop_expired(Clock::time_point now) {
 
 std::shared_ptr<Session> SessionTable::create(Clock::time_point now) {
   auto s = std::make_shared<Session>();
-  s->handler = factory_();
+  s->handler = handler_;
   s->last_used = now;
   std::lock_guard lk(mu_);
   drop_expired(now);

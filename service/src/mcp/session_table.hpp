@@ -1,7 +1,7 @@
 // The streamable-HTTP sessions of one server: a bounded table keyed by "Mcp-Session-Id".
 //
-// A session is created by an `initialize` request and holds its own copy of the handler and the
-// peer state.  Most clients never send DELETE, so sessions idle for longer than the expiry are
+// A session is created by an `initialize` request and holds its peer state; every session serves
+// the one immutable handler (tools and prompts) that the table was given.  Most clients never send DELETE, so sessions idle for longer than the expiry are
 // dropped, and when the table is full the least recently used session without a request in
 // flight makes room.  A session that is serving a request is never evicted.
 //
@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,11 +20,11 @@
 namespace vel::mcp {
 
 using Clock = std::chrono::steady_clock;
-using HandlerFactory = std::function<std::shared_ptr<const ServerHandler>()>;
+using HandlerPtr = std::shared_ptr<const ServerHandler>;
 
 struct Session {
   std::string id;
-  std::shared_ptr<const ServerHandler> handler;
+  HandlerPtr handler;  // the table's shared handler
   std::mutex mu;  // guards peer, last_used and in_flight
   PeerState peer;
   Clock::time_point last_used;
@@ -34,9 +33,9 @@ struct Session {
 
 class SessionTable {
  public:
-  SessionTable(HandlerFactory factory, std::size_t max_sessions, Clock::duration idle_expiry);
+  SessionTable(HandlerPtr handler, std::size_t max_sessions, Clock::duration idle_expiry);
 
-  // A new session holding a fresh copy of the handler, or null when the table is full of
+  // A new session serving the table's handler, or null when the table is full of
   // sessions that are serving requests.  Expired sessions are dropped first.
   std::shared_ptr<Session> create(Clock::time_point now = Clock::now());
   // The live session with this id, marked as used now and with one more request in flight (the
@@ -51,7 +50,7 @@ class SessionTable {
   void drop_expired(Clock::time_point now);  // mu_ held
   static std::string new_id();
 
-  HandlerFactory factory_;
+  HandlerPtr handler_;
   std::size_t max_;
   Clock::duration idle_;
   mutable std::mutex mu_;

@@ -30,9 +30,7 @@ const std::string kInit =
     R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})";
 const std::string kCall = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo","arguments":{"a":1}}})";
 
-HandlerFactory factory() {
-  return [] { return std::make_shared<const EchoHandler>(); };
-}
+HandlerPtr handler() { return std::make_shared<const EchoHandler>(); }
 
 HttpRequest post(std::string body, std::string host = "127.0.0.1:50123") {
   HttpRequest r;
@@ -46,7 +44,7 @@ HttpRequest post(std::string body, std::string host = "127.0.0.1:50123") {
 class HttpRouterTest : public ::testing::Test {
  protected:
   rt::Runtime runtime{2};
-  HttpRouter router{factory(), HttpSettings{}, kPort};
+  HttpRouter router{handler(), HttpSettings{}, kPort};
   HttpReply route(const HttpRequest& r) { return runtime.block_on(router.route(r)); }
   std::string open_session() {
     auto r = route(post(kInit));
@@ -149,10 +147,11 @@ TEST_F(HttpRouterTest, MalformedBodiesGetClearErrors) {
 }
 
 TEST(SessionTable, CapEvictsTheLeastRecentlyUsedIdleSessionAndExpiresIdleOnes) {
-  SessionTable t(factory(), 2, std::chrono::minutes(10));
+  SessionTable t(handler(), 2, std::chrono::minutes(10));
   auto t0 = Clock::now();
   auto a = t.create(t0);
   auto b = t.create(t0 + std::chrono::seconds(1));
+  EXPECT_EQ(a->handler, b->handler);  // one registry shared, not copied per session
   auto busy = t.acquire(a->id, t0 + std::chrono::seconds(2));  // a is serving a request
   ASSERT_TRUE(busy);
   auto c = t.create(t0 + std::chrono::seconds(3));  // evicts b, not the busy a

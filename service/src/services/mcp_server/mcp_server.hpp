@@ -1,8 +1,7 @@
 // The MCP server handler: server information, the catalogue of 23 tools (22 database tools and
 // `info`) and the prompt "example_prompt".
 //
-// Thread safety: immutable after construction.  Every session works on its own copy; copies
-// share the tool operations and the cached input schemas.
+// Thread safety: immutable after construction; one handler serves every session of a transport.
 #pragma once
 
 #include <memory>

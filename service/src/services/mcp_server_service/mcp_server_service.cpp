@@ -22,7 +22,7 @@ McpServerService::McpServerService(McpDeps deps, mcp::HttpSettings settings, int
 rt::Task<Status> McpServerService::start_http(std::uint16_t port) {
   log::ScopedSpan span(log::Level::Info, kMcpServiceTarget, "start_http", {log::Field("port", unsigned{port})});
   const std::string bind_address = "127.0.0.1:" + std::to_string(port);
-  auto prototype = std::make_shared<const McpServer>(deps_);
+  auto handler = std::make_shared<const McpServer>(deps_);  // one registry for every session
 
   auto ex = co_await asio::this_coro::executor;
   auto& ctx = static_cast<asio::io_context&>(asio::query(ex, asio::execution::context));
@@ -41,9 +41,7 @@ rt::Task<Status> McpServerService::start_http(std::uint16_t port) {
   if (!context) co_return std::move(context).error();
   (*context)->set_mcp_port(local.port());
 
-  auto router = std::make_shared<mcp::HttpRouter>(
-      [prototype]() -> std::shared_ptr<const mcp::ServerHandler> { return std::make_shared<const McpServer>(*prototype); },
-      settings_, local.port());
+  auto router = std::make_shared<mcp::HttpRouter>(handler, settings_, local.port());
   const std::string shown = local.address().to_string() + ":" + std::to_string(local.port());
   log::info(kMcpServiceTarget, "MCP HTTP服务器已在 " + shown + " 上启动，路径: /mcp");
   log::info(kMcpServiceTarget, "MCP HTTP server listening on " + shown + "/mcp");
