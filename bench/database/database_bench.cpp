@@ -13,7 +13,6 @@
 #include "base/runtime.hpp"
 #include "database/manager.hpp"
 #include "migration/fixture.hpp"
-#include "services/container/factories.hpp"
 #include "services/database/parameters.hpp"
 
 namespace {

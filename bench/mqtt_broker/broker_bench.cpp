@@ -31,7 +31,7 @@
 #include "mqtt/codec.hpp"
 #include "mqtt/ws_stream.hpp"
 #include "process.hpp"
-#include "services/container/factories.hpp"
+#include "services/mqttd/interface.hpp"
 
 namespace {
 

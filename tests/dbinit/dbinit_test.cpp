@@ -7,7 +7,6 @@
 #include "base/runtime.hpp"
 #include "database/manager.hpp"
 #include "process.hpp"
-#include "services/container/factories.hpp"
 #include "services/database/parameters.hpp"
 
 namespace vel::testing {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "process.hpp"
-#include "services/container/factories.hpp"
+#include "services/mqttd/interface.hpp"
 
 namespace {
 

@@ -49,4 +49,7 @@ class MqttClientServiceInterface {
   virtual rt::Task<void> shutdown(std::chrono::milliseconds timeout) = 0;
 };
 
+// The container's factory (di_module): a client that keeps the parameters and starts nothing yet.
+std::shared_ptr<MqttClientServiceInterface> make_mqtt_client_service(MqttClientServiceParameters params);
+
 }  // namespace vel::mqtt

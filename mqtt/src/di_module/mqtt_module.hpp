@@ -1,5 +1,6 @@
 // The engine's own container module: one idle engine offered as `MqttService`.  The service
-// builds its engine directly (MqttClientService::inner) and does not use this module.
+// builds its engine directly (MqttClientService::inner) and does not use this module.  The
+// container's factory of the client component is defined beside it (client_service_interface.hpp).
 #pragma once
 
 #include <memory>

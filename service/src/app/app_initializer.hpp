@@ -12,6 +12,7 @@
 #include "app/args.hpp"
 #include "base/result.hpp"
 #include "base/runtime.hpp"
+#include "library_scan/scan.hpp"
 #include "services/config/config_service.hpp"
 #include "services/container/container.hpp"
 

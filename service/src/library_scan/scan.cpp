@@ -14,7 +14,6 @@
 #include "base/text.hpp"
 #include "json/print.hpp"
 #include "library_scan/upsert.hpp"
-#include "services/container/factories.hpp"
 
 namespace vel::service::library_scan {
 namespace {

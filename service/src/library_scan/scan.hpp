@@ -12,6 +12,7 @@
 #include "base/result.hpp"
 #include "base/runtime.hpp"
 #include "library_scan/package.hpp"
+#include "services/database/interface.hpp"
 
 namespace vel::db {
 class Pool;
@@ -45,3 +46,10 @@ rt::Task<Status> scan_zqv_dir_and_upsert(db::Pool& connection, std::filesystem::
                                          ReadLimits limits = {}, ScanCounts* counts = nullptr);
 
 }  // namespace vel::service::library_scan
+
+namespace vel::service {
+
+// The scan that start-up awaits once, over the catalogue's connection (held for the call).
+rt::Task<Status> scan_system_lib_dir_once(ConnectionHandle connection);
+
+}  // namespace vel::service

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/runtime.hpp"
@@ -17,5 +18,8 @@ class MqttLogServiceInterface {
   // and cancelling it at any wait closes the file and drops the connection.
   virtual rt::Task<void> start_logging(std::string broker_host, std::uint16_t port) = 0;
 };
+
+// The container's factory: a logger that has not started.
+std::shared_ptr<MqttLogServiceInterface> make_mqtt_log_service();
 
 }  // namespace vel::service

@@ -9,7 +9,6 @@
 #include "engine/url.hpp"
 #include "mqtt_log/log_file.hpp"
 #include "mqtt_log/log_line.hpp"
-#include "services/container/factories.hpp"
 
 namespace vel::service {
 

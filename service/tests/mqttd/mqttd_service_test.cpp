@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "broker_fixture.hpp"
-#include "services/container/factories.hpp"
 #include "services/mqttd/mqttd_service.hpp"
 
 namespace vel::service::mqttd::test {

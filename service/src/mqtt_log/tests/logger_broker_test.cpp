@@ -11,7 +11,7 @@
 #include "broker_fixture.hpp"
 #include "log_test_support.hpp"
 #include "mqtt_log/mqtt_log_service.hpp"
-#include "services/container/factories.hpp"
+#include "services/mqttd/interface.hpp"
 
 namespace vel::service::mqtt_log {
 namespace {

@@ -16,10 +16,14 @@
 #include <variant>
 
 #include "base/system_error.hpp"
+#include "mqtt/client_service_interface.hpp"
+#include "mqtt_log/interface.hpp"
 #include "services/config/config_service.hpp"
-#include "services/container/factories.hpp"
 #include "services/context/context_service.hpp"
 #include "services/database/parameters.hpp"
+#include "services/mcp_server_service/interface.hpp"
+#include "services/mqttd/interface.hpp"
+#include "telemetry/service.hpp"
 
 namespace vel::service {
 
@@ -83,16 +87,17 @@ std::shared_ptr<I> ServiceContainer::resolve() const {
   else static_assert(sizeof(I) == 0, "not a component interface of the container");
 }
 
-// How each component is built: the modules' factories, or test doubles.
+// How each component is built: the factories each component declares in its own header, or test
+// doubles.  The container includes the components' headers; no component includes the container's.
 struct ComponentFactories {
   std::function<std::shared_ptr<McpServiceInterface>()> mcp_server_service = make_mcp_server_service;
   std::function<std::shared_ptr<telemetry::ITelemetryService>(telemetry::TelemetryServiceParameters)>
-      telemetry_service = make_telemetry_service;
+      telemetry_service = telemetry::make_service;
   std::function<std::shared_ptr<MqttdServiceInterface>()> mqttd_service = make_mqttd_service;
   std::function<std::shared_ptr<MqttLogServiceInterface>()> mqtt_log_service =
       make_mqtt_log_service;
   std::function<std::shared_ptr<mqtt::MqttClientServiceInterface>(mqtt::MqttClientServiceParameters)>
-      mqtt_client_service = make_mqtt_client_service;
+      mqtt_client_service = mqtt::make_mqtt_client_service;
   std::function<std::shared_ptr<IConfigService>(ConfigServiceParameters)> config_service =
       make_config_service;
   std::function<std::shared_ptr<DatabaseServiceInterface>(DatabaseServiceParameters)>

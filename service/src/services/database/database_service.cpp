@@ -15,7 +15,6 @@
 #include "entities/tamro_pou.hpp"
 #include "entities/tamro_project_template.hpp"
 #include "entities/tamro_user.hpp"
-#include "services/container/factories.hpp"
 #include "services/database/query_engine.hpp"
 #include "services/database/version.hpp"
 

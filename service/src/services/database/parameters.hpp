@@ -1,7 +1,10 @@
-// The database query service's component parameters.
+// The database query service's component parameters and the container's factory.
 #pragma once
 
+#include <memory>
+
 #include "database/manager.hpp"
+#include "services/database/interface.hpp"
 
 namespace vel::service {
 
@@ -11,5 +14,8 @@ struct DatabaseServiceParameters {
   // `DatabaseService::database_connection`": the parameter must be given.
   [[noreturn]] static DatabaseServiceParameters default_value();
 };
+
+// The container's factory: the query service over the given connection.
+std::shared_ptr<DatabaseServiceInterface> make_database_service(DatabaseServiceParameters params);
 
 }  // namespace vel::service

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/result.hpp"
 #include "base/runtime.hpp"
@@ -19,5 +20,8 @@ class McpServiceInterface {
   // input ends.  A transport that cannot start idles forever (see its implementation).
   virtual rt::Task<Status> start_stdio() = 0;
 };
+
+// The container's factory: a server that reaches the other components through the container.
+std::shared_ptr<McpServiceInterface> make_mcp_server_service();
 
 }  // namespace vel::service

@@ -7,7 +7,6 @@
 
 #include "mcp/http_server.hpp"
 #include "mcp/stdio_transport.hpp"
-#include "services/container/factories.hpp"
 #include "services/mcp_server/mcp_server.hpp"
 
 namespace vel::service {

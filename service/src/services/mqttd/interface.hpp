@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace vel::service {
 
@@ -13,5 +14,8 @@ class MqttdServiceInterface {
   // broker on its own thread; later calls return the same port.
   virtual std::uint16_t get_port() = 0;
 };
+
+// The container's factory: a broker not yet started.
+std::shared_ptr<MqttdServiceInterface> make_mqttd_service();
 
 }  // namespace vel::service

@@ -16,7 +16,6 @@
 
 #include "base/fatal.hpp"
 #include "base/log.hpp"
-#include "services/container/factories.hpp"
 #include "services/mqttd/broker.hpp"
 
 namespace vel::service {

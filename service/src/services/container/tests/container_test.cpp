@@ -42,7 +42,7 @@ struct Recorder {
     };
     f.telemetry_service = [this](telemetry::TelemetryServiceParameters p) {
       built.push_back("TelemetryService");
-      return make_telemetry_service(std::move(p));
+      return telemetry::make_service(std::move(p));
     };
     f.mqttd_service = [this] {
       built.push_back("MqttdService");

@@ -12,7 +12,6 @@
 #include "database/manager.hpp"
 #include "database/sqlite.hpp"
 #include "migration/fixture.hpp"
-#include "services/container/factories.hpp"
 #include "services/database/parameters.hpp"
 
 namespace vel::test {
