@@ -1,4 +1,5 @@
-// A client that a service's lifecycle code can drive, and its in-memory implementation.
+// A client that a service's lifecycle code can drive, and its in-memory implementation.  Nothing
+// in the service drives one yet: it is the seam for plug-in services' start and stop code.
 #pragma once
 
 #include <atomic>

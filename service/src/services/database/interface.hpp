@@ -15,7 +15,7 @@
 #include "base/runtime.hpp"
 
 namespace vel::db {
-class Pool;  // the SQLite connection pool (services/database/sqlite)
+class Pool;  // the SQLite connection pool (database/sqlite.hpp)
 }
 
 namespace vel::service {

@@ -1,5 +1,5 @@
 // The engine that runs the lookups and searches of the query service.  Each operation is a row of
-// a table (query_tables.cpp): which table, which arguments or filter keys, which condition each
+// a table (`lookups()` and `searches()` in database_service.cpp): which table, which arguments or filter keys, which condition each
 // adds, and the rules for blank names, the default limit and empty filters.
 #pragma once
 
