@@ -51,6 +51,12 @@ class WsStream {
       boost::asio::ip::tcp::socket socket,
       std::chrono::steady_clock::duration timeout = std::chrono::steady_clock::duration::zero());
 
+  // The same in two steps, so that `shutdown_now` can end an upgrade still in progress: a stream
+  // over the accepted `socket`, then the upgrade.  Only `shutdown_now` and `peer` may be used
+  // before `upgrade` has succeeded.
+  static std::unique_ptr<WsStream> server(boost::asio::ip::tcp::socket socket);
+  rt::Task<Status> upgrade(std::chrono::steady_clock::duration timeout = std::chrono::steady_clock::duration::zero());
+
   // Client side: connects to ws://host:port/path offering the subprotocol "mqtt".  On failure
   // `*failure` (when given) tells which layer failed.
   static rt::Task<Result<std::unique_ptr<WsStream>>> connect(rt::Executor ex, std::string host,

@@ -90,7 +90,18 @@ WsFailure WsStream::last_failure() const { return impl_->last_failure; }
 
 rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket,
                                                               std::chrono::steady_clock::duration timeout) {
-  auto impl = std::make_unique<Impl>(std::move(socket));
+  auto ws = server(std::move(socket));
+  Status upgraded = co_await ws->upgrade(timeout);
+  if (!upgraded) co_return std::move(upgraded).error();
+  co_return std::move(ws);
+}
+
+std::unique_ptr<WsStream> WsStream::server(tcp::socket socket) {
+  return std::make_unique<WsStream>(std::make_unique<Impl>(std::move(socket)));
+}
+
+rt::Task<Status> WsStream::upgrade(std::chrono::steady_clock::duration timeout) {
+  Impl* impl = impl_.get();
   auto& sock = impl->ws.next_layer();
   // The guard closes the socket when the upgrade takes too long; it is cancelled (and its
   // handler sees operation_aborted) when this coroutine ends either way.
@@ -118,7 +129,7 @@ rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket,
   if (ec) co_return Error("WebSocket upgrade request not read: " + ec.message());
   auto& req = parser.get();
 
-  auto refuse = [&](http::status status, std::string why) -> rt::Task<Result<std::unique_ptr<WsStream>>> {
+  auto refuse = [&](http::status status, std::string why) -> rt::Task<Status> {
     http::response<http::string_body> res{status, req.version()};
     res.set(http::field::content_type, "text/plain");
     res.set(http::field::connection, "close");
@@ -149,7 +160,7 @@ rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket,
   auto [aec] = co_await impl->ws.async_accept(req, kAwait);
   if (aec) co_return Error("WebSocket handshake failed: " + aec.message());
   guard.cancel();
-  co_return std::make_unique<WsStream>(std::move(impl));
+  co_return ok();
 }
 
 rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::connect(rt::Executor ex, std::string host, std::uint16_t port,

@@ -2,6 +2,8 @@
 // limits.  Each test runs its own broker on a free port.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "broker_fixture.hpp"
 
 namespace vel::service::mqttd::test {
@@ -338,6 +340,65 @@ TEST(MqttBroker, ForeignOriginIsRefusedAndLoopbackOriginAccepted) {
   Client local(b.port(), "http://localhost:8080");
   EXPECT_TRUE(local.open());
   EXPECT_EQ(local.connect("local")->return_code, ConnectReturnCode::Accepted);
+}
+
+// Descriptors open in this process.
+std::size_t open_fds() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(MqttBroker, StopEndsTheAcceptLoopAndEveryConnectionLeavingNoTaskOrSocket) {
+  const std::size_t fds_before = open_fds();
+  {
+    BrokerConfig cfg;  // the default CONNECT deadline of a minute: stop must not wait for it
+    cfg.accept_pause = std::chrono::milliseconds(0);
+    asio::io_context ctx;
+    Broker broker(ctx, cfg);
+    tcp::acceptor acc(ctx, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    const auto port = acc.local_endpoint().port();
+    std::promise<bool> result;
+    asio::co_spawn(ctx, broker.run(std::move(acc)),
+                   [&](std::exception_ptr e, Status st) { result.set_value(!e && st.ok()); });
+    std::promise<void> ran_out;
+    std::thread runner([&] {
+      ctx.run();  // returns only when nothing of the broker is left to run
+      ran_out.set_value();
+    });
+    auto count = [&] {
+      std::promise<std::size_t> p;
+      asio::post(ctx, [&] { p.set_value(broker.connection_count()); });
+      return p.get_future().get();
+    };
+
+    Client sub(port), silent(port);
+    ASSERT_EQ(sub.connect("stored", /*clean=*/false)->return_code, ConnectReturnCode::Accepted);
+    sub.subscribe({{"x", QoS::AtLeastOnce}});
+    asio::io_context raw_ctx;
+    tcp::socket raw(raw_ctx);  // connected, its upgrade never sent
+    raw.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    for (int i = 0; i < 500 && count() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(count(), 3u);
+
+    asio::post(ctx, [&] { broker.stop(); });
+    auto stopped = ran_out.get_future();
+    if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ctx.stop();
+      runner.join();
+      FAIL() << "the broker left work behind after stop";
+    }
+    runner.join();
+    EXPECT_TRUE(result.get_future().get());
+    EXPECT_TRUE(sub.closed_by_broker());
+    EXPECT_TRUE(silent.closed_by_broker());
+    char byte;
+    boost::system::error_code ec;
+    raw.read_some(asio::buffer(&byte, 1), ec);
+    EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+    EXPECT_FALSE(Client(port).open());  // nothing listens any more
+  }
+  EXPECT_EQ(open_fds(), fds_before);
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "services/mqttd/connection.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "base/log.hpp"
+#include "mqtt/codec.hpp"
+
+namespace vel::service::mqttd {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
+
+log::Field text(std::string name, std::string_view v) { return log::Field(std::move(name), v); }
+
+std::string client_id_of(const Link& c) { return c.session ? c.session->client_id : std::string(); }
+
+}  // namespace
+
+Connection::Connection(asio::io_context& ctx, SessionMachine& machine, const BrokerConfig& config, tcp::socket socket)
+    : machine_(machine),
+      config_(config),
+      wake_(ctx, Clock::time_point::max()),
+      drained_(ctx, Clock::time_point::max()),
+      watchdog_(ctx) {
+  boost::system::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  ws_ = mqtt::WsStream::server(std::move(socket));
+}
+
+void Connection::shut_down() {
+  if (closed) return;
+  closed = true;
+  ws_->shutdown_now();
+  wake_.cancel();
+  drained_.cancel();
+  watchdog_.cancel();
+}
+
+rt::Task<void> Connection::serve() {
+  using namespace asio::experimental::awaitable_operators;
+  auto self = shared_from_this();
+  auto upgraded = co_await ws_->upgrade(config_.connect_timeout);
+  if (!upgraded || closed) {
+    if (!upgraded) log::debug(kLogTarget, "MQTT WebSocket upgrade failed: " + upgraded.error().text());
+    shut_down();
+    co_return;
+  }
+  peer = ws_->peer();
+  last_rx_ = Clock::now();
+  connect_deadline_ = last_rx_ + config_.connect_timeout;
+  co_await (read_loop() && write_loop() && watch());
+}
+
+rt::Task<void> Connection::read_loop() {
+  mqtt::Decoder dec(config_.max_packet_size);
+  std::string in;
+  while (!closed) {
+    while (out.size() > config_.write_high_water && !closed) {
+      drained_.expires_at(Clock::time_point::max());
+      co_await drained_.async_wait(kAwait);
+    }
+    if (closed) break;
+    in.clear();
+    auto n = co_await ws_->read_some(in);
+    if (!n) break;
+    last_rx_ = Clock::now();
+    dec.feed(in);
+    bool keep = true;
+    while (keep && !closed) {
+      auto r = dec.next();
+      if (!r) {
+        log::info(kLogTarget, "MQTT client sent a malformed packet, closing the connection",
+                  {text("client_id", client_id_of(*this)), text("peer", peer), text("reason", r.error().text())});
+        keep = false;
+        break;
+      }
+      if (!*r) break;
+      keep = machine_.handle(shared_from_this(), std::move(**r));
+    }
+    if (!keep) break;
+  }
+  // A refused CONNECT: let the writer deliver the CONNACK (bounded by the CONNECT deadline).
+  while (close_after_flush && !closed) {
+    drained_.expires_at(Clock::time_point::max());
+    co_await drained_.async_wait(kAwait);
+  }
+  shut_down();
+  machine_.closed(*this);
+}
+
+rt::Task<void> Connection::write_loop() {
+  for (;;) {
+    while (out.empty() && !closed) {
+      if (close_after_flush) {
+        shut_down();
+        break;
+      }
+      wake_.expires_at(Clock::time_point::max());
+      co_await wake_.async_wait(kAwait);
+    }
+    if (closed) break;
+    wbuf_.clear();
+    std::swap(wbuf_, out);
+    auto st = co_await ws_->write(wbuf_);
+    if (!st) {
+      shut_down();
+      break;
+    }
+    if (wbuf_.capacity() > 4 * config_.write_high_water) wbuf_ = std::string();
+    machine_.written(*this);
+    if (out.size() <= config_.write_high_water) drained_.cancel();
+  }
+}
+
+rt::Task<void> Connection::watch() {
+  while (!closed) {
+    Clock::time_point due = Clock::time_point::max();
+    if (!session) {
+      due = connect_deadline_;
+    } else if (keep_alive_limit.count() > 0) {
+      due = last_rx_ + keep_alive_limit;
+    }
+    if (Clock::now() >= due) {
+      if (!session)
+        log::info(kLogTarget, "MQTT client sent no CONNECT in time, closing the connection", {text("peer", peer)});
+      else
+        log::info(kLogTarget, "MQTT client keep-alive expired, closing the connection",
+                  {text("client_id", session->client_id)});
+      shut_down();
+      break;
+    }
+    watchdog_.expires_at(due);
+    co_await watchdog_.async_wait(kAwait);
+  }
+}
+
+}  // namespace vel::service::mqttd
