@@ -16,25 +16,6 @@ namespace {
 using namespace vel::mqtt::testing;
 using nlohmann::json;
 
-MqttServiceImplParameters params_for(std::uint16_t port, std::string id) {
-  MqttServiceImplParameters p;
-  p.client_id = std::move(id);
-  p.mqtt_url = "ws://127.0.0.1:" + std::to_string(port);
-  p.reconnect.initial_backoff = 20ms;
-  p.reconnect.max_backoff = 200ms;
-  p.reconnect.max_failures = 1000;
-  return p;
-}
-
-// Publishes `topic` from `engine` until `collector` has seen it: proves the subscription is live.
-bool await_own_echo(rt::Runtime& rt, MqttServiceImpl& engine, const Collector& collector, const std::string& topic) {
-  for (int i = 0; i < 100; ++i) {
-    (void)run(rt, engine.publish(topic, "probe", QoS::AtMostOnce));
-    if (collector.wait_topic(topic, 100ms)) return true;
-  }
-  return false;
-}
-
 std::size_t count_messages(const log::CapturingSubscriber& cap, std::string_view prefix) {
   auto msgs = cap.messages();
   return std::count_if(msgs.begin(), msgs.end(), [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });

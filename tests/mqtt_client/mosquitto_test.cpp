@@ -53,25 +53,6 @@ class Mosquitto {
   bool ready_ = false;
 };
 
-MqttServiceImplParameters params_for(std::uint16_t port, std::string id) {
-  MqttServiceImplParameters p;
-  p.client_id = std::move(id);
-  p.mqtt_url = "ws://127.0.0.1:" + std::to_string(port);
-  p.reconnect.initial_backoff = 50ms;
-  p.reconnect.max_backoff = 200ms;
-  p.reconnect.max_failures = 1000;
-  return p;
-}
-
-// Publishes `topic` from `engine` until `collector` has seen it: proves the subscription is live.
-bool await_own_echo(rt::Runtime& rt, MqttServiceImpl& engine, const Collector& collector, const std::string& topic) {
-  for (int i = 0; i < 100; ++i) {
-    (void)run(rt, engine.publish(topic, "probe", QoS::AtMostOnce));
-    if (collector.wait_topic(topic, 100ms)) return true;
-  }
-  return false;
-}
-
 class MosquittoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,7 +75,7 @@ class MosquittoTest : public ::testing::Test {
 
 TEST_F(MosquittoTest, RegistrationEventsAndStatusReachASubscriber) {
   Collector seen;
-  ASSERT_TRUE(run(rt_, watcher().start(params_for(broker_->ws_port(), "watcher"))).ok());
+  ASSERT_TRUE(run(rt_, watcher().start(params_for(broker_->ws_port(), "watcher", 50ms))).ok());
   ASSERT_TRUE(run(rt_, watcher().subscribe("tamro/system/#", QoS::AtLeastOnce, seen.handler())).ok());
   ASSERT_TRUE(await_own_echo(rt_, watcher(), seen, "tamro/system/probe"));
 
@@ -141,7 +122,7 @@ struct SubscribingHandler : MqttMessageHandler {
 
 TEST_F(MosquittoTest, AHandlerMaySubscribe) {
   Collector first, second;
-  ASSERT_TRUE(run(rt_, watcher().start(params_for(broker_->ws_port(), "sub-in-handler"))).ok());
+  ASSERT_TRUE(run(rt_, watcher().start(params_for(broker_->ws_port(), "sub-in-handler", 50ms))).ok());
   ASSERT_TRUE(run(rt_, watcher().subscribe("first/#", QoS::AtLeastOnce, first.handler())).ok());
   auto h = std::make_unique<SubscribingHandler>();
   h->engine = &watcher();
@@ -155,7 +136,7 @@ TEST_F(MosquittoTest, AHandlerMaySubscribe) {
 
 TEST_F(MosquittoTest, ReconnectsAndSubscribesAgainAfterTheBrokerRestarts) {
   Collector seen;
-  ASSERT_TRUE(run(rt_, watcher().start(params_for(broker_->ws_port(), "restart"))).ok());
+  ASSERT_TRUE(run(rt_, watcher().start(params_for(broker_->ws_port(), "restart", 50ms))).ok());
   ASSERT_TRUE(run(rt_, watcher().subscribe("r/#", QoS::AtLeastOnce, seen.handler())).ok());
   ASSERT_TRUE(await_own_echo(rt_, watcher(), seen, "r/before"));
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine.hpp"
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -360,6 +362,24 @@ std::optional<Collector::Message> Collector::wait_topic(const std::string& topic
       },
       timeout);
   return found;
+}
+
+MqttServiceImplParameters params_for(std::uint16_t port, std::string id, std::chrono::milliseconds initial_backoff) {
+  MqttServiceImplParameters p;
+  p.client_id = std::move(id);
+  p.mqtt_url = "ws://127.0.0.1:" + std::to_string(port);
+  p.reconnect.initial_backoff = initial_backoff;
+  p.reconnect.max_backoff = 200ms;
+  p.reconnect.max_failures = 1000;
+  return p;
+}
+
+bool await_own_echo(rt::Runtime& rt, MqttServiceImpl& engine, const Collector& collector, const std::string& topic) {
+  for (int i = 0; i < 100; ++i) {
+    (void)run(rt, engine.publish(topic, "probe", QoS::AtMostOnce));
+    if (collector.wait_topic(topic, 100ms)) return true;
+  }
+  return false;
 }
 
 }  // namespace vel::mqtt::testing

@@ -22,6 +22,10 @@
 #include "mqtt/codec.hpp"
 #include "telemetry/api.hpp"
 
+namespace vel::mqtt {
+class MqttServiceImpl;  // engine/engine.hpp
+}  // namespace vel::mqtt
+
 namespace vel::mqtt::testing {
 
 using namespace std::chrono_literals;
@@ -136,6 +140,13 @@ class Collector {
  private:
   std::shared_ptr<Data> data_ = std::make_shared<Data>();
 };
+
+// Engine parameters for a broker at ws://127.0.0.1:`port` that reconnect quickly and keep trying.
+MqttServiceImplParameters params_for(std::uint16_t port, std::string id,
+                                     std::chrono::milliseconds initial_backoff = 20ms);
+
+// Publishes `topic` from `engine` until `collector` has seen it: proves the subscription is live.
+bool await_own_echo(rt::Runtime& rt, MqttServiceImpl& engine, const Collector& collector, const std::string& topic);
 
 // ---- template implementation ----
 
