@@ -189,10 +189,7 @@ bool SessionMachine::on_publish(Link& c, Publish&& p) {
     }
     s.awaiting_rel[id] = true;
   }
-  auto msg = std::make_shared<Message>(Message{std::move(p.topic), std::move(p.payload), qos, p.retain});
-  if (msg->retain && !retained_.put(msg))
-    log::info(kLogTarget, "MQTT retained store full, message not retained", {text("topic", msg->topic)});
-  route(msg);
+  publish(std::make_shared<Message>(Message{std::move(p.topic), std::move(p.payload), qos, p.retain}));
   if (qos == QoS::AtLeastOnce) send(c, Puback{id});
   if (qos == QoS::ExactlyOnce) send(c, Pubrec{id});
   return true;
@@ -204,7 +201,11 @@ void SessionMachine::publish_will(const Will& w, const std::string& client_id) {
                {text("client_id", client_id), text("topic", w.topic)});
     return;
   }
-  auto msg = std::make_shared<Message>(Message{w.topic, w.payload, w.qos, w.retain});
+  publish(std::make_shared<Message>(Message{w.topic, w.payload, w.qos, w.retain}));
+}
+
+// A message accepted from a client or a will: retained when it asks to be, then routed.
+void SessionMachine::publish(const MessagePtr& msg) {
   if (msg->retain && !retained_.put(msg))
     log::info(kLogTarget, "MQTT retained store full, message not retained", {text("topic", msg->topic)});
   route(msg);
@@ -303,8 +304,6 @@ void SessionMachine::remove_subscriber(const std::string& filter, Session* s) {
   std::erase_if(*vec, [s](const auto& e) { return e.first == s; });
   if (vec->empty()) subscriptions_.erase(filter);
 }
-
-// ---- routing and delivery ----
 
 void SessionMachine::route(const MessagePtr& msg) {
   const std::uint64_t gen = ++route_gen_;

@@ -117,6 +117,7 @@ class SessionMachine {
   void acknowledged(Session& s, std::uint16_t id, mqtt::QoS qos, bool needs_release);
 
   void publish_will(const mqtt::Will& w, const std::string& client_id);
+  void publish(const MessagePtr& msg);
   void store_offline(const SessionPtr& s);
   void drop_session(const SessionPtr& s);
   void remove_subscriber(const std::string& filter, Session* s);
