@@ -14,6 +14,9 @@ echo "== Running the tests"
 
 if [ "${VEL_ASAN:-1}" = "1" ]; then
   echo "== address and undefined-behaviour sanitizer build (in-process tests)"
-  vel_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_UNIT_ONLY=ON -DVEL_BENCH=OFF
+  # The fuzz targets carry their own sanitizers and are the same in both builds: built and run once,
+  # in the main build.
+  vel_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_UNIT_ONLY=ON -DVEL_BENCH=OFF \
+    -DVEL_FUZZ_WORKS=OFF
   (cd build-asan && ctest --output-on-failure -j "$(nproc)" --timeout 300 -L unit)
 fi
