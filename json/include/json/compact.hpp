@@ -99,8 +99,11 @@ inline constexpr json::Family json_family{};
   using vel_json_self = Self;                                                                      \
   VEL_JSON_PP_SEQ_END(VEL_JSON_MEMBERS_A fields)                                                   \
   friend bool operator==(const Self&, const Self&) = default;                                      \
+  template <class VelJsonLazy = void>                                                              \
   friend constexpr auto json_meta(::vel::json::tag<Self>) {                                        \
-    return ::vel::json::record<Self>(name VEL_JSON_PP_SEQ_END(VEL_JSON_FIELDS_A fields)).in(json_family); \
+    using vel_json_self = ::vel::json::lazy_t<Self, VelJsonLazy>;                                  \
+    return ::vel::json::record<vel_json_self>(name VEL_JSON_PP_SEQ_END(VEL_JSON_FIELDS_A fields))  \
+        .in(json_family);                                                                          \
   }
 
 // A whole record whose name is its C++ name.
@@ -124,8 +127,10 @@ inline constexpr json::Family json_family{};
     Keyword keyword = Keyword{};                                                                      \
     std::string text; /* what __Unknown__ holds */                                                    \
     friend bool operator==(const Name&, const Name&) = default;                                       \
+    template <class VelJsonLazy = void>                                                               \
     friend constexpr auto json_meta(::vel::json::tag<Name>) {                                         \
-      return ::vel::json::keywords<Name, ::vel::json::count_names(#__VA_ARGS__)>(#Name, #__VA_ARGS__) \
+      return ::vel::json::keywords<::vel::json::lazy_t<Name, VelJsonLazy>,                            \
+                                   ::vel::json::count_names(#__VA_ARGS__)>(#Name, #__VA_ARGS__)       \
           .in(json_family);                                                                           \
     }                                                                                                 \
   }
@@ -191,21 +196,25 @@ inline constexpr json::Family json_family{};
 #define VEL_JSON_UNION(Name, entries)                                                            \
   struct Name : ::vel::json::UnionOf<void VEL_JSON_PP_SEQ_END(VEL_JSON_ALT_TYPES_A entries)> {   \
     using Union::Union;                                                                          \
+    template <class VelJsonLazy = void>                                                          \
     friend constexpr auto json_meta(::vel::json::tag<Name>) {                                    \
-      return ::vel::json::union_of<Name>(#Name VEL_JSON_PP_SEQ_END(VEL_JSON_ALTS_A entries)).in(json_family); \
+      return ::vel::json::union_of<::vel::json::lazy_t<Name, VelJsonLazy>>(                     \
+                 #Name VEL_JSON_PP_SEQ_END(VEL_JSON_ALTS_A entries))                             \
+          .in(json_family);                                                                      \
     }                                                                                            \
   }
 
 // --- compiling a family once ------------------------------------------------------------------
 
-// In the family's header, in the type's namespace, after the type: its reader of JSON text and its
-// printer are compiled in the family's own sources, so includers call them instead of compiling
-// them again.  In one of the family's sources, in the same namespace: VEL_JSON_INSTANTIATE(T).
+// In the family's header, in the type's namespace, after the type: its reader of JSON text, its
+// printer, and its copy, destruction and comparison inside a Box are compiled in the family's own
+// sources, so includers call them instead of compiling them again.  In one of the family's sources, in the same namespace: VEL_JSON_INSTANTIATE(T).
 // Any declared type may be compiled so (records, unions, enumerations, keyword enumerations, and
 // instances of generic records: VEL_JSON_EXTERN_RECORD(BasicPbAction<PbBody>) where both are seen).
-#define VEL_JSON_EXTERN_RECORD(...)                                                          \
-  bool vel_json_read(::vel::json::TextSource&, __VA_ARGS__&, ::vel::json::tag<__VA_ARGS__>); \
-  void vel_json_print(std::string&, const __VA_ARGS__&, ::vel::json::tag<__VA_ARGS__>)
+#define VEL_JSON_EXTERN_RECORD(...)                                                           \
+  bool vel_json_read(::vel::json::TextSource&, __VA_ARGS__&, ::vel::json::tag<__VA_ARGS__>);  \
+  void vel_json_print(std::string&, const __VA_ARGS__&, ::vel::json::tag<__VA_ARGS__>);       \
+  const ::vel::json::BoxOps<__VA_ARGS__>& vel_json_box_ops(::vel::json::tag<__VA_ARGS__>)
 
 #define VEL_JSON_INSTANTIATE(...)                                                                       \
   bool vel_json_read(::vel::json::TextSource& s, __VA_ARGS__& v, ::vel::json::tag<__VA_ARGS__>) {       \
@@ -213,5 +222,8 @@ inline constexpr json::Family json_family{};
   }                                                                                                     \
   void vel_json_print(std::string& out, const __VA_ARGS__& v, ::vel::json::tag<__VA_ARGS__>) {          \
     ::vel::json::detail::print_declared(out, v);                                                        \
+  }                                                                                                     \
+  const ::vel::json::BoxOps<__VA_ARGS__>& vel_json_box_ops(::vel::json::tag<__VA_ARGS__>) {            \
+    return ::vel::json::box_ops_of<__VA_ARGS__>();                                                      \
   }                                                                                                     \
   static_assert(true)

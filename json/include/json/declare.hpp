@@ -31,6 +31,16 @@ namespace vel::json {
 template <class T>
 struct tag {};
 
+// T, spelt so that it depends on a template parameter: the compact declarations' tables name
+// their type through it, so that a table is built only in the units that use it, not in every
+// unit that includes the declaration.
+template <class T, class>
+struct lazy {
+  using type = T;
+};
+template <class T, class V>
+using lazy_t = typename lazy<T, V>::type;
+
 // The read options of a family of records.  A declaration that names a family is read with the
 // family's options, whatever encloses it: entering it switches to them for its subtree, leaving
 // it restores the enclosing ones.  A declaration without a family reads with the options of
@@ -371,41 +381,114 @@ constexpr KeywordMeta<K, N> keywords(std::string_view name, std::string_view lis
   return m;
 }
 
-// A heap box with value semantics, for recursive records.  Copies are deep.  An empty box (the
-// default, so that recursive types stay default-constructible) behaves as a default `T`.
+// What a Box does with its value when the value's family is compiled once: each operation is a
+// function of the family's own sources (VEL_JSON_INSTANTIATE), so that copying, destroying or
+// comparing a union of boxes costs its includers one call per alternative instead of the code of
+// the whole tree below it.
+template <class T>
+struct BoxOps {
+  T* (*make)();                             // new T()
+  T* (*clone)(const T&);                    // new T(v)
+  void (*destroy)(T*);                      // delete p
+  bool (*equal)(const T*, const T*);        // null stands for a default T
+  const T& (*fallback)();                   // a default T, for an empty box
+};
+
+// A heap box with value semantics, for recursive records and for the payloads of large unions.
+// Copies are deep.  An empty box (the default, so that recursive types stay default-constructible)
+// behaves as a default `T`.
 template <class T>
 class Box {
  public:
   Box() = default;
-  Box(T v) : p_(std::make_unique<T>(std::move(v))) {}  // NOLINT(google-explicit-constructor)
-  Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
-  Box(Box&&) noexcept = default;
+  Box(T v) : p_(new T(std::move(v))) {}  // NOLINT(google-explicit-constructor)
+  Box(const Box& o) : p_(o.p_ ? clone(*o.p_) : nullptr) {}
+  Box(Box&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
   Box& operator=(const Box& o) {
-    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    if (this != &o) {
+      T* copy = o.p_ ? clone(*o.p_) : nullptr;
+      destroy(p_);
+      p_ = copy;
+    }
     return *this;
   }
-  Box& operator=(Box&&) noexcept = default;
-  ~Box() = default;
+  Box& operator=(Box&& o) noexcept {
+    if (this != &o) {
+      destroy(p_);
+      p_ = o.p_;
+      o.p_ = nullptr;
+    }
+    return *this;
+  }
+  ~Box() { destroy(p_); }
 
   // The boxed value, created on first mutable access.
   T& get() {
-    if (!p_) p_ = std::make_unique<T>();
+    if (!p_) {
+      if constexpr (compiled) p_ = vel_json_box_ops(tag<T>{}).make();
+      else p_ = new T();
+    }
     return *p_;
   }
   // The boxed value, or null for an empty box.
-  const T* get_if() const { return p_.get(); }
+  const T* get_if() const { return p_; }
+  // The boxed value, or a default T for an empty box.
+  const T& value() const {
+    if (p_) return *p_;
+    if constexpr (compiled) {
+      return vel_json_box_ops(tag<T>{}).fallback();
+    } else {
+      static const T empty{};
+      return empty;
+    }
+  }
   T& operator*() { return get(); }
   T* operator->() { return &get(); }
 
   friend bool operator==(const Box& a, const Box& b) {
-    if (a.p_ && b.p_) return *a.p_ == *b.p_;
-    if (!a.p_ && !b.p_) return true;
-    return (a.p_ ? *a.p_ : T{}) == (b.p_ ? *b.p_ : T{});
+    if constexpr (compiled) {
+      return vel_json_box_ops(tag<T>{}).equal(a.p_, b.p_);
+    } else {
+      return a.value() == b.value();
+    }
   }
 
  private:
-  std::unique_ptr<T> p_;
+  // Whether T's family compiles the box operations (VEL_JSON_EXTERN_RECORD declares them).
+  static constexpr bool compiled = requires { vel_json_box_ops(tag<T>{}); };
+
+  static T* clone(const T& v) {
+    if constexpr (compiled) return vel_json_box_ops(tag<T>{}).clone(v);
+    else return new T(v);
+  }
+  static void destroy(T* p) {
+    if (!p) return;
+    if constexpr (compiled) vel_json_box_ops(tag<T>{}).destroy(p);
+    else delete p;
+  }
+
+  T* p_ = nullptr;
 };
+
+// The box operations of T, compiled where this is instantiated (VEL_JSON_INSTANTIATE).
+template <class T>
+const BoxOps<T>& box_ops_of() {
+  static constexpr BoxOps<T> ops{
+      [] { return new T(); },
+      [](const T& v) { return new T(v); },
+      [](T* p) { delete p; },
+      [](const T* a, const T* b) {
+        if (a && b) return *a == *b;
+        if (!a && !b) return true;
+        return *(a ? a : b) == box_ops_of<T>().fallback();
+      },
+      []() -> const T& {
+        static const T empty{};
+        return empty;
+      },
+  };
+  return ops;
+}
 
 template <class T>
 struct is_vector : std::false_type {};

@@ -118,9 +118,7 @@ void print_any(std::string& out, const T& v) {
       out += ')';
     }
   } else if constexpr (is_box<T>::value) {
-    using Inner = std::remove_cvref_t<decltype(*v.get_if())>;
-    if (const auto* p = v.get_if()) print_any(out, *p);
-    else print_any(out, Inner{});
+    print_any(out, v.value());
   } else if constexpr (is_vector<T>::value) {
     out += '[';
     bool first = true;
@@ -159,13 +157,12 @@ void print_any(std::string& out, const T& v) {
     append_printed_json(out, v);
   } else if constexpr (std::is_same_v<T, Unit>) {
     out += "()";
+  } else if constexpr (requires { vel_json_print(out, v, tag<T>{}); }) {
+    // A family compiled once (VEL_JSON_EXTERN_RECORD) prints through its own compiled printer;
+    // its table is not even looked at here.
+    vel_json_print(out, v, tag<T>{});
   } else if constexpr (Declared<T>) {
-    // A family compiled once (VEL_JSON_EXTERN_RECORD) prints through its own compiled printer.
-    if constexpr (requires { vel_json_print(out, v, tag<T>{}); }) {
-      vel_json_print(out, v, tag<T>{});
-    } else {
-      print_declared(out, v);
-    }
+    print_declared(out, v);
   } else {
     static_assert(sizeof(T) == 0, "type without a printed form: declare it with json_meta");
   }

@@ -503,13 +503,12 @@ bool read_any(S& s, T& out) {
   } else if constexpr (std::is_same_v<T, Unit>) {
     if (s.peek() != Tok::null) return s.fail_invalid_type("unit");
     return s.take_null();
+  } else if constexpr (requires { vel_json_read(s, out, tag<T>{}); }) {
+    // A family compiled once (VEL_JSON_EXTERN_RECORD) is read through its own compiled reader; its
+    // table is not even looked at here.
+    return vel_json_read(s, out, tag<T>{});
   } else if constexpr (Declared<T>) {
-    // A family compiled once (VEL_JSON_EXTERN_RECORD) is read through its own compiled reader.
-    if constexpr (requires { vel_json_read(s, out, tag<T>{}); }) {
-      return vel_json_read(s, out, tag<T>{});
-    } else {
-      return read_declared(s, out);
-    }
+    return read_declared(s, out);
   } else {
     static_assert(sizeof(T) == 0, "type without a reading rule: declare it with json_meta");
   }

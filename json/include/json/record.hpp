@@ -56,7 +56,10 @@
 // Header of the family, after each type, in its namespace:   VEL_JSON_EXTERN_RECORD(TitleType);
 // One of the family's sources, in the same namespace:         VEL_JSON_INSTANTIATE(TitleType);
 // Includers (envelopes, tests, tools) then call the family's compiled reader of JSON text and its
-// printer instead of compiling them again, also for a type nested in their own records.  An
+// printer instead of compiling them again, also for a type nested in their own records; a Box of
+// the type copies, destroys and compares its value through functions compiled there as well, so a
+// union of boxed records costs its includers one call per alternative.  The tables of compact
+// declarations are templates: a unit builds only the tables of the types it reads or prints itself.  An
 // instance of a generic record is compiled once the same way where its argument is known:
 //   VEL_JSON_EXTERN_RECORD(BasicPbAction<PbBody>);   // envelope header, PbBody's namespace
 //   VEL_JSON_INSTANTIATE(BasicPbAction<PbBody>);     // one envelope source
@@ -87,6 +90,8 @@
 //   std::string text = vel::json::to_json_text(r.value());
 //
 // Recursion:          Box<T> (deep-copying), std::vector<T>, std::optional<Box<T>>.
+// Large unions:       variants of Box<T> keep the union the size of its largest small payload
+//                     (`(Circle, vel::json::Box<CircleType>)`); an empty box reads as a default T.
 // No writer:          constexpr bool json_no_writer(vel::json::tag<T>) { return true; } for a
 //                     record that drops part of what it reads; holders of it lose the writer too.
 // Short-array count:  constexpr bool json_length_counts_position(vel::json::tag<T>) { return true; }

@@ -159,8 +159,17 @@ class TextSource {
     if (*p_ == ']') return fail_peek("trailing comma"), -1;
     return 1;
   }
-  // A record's positional form has an element after its last field.
-  bool fail_trailing_elements() { return fail_peek("trailing characters"); }
+  // A record's positional form has an element after its last field.  A record without fields
+  // given `[,]` has a trailing comma rather than an element.
+  bool fail_trailing_elements() {
+    if (p_ != end_ && *p_ == ',') {
+      const char* comma = p_++;
+      skip_ws();
+      if (p_ != end_ && *p_ == ']') return fail_peek("trailing comma");
+      p_ = comma;
+    }
+    return fail_peek("trailing characters");
+  }
 
   // Enumerations and unions: 0 for a bare string (the name), 1 for an object whose first key is
   // the name (colon consumed, positioned at the payload), -1 on error.  end_enum() closes the

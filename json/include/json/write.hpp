@@ -77,9 +77,7 @@ void write_any(std::string& out, const T& v) {
     if (v) write_any(out, *v);
     else out += "null";
   } else if constexpr (is_box<T>::value) {
-    using Inner = std::remove_cvref_t<decltype(*v.get_if())>;
-    if (const auto* p = v.get_if()) write_any(out, *p);
-    else write_any(out, Inner{});
+    write_any(out, v.value());
   } else if constexpr (is_vector<T>::value) {
     out += '[';
     bool first = true;
