@@ -122,6 +122,28 @@ TEST(VelmarisRead, SvgRecordsReadAndHaveNoXmlForm) {
   EXPECT_EQ(r.err, "no XML form: Namedview\n");
 }
 
+TEST(VelmarisRead, WholeDrawingsRead) {
+  ToolRun r = run_tool({"SvgType"}, R"({"svg_type_choice": [{"G": {"children": [{"Circle": {"r": 2}}]}}]})");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "SvgType { external_resources_required: None, class: None, style: None, preserve_aspect_ratio: None, "
+            "zoom_and_pan: None, x: None, y: None, width: None, height: None, content_script_type: None, "
+            "content_style_type: None, version: None, inkscape_version: None, view_box: None, sodipodi_docname: None, "
+            "svg_type_choice: [G(Gtype { tag: None, external_resources_required: None, class: None, style: None, "
+            "transform: None, inkscape_label: None, inkscape_groupmode: None, children: [Circle(CircleType { tag: None, "
+            "external_resources_required: None, class: None, style: None, transform: None, cx: None, cy: None, "
+            "r: 2.0 })], text: None })], namedview: None }\n");
+  r = run_tool({"Gtype"}, R"({"children": [{"G": {}}]})");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("unknown variant `G`, expected one of `Desc`, `Title`, ")) << r.err;
+  r = run_tool({"AltGlyphType"}, "{}");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "missing field `dx` at line 1 column 2\n");
+  r = run_tool({"--xml", "SvgType"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "no XML form: SvgType\n");
+}
+
 TEST(VelmarisRead, TelemetrySettingsNeverShowTheCredential) {
   ToolRun r = run_tool({"TelemetryInitConfig"},
                        R"({"service_name": "velmaris", "collector_endpoint": "https://127.0.0.1:5080/api/default",

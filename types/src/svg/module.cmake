@@ -1,7 +1,9 @@
 # svg: the SVG records, their value types and the SVG text routines.  Each source compiles the
-# readers and printers of a few records once (see VEL_JSON_INSTANTIATE).
+# readers and printers of a few records once (see VEL_JSON_INSTANTIATE); the largest unions and the
+# altGlyph record have sources of their own.
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
-target_sources(vel_types PRIVATE
+# The records: each source compiles the readers, printers and box operations of a few types.
+set(vel_svg_record_sources
   ${CMAKE_CURRENT_LIST_DIR}/value_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/descriptive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_type.cpp
@@ -11,6 +13,25 @@ target_sources(vel_types PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/pattern_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/color_profile_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/namedview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/animation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_primitives.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/filter_type.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/glyphs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/alt_glyph_type.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shapes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_type.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_content.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gradients.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clip_path_type.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/structure.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gtype.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gtype_choice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/svg_type.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/svg_type_choice.cpp
+)
+target_sources(vel_types PRIVATE ${vel_svg_record_sources}
+  ${CMAKE_CURRENT_LIST_DIR}/text_position.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_entries.cpp)
 target_link_libraries(vel_types PRIVATE PkgConfig::PCRE2)
@@ -18,4 +39,9 @@ vel_test(types_svg_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/value_types_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/elements_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/io_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/animation_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/filter_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/font_glyph_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/shapes_text_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/document_test.cpp
   LIBS vel_types)

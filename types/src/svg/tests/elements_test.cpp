@@ -19,12 +19,6 @@
 namespace vel::types::svg::testing {
 namespace {
 
-std::string nulls(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += i ? ",null" : "null";
-  return s;
-}
-
 TEST(SvgRecords, TitleAndDescription) {
   const auto t = &outcome<TitleType>;
   const auto d = &outcome<DescType>;

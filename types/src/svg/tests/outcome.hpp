@@ -20,6 +20,13 @@ std::string outcome(std::string_view text) {
 
 using ReadFn = std::string (*)(std::string_view);
 
+// n JSON nulls separated by commas, for array forms.
+inline std::string nulls(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += i ? ",null" : "null";
+  return s;
+}
+
 // One read of one type.  An expectation ending in "..." is compared with the outcome's start.
 struct Row {
   ReadFn read;

@@ -1,0 +1,12 @@
+// The altGlyphItem element: one candidate set of substitute glyphs, here exactly one whole glyphRef.
+#pragma once
+
+#include "svg/glyph_ref_type.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_RECORD(AltGlyphItemType,
+    (glyph_ref, GlyphRefType));
+VEL_JSON_EXTERN_RECORD(AltGlyphItemType);
+
+}  // namespace vel::types::svg

@@ -1,0 +1,12 @@
+// The doubled-name slot of an animateMotion element: a record without fields that a motion must
+// give, holding nothing.
+#pragma once
+
+#include "svg/family.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_MARKER(AnimateMotionTypeanimateMotionType);
+VEL_JSON_EXTERN_RECORD(AnimateMotionTypeanimateMotionType);
+
+}  // namespace vel::types::svg

@@ -1,0 +1,23 @@
+// The circle element: no child; the radius is required.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "svg/class_list_type.hpp"
+#include "svg/style_sheet_type.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_RECORD(CircleType,
+    (tag, std::optional<std::string>)            // tb:tag
+    (external_resources_required, std::optional<bool>)
+    (class_, std::optional<ClassListType>)
+    (style, std::optional<StyleSheetType>)
+    (transform, std::optional<std::string>)
+    (cx, std::optional<float>)
+    (cy, std::optional<float>)
+    (r, float));
+VEL_JSON_EXTERN_RECORD(CircleType);
+
+}  // namespace vel::types::svg

@@ -1,0 +1,12 @@
+// The doubled-name slot of a font-face element: a record without fields that a font-face must
+// give, holding nothing.
+#pragma once
+
+#include "svg/family.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_MARKER(FontFaceTypefontFaceType);
+VEL_JSON_EXTERN_RECORD(FontFaceTypefontFaceType);
+
+}  // namespace vel::types::svg

@@ -1,0 +1,21 @@
+// The symbol element: a template that a use element instantiates; its content has no field.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "svg/class_list_type.hpp"
+#include "svg/preserve_aspect_ratio_spec_type.hpp"
+#include "svg/style_sheet_type.hpp"
+
+namespace vel::types::svg {
+
+VEL_JSON_RECORD(SymbolType,
+    (external_resources_required, std::optional<bool>)
+    (class_, std::optional<ClassListType>)
+    (style, std::optional<StyleSheetType>)
+    (view_box, std::optional<std::string>)
+    (preserve_aspect_ratio, std::optional<PreserveAspectRatioSpecType>));
+VEL_JSON_EXTERN_RECORD(SymbolType);
+
+}  // namespace vel::types::svg
