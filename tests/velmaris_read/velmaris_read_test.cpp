@@ -75,6 +75,7 @@ TEST(VelmarisRead, ListsATypeOfEveryFamily) {
       {"iec61499_read_entries", "CommLink"},
       {"library_read_entries", "LibraryProduct"},
       {"mqtt_read_entries", "McpEnv"},
+      {"project_object_read_entries", "TObjectEnum"},
       {"project_model_read_entries", "TProject"},
       {"rte_types_read_entries", "PluginState"},
       {"svg_read_entries", "Namedview"},
