@@ -35,7 +35,7 @@ TEST(LogLine, MessagesAndUnreadablePayloads) {
        R"({"id":"1","type":"t","version":"1","correlationId":null,"source":"tamro-velmaris","ts":1,"payload":{}})",
        "2024-05-01 08:30:15.042: tamro/system/event Unreadable(\"missing field `text` at line 1 column 102\")\n"},
       {"a", R"(["t", "file", "file", {"Object": {}}])",
-       "2024-05-01 08:30:15.042: a Unreadable(\"unsupported payload `Object` at line 1 column 32\")\n"},
+       "2024-05-01 08:30:15.042: a Unreadable(\"missing field `version` at line 1 column 35\")\n"},
       {"a", "", "2024-05-01 08:30:15.042: a Unreadable(\"EOF while parsing a value at line 1 column 0\")\n"},
       {"a", std::string("\"\n\x01", 3),
        "2024-05-01 08:30:15.042: a Unreadable(\"control character (\\\\u0000-\\\\u001F) found while parsing a string at line 2 column 0\")\n"},

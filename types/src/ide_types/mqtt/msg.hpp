@@ -10,20 +10,19 @@
 #include "ide_types/mqtt/mq_plug_in_info.hpp"
 #include "ide_types/mqtt/mq_tamro_pous.hpp"
 #include "ide_types/mqtt/runtime_payloads.hpp"
-#include "ide_types/mqtt/unsupported_payload.hpp"
 #include "ide_types/pd_variable/pd_variable.hpp"
 #include "ide_types/plug_in_type/plug_in_type.hpp"
 #include "ide_types/project/instance_info.hpp"
+#include "ide_types/tobject/tobject.hpp"
 #include "json/record.hpp"
 #include "rte_types/task/task_info.hpp"
 
 namespace vel::types {
 
-// The payload, externally tagged.  Every variant carries one value ("Pous" one library entry,
-// "DebugValue" and "VariableList" a list).  The project object stands in until its record exists:
-// a message carrying one does not read.
+// The payload, externally tagged.  Every variant carries one value ("Object" a project object in
+// its envelope, "Pous" one library entry, "DebugValue" and "VariableList" a list).
 VEL_JSON_UNION(MsgEnum,
-    (Object, UnsupportedPayload<"Object">)
+    (Object, vel::json::Box<TObject>)
     (McpServer, MqMcpServerEnum)
     (McpServers, MqMcpServers)
     (Pous, mq_tamro_pous::TamroLibrary)

@@ -1,5 +1,5 @@
 // The message record: its forms, the payload union's 15 variants in order, each payload through a
-// message, the stand-in payloads, and the escapes of texts in the printed form.
+// message, the project object in its envelope, and the escapes of texts in the printed form.
 #include "ide_types/mqtt/msg.hpp"
 
 #include <gtest/gtest.h>
@@ -55,10 +55,18 @@ TEST(Msg, FormsAndErrors) {
   for (const auto& c : cases) EXPECT_EQ(read_as<Msg>(c.input), c.expected) << c.input;
 }
 
-// The payload whose record does not exist yet fails the message, naming the variant.
-TEST(Msg, StandInPayloadsFailTheMessage) {
+// A project object travels in its envelope; a fault in the envelope or its payload fails the
+// message with that reader's error.
+TEST(Msg, ProjectObjectsInTheirEnvelope) {
+  const std::string envelope =
+      R"({"version": 1, "typ": "Folder", "name": "f", "description": "", "schema": "folder", "schema_version": 1, )"
+      R"("filename": "lib/f", "object": {"Folder": {}}, "md5": ""})";
   const Case cases[] = {
-      {message(R"({"Object": {"version": "1"}})"), "error: unsupported payload `Object` at line 1 column 71"},
+      {message(R"({"Object": )" + envelope + "}"),
+       R"(Msg { text: "hi", from: velmaris, to: quessaril, msg: Object(TObject { version: 1, typ: Folder, )"
+       R"(name: "f", description: "", schema: folder, schema_version: 1, filename: "lib/f", object: )"
+       R"(Folder(TFolder), md5: "", readonly: None }) })"},
+      {message(R"({"Object": {"version": "1"}})"), R"(error: invalid type: string "1", expected i32 at line 1 column 87)"},
       {message(R"("Object")"), "error: invalid type: unit variant, expected newtype variant at line 1 column 69"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_as<Msg>(c.input), c.expected) << c.input;
