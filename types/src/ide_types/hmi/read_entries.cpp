@@ -2,12 +2,14 @@
 #include "ide_types/hmi/behavior_binding.hpp"
 #include "ide_types/hmi/hmi_behavior.hpp"
 #include "ide_types/hmi/hmi_get_value_settings.hpp"
+#include "ide_types/hmi/hmi_gui.hpp"
 #include "ide_types/hmi/hmi_property.hpp"
 #include "ide_types/hmi/hmi_property_type.hpp"
 #include "ide_types/hmi/hmi_theme.hpp"
 #include "ide_types/hmi/pb_lcd_rotation.hpp"
 #include "ide_types/hmi/position.hpp"
 #include "ide_types/hmi/size.hpp"
+#include "ide_types/hmi/widget_type_definition.hpp"
 #include "types/read_entry.hpp"
 
 namespace vel::types {
@@ -23,6 +25,7 @@ std::span<const ReadEntry> hmi_read_entries() {
       read_entry<HmiBehaviorType>("HmiBehaviorType"),
       read_entry<HmiDataToValueSettings>("HmiDataToValueSettings"),
       read_entry<HmiDataToValueType>("HmiDataToValueType"),
+      read_entry<HmiDocument>("HmiDocument"),
       read_entry<HmiGetAttributeValueSettings>("HmiGetAttributeValueSettings"),
       read_entry<HmiGetValueAction>("HmiGetValueAction"),
       read_entry<HmiGetValueSettings>("HmiGetValueSettings"),
@@ -31,11 +34,15 @@ std::span<const ReadEntry> hmi_read_entries() {
       read_entry<HmiRpcSettings>("HmiRpcSettings"),
       read_entry<HmiTelemetryValueSettings>("HmiTelemetryValueSettings"),
       read_entry<HmiTheme>("HmiTheme"),
+      read_entry<HmiWidget>("HmiWidget"),
+      read_entry<HmiWidgetCatalog>("HmiWidgetCatalog"),
+      read_entry<HmiWindow>("HmiWindow"),
       read_entry<PbLcdRotation>("PbLcdRotation"),
       read_entry<Position>("Position"),
       read_entry<PropertyValue>("PropertyValue"),
       read_entry<Size>("Size"),
       read_entry<StateMapping>("StateMapping"),
+      read_entry<WidgetTypeDefinition>("WidgetTypeDefinition"),
       read_entry<WriteAction>("WriteAction"),
   };
   return entries;
