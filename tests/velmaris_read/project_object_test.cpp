@@ -1,5 +1,5 @@
-// velmaris-read with the project object envelope and its payload union: both are listed, and an
-// envelope reads through the program.
+// velmaris-read with the project object envelope, its payload union and the HMI document chain:
+// every type is listed, and an envelope around an HMI page reads through the program.
 #include <gtest/gtest.h>
 
 #include "run_read.hpp"
@@ -7,16 +7,25 @@
 namespace vel::testing {
 namespace {
 
-TEST(VelmarisReadProjectObject, ListsEveryType) { expect_listed({"TObject", "TObjectEnum"}); }
+TEST(VelmarisReadProjectObject, ListsEveryType) {
+  expect_listed({"HmiDocument", "HmiWidget", "HmiWidgetCatalog", "HmiWindow", "TObject", "TObjectEnum",
+                 "WidgetTypeDefinition"});
+}
 
 TEST(VelmarisReadProjectObject, ReadsEnvelopesAndPayloads) {
   const ReadCase cases[] = {
       {"TObjectEnum", R"({"Unknown": null})", 0, "Unknown\n", ""},
       {"TObjectEnum", R"("Folder")", 1, "", "invalid type: unit variant, expected newtype variant at line 1 column 8\n"},
-      {"TObject", R"([1, "Folder", "lib", "", "folder", 1, "lib", {"Folder": {"x": 1}}, "", true])", 0,
-       "TObject { version: 1, typ: Folder, name: \"lib\", description: \"\", schema: folder, schema_version: 1, "
-       "filename: \"lib\", object: Folder(TFolder), md5: \"\", readonly: Some(true) }\n",
+      {"TObject",
+       R"([1, "HmiPage", "Main", "", "hmi_page", 660, "hmi/Main", {"HmiPage": {"name": "Main", "widgets": []}}, "", null])",
+       0,
+       "TObject { version: 1, typ: HmiPage, name: \"Main\", description: \"\", schema: hmi_page, schema_version: 660, "
+       "filename: \"hmi/Main\", object: HmiPage(HmiWindow { size: None, position: None, name: Some(\"Main\"), "
+       "thumbnail: None, description: None, theme: None, widgets: [], remote_id: None, synced: None }), md5: \"\", "
+       "readonly: None }\n",
        ""},
+      {"HmiWidget", R"(["w", "Button", {"children": []}, [], []])", 1, "",
+       "invalid length 5, expected struct HmiWidget with 6 elements at line 1 column 41\n"},
   };
   expect_reads(cases);
 }

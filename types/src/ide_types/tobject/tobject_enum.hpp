@@ -4,9 +4,6 @@
 // serve several variants (`TamroDevice`: ExtDevice, PlcProduct, DefDevice; `PbPlc`: Plc, DefPlc);
 // a value is selected by its variant's index, never by its payload type, so the variant survives.
 //
-// The HMI documents, HMI pages and SVG drawings stand in until the drawing records exist: an object
-// carrying one does not read.
-//
 // Every payload is held in a box and only declared here: the union stays two words whatever it
 // holds, includers do not parse the whole record library, and its copies, moves, destruction,
 // reader and printer are compiled once in the module, each payload through its own family's
@@ -18,7 +15,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "ide_types/mqtt/unsupported_payload.hpp"
 #include "ide_types/tobject/family.hpp"
 
 namespace vel::types {
@@ -52,6 +48,11 @@ struct TDataType;
 struct TProject;
 }  // namespace vel::types::iec
 
+namespace vel::types::hmi {
+struct HmiDocument;
+struct HmiWindow;
+}  // namespace vel::types::hmi
+
 namespace vel::types::iec61499 {
 struct CommLink;
 struct CommSegment;
@@ -61,6 +62,10 @@ struct FunctionBlockInstance;
 struct IecResource;
 struct SubApplication;
 }  // namespace vel::types::iec61499
+
+namespace vel::types::svg {
+struct SvgType;
+}  // namespace vel::types::svg
 
 namespace vel::types::tobject {
 
@@ -79,8 +84,8 @@ inline constexpr std::size_t k_object_kinds = 39;
 
 using TObjectEnumBase = vel::json::Union<
     Boxed<iec::TProject>, Boxed<iec::PouStructText>, Boxed<iec::PouIL>, Boxed<iec::PouFbdLdSfc>,
-    Boxed<iec::PouLanguage>, Boxed<TFolder>, Boxed<TFile>, UnsupportedPayload<"HmiGui">, UnsupportedPayload<"HmiPage">,
-    UnsupportedPayload<"Svg">, Boxed<iec::PdObjectGateway>, Boxed<iec::PaVarList>, Boxed<TamroDevice>,
+    Boxed<iec::PouLanguage>, Boxed<TFolder>, Boxed<TFile>, Boxed<hmi::HmiDocument>, Boxed<hmi::HmiWindow>,
+    Boxed<svg::SvgType>, Boxed<iec::PdObjectGateway>, Boxed<iec::PaVarList>, Boxed<TamroDevice>,
     Boxed<PfLibraries>, Boxed<PfLibrary>, Boxed<TamroLibrary>, Boxed<FbSerial>, Boxed<iec::TDataType>,
     Boxed<TamroMbMasterConfig>, Boxed<TamroMbSlaveConfig>, Boxed<PbEthernet>, Boxed<OpcUaClient>,
     Boxed<OpcUaServer>, Boxed<SOEM>, Boxed<SOES>, Boxed<PbPlc>, Boxed<TamroDevice>,

@@ -6,6 +6,7 @@
 #include "ide_types/complex_type/textual_pous.hpp"
 #include "ide_types/ethercat/ethercat.hpp"
 #include "ide_types/fb_serial/fb_serial.hpp"
+#include "ide_types/hmi/hmi_gui.hpp"
 #include "ide_types/iec61499/communication.hpp"
 #include "ide_types/iec61499/deployment.hpp"
 #include "ide_types/iec61499/network.hpp"
@@ -27,3 +28,4 @@
 #include "ide_types/tamro_library/tamro_library.hpp"
 #include "ide_types/tfolder/tfolder.hpp"
 #include "ide_types/tobject/tobject.hpp"
+#include "svg/svg_type.hpp"

@@ -44,9 +44,10 @@ const Variant kVariants[] = {
      &payload_printed<PouLanguage>},
     {"Folder", "{}", &payload_printed<TFolder>},
     {"File", "[]", &payload_printed<TFile>},
-    {"HmiGui", R"({"pages": [], "dialogs": [], "keyboards": []})", nullptr},
-    {"HmiPage", R"({"widgets": []})", nullptr},
-    {"Svg", R"({"svg_type_choice": []})", nullptr},
+    {"HmiGui", R"({"pages": [{"widgets": []}], "dialogs": [], "keyboards": [], "display_width": 800})",
+     &payload_printed<HmiDocument>},
+    {"HmiPage", R"({"name": "Main", "widgets": []})", &payload_printed<HmiWindow>},
+    {"Svg", R"({"width": 800, "svg_type_choice": []})", &payload_printed<svg::SvgType>},
     {"Gateway", R"({"monitor_list": [], "control_list": []})", &payload_printed<PdObjectGateway>},
     {"Variable", R"({"pou_name": "main", "vars": []})", &payload_printed<PaVarList>},
     {"ExtDevice", R"({"connector": [], "requests": []})", &payload_printed<TamroDevice>},
@@ -105,11 +106,6 @@ TEST(TObjectEnum, EveryVariantReadsItsPayloadAndKeepsItsKind) {
   for (std::size_t i = 0; i < std::size(kVariants); ++i) {
     const Variant& v = kVariants[i];
     const std::string text = std::string("{\"") + v.name + "\": " + v.payload + "}";
-    if (!v.printed) {
-      // No record holds these payloads yet: the object does not read.
-      EXPECT_EQ(outcome<TObjectEnum>(text), std::string("unsupported payload `") + v.name + "`");
-      continue;
-    }
     const auto value = read_ok<TObjectEnum>(text);
     EXPECT_EQ(static_cast<std::size_t>(value.kind()), i) << v.name;
     EXPECT_EQ(vel::json::printed(value), std::string(v.name) + "(" + v.printed(v.payload) + ")");
@@ -152,17 +148,17 @@ TEST(TObjectEnum, EmptyPayloadsFromObjectsAndEmptyArrays) {
 
 const std::string kEnvelope =
     R"({"version": 3, "typ": "PouST", "name": "Main", "description": "the main page", "schema": "hmi_page", )"
-    R"("schema_version": 660, "filename": "hmi/Main", "object": {"Variable": {"pou_name": "main", "vars": []}}, )"
+    R"("schema_version": 660, "filename": "hmi/Main", "object": {"HmiGui": {"pages": [], "dialogs": [], "keyboards": []}}, )"
     R"("md5": "d41d8cd98f00b204e9800998ecf8427e", "path": {"skipped": [1, 2]}})";
 
 TEST(TObject, TheEnvelopeInBothFormsWithItsRefusals) {
   const auto object_form = read_ok<TObject>(kEnvelope);
   EXPECT_EQ(object_form.typ, TamroObjectType::PouST);  // the kind need not agree with the payload
-  EXPECT_EQ(object_form.object.kind(), TObjectKind::Variable);
+  EXPECT_EQ(object_form.object.kind(), TObjectKind::HmiGui);
   EXPECT_EQ(object_form.readonly, std::nullopt);
   const auto array_form = read_ok<TObject>(
       R"([3, "PouST", "Main", "the main page", "hmi_page", 660, "hmi/Main", )"
-      R"({"Variable": ["main", []]}, "d41d8cd98f00b204e9800998ecf8427e", null])");
+      R"({"HmiGui": [null, [], [], [], null, null, null, null, null, null, null, null]}, "d41d8cd98f00b204e9800998ecf8427e", null])");
   EXPECT_EQ(vel::json::printed(array_form), vel::json::printed(object_form));
   EXPECT_EQ(vel::json::printed(read_ok<TObject>(R"([1, "Folder", "f", "", "folder", 1, "f", "Unknown", "", true])")),
             "TObject { version: 1, typ: Folder, name: \"f\", description: \"\", schema: folder, schema_version: 1, "
@@ -194,14 +190,14 @@ TEST(TObject, TheEnvelopeInBothFormsWithItsRefusals) {
 // A payload's own error comes through unchanged, with its position in the whole text.
 TEST(TObject, APayloadErrorFailsTheEnvelopeUnchanged) {
   const std::string text =
-      R"({"version": 1, "typ": "McpServer", "name": "", "description": "", "schema": "folder", "schema_version": 1, )"
-      R"("filename": "", "md5": "", "object": {"Skill": {"id": "", "name": "", "version": "", "inputs": [], )"
-      R"("outputs": [], "content": {"NaturalLanguage": 7}}}})";
+      R"({"version": 1, "typ": "HmiPage", "name": "", "description": "", "schema": "hmi_page", "schema_version": 1, )"
+      R"("filename": "", "md5": "", "object": {"HmiPage": {"widgets": [{"id": "w", "widget_type": "t", "svg": {"children": []}, )"
+      R"("behaviors": [{"behavior_id": "b", "batch_writes": [], "write_action": "Toggle"}], "properties": [], "children": []}]}}})";
   TObject out;
   const auto e = vel::json::read_text(text, out);
   ASSERT_TRUE(e);
-  EXPECT_EQ(e->display(), "invalid type: integer `7`, expected a string at line 1 column " +
-                              std::to_string(text.find(": 7}") + 3));
+  EXPECT_EQ(e->display(), "unknown variant `Toggle`, expected one of `set`, `toggle`, `increment` at line 1 column " +
+                              std::to_string(text.find("\"Toggle\"") + 8));
 }
 
 TEST(TObject, TheProjectTreeItemOfAnEnvelope) {
