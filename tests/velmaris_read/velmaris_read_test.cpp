@@ -78,6 +78,7 @@ TEST(VelmarisRead, ListsATypeOfEveryFamily) {
       {"project_object_read_entries", "TObjectEnum"},
       {"project_model_read_entries", "TProject"},
       {"rte_types_read_entries", "PluginState"},
+      {"svg_effect_read_entries", "FeMergeType"},
       {"svg_read_entries", "Namedview"},
       {"telemetry_read_entries", "TelemetryInitConfig"},
   };

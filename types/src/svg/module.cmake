@@ -33,7 +33,8 @@ set(vel_svg_record_sources
 target_sources(vel_types PRIVATE ${vel_svg_record_sources}
   ${CMAKE_CURRENT_LIST_DIR}/text_position.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/read_entries.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/read_entries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/effect_read_entries.cpp)
 target_link_libraries(vel_types PRIVATE PkgConfig::PCRE2)
 vel_test(types_svg_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/value_types_test.cpp
