@@ -46,3 +46,5 @@ vel_test(types_svg_tests LABEL unit
           ${CMAKE_CURRENT_LIST_DIR}/tests/shapes_text_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/document_test.cpp
   LIBS vel_types)
+# The record reader's fuzz target reads drawings too.
+vel_record_fuzz_family(DEFINE VEL_FUZZ_SVG INCLUDES ${PROJECT_SOURCE_DIR}/types/src SOURCES ${vel_svg_record_sources})
