@@ -1,3 +1,6 @@
 # The SVG text routines on a few MB of drawing text.
 add_executable(svg_text_bench ${CMAKE_CURRENT_LIST_DIR}/svg_text_bench.cpp)
 target_link_libraries(svg_text_bench PRIVATE vel_types benchmark::benchmark benchmark::benchmark_main)
+# Reading a 5 MB drawing into SvgType against nlohmann::json::parse of the same text.
+add_executable(svg_read_bench ${CMAKE_CURRENT_LIST_DIR}/svg_read_bench.cpp)
+target_link_libraries(svg_read_bench PRIVATE vel_types benchmark::benchmark benchmark::benchmark_main)
