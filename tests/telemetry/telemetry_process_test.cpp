@@ -62,8 +62,11 @@ TEST(TelemetryProcess, CollectorStatesChangeNothingButWarnings) {
       else EXPECT_NE(l.find("opentelemetry_sdk::exporter: OTLP "), std::string::npos) << l;
     }
     EXPECT_EQ(app, (std::vector<std::string>{"warn line", "error line"}));
-    if (state == State::Working) EXPECT_EQ(lines.size(), 2u);
-    else EXPECT_GT(lines.size(), 2u);
+    if (state == State::Working) {
+      EXPECT_EQ(lines.size(), 2u);
+    } else {
+      EXPECT_GT(lines.size(), 2u);
+    }
     if (state == State::Closed) continue;
 
     std::set<std::string> paths;

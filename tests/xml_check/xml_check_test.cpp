@@ -19,7 +19,9 @@ Outcome run(std::vector<std::string> args, std::string_view input = {}) {
   std::vector<std::string> sh_args = {"-c", cmd, XML_CHECK_PATH};
   sh_args.insert(sh_args.end(), args.begin(), args.end());
   Process p({.exe = "/bin/sh", .args = std::move(sh_args)});
-  if (!input.empty()) EXPECT_TRUE(p.write_stdin(input));
+  if (!input.empty()) {
+    EXPECT_TRUE(p.write_stdin(input));
+  }
   p.close_stdin();
   auto st = p.wait(60s);
   return {st ? *st : -1, p.out(), p.err()};

@@ -65,7 +65,7 @@ bool expect(std::string_view s, std::size_t& pos, char c) {
 
 std::optional<TimePoint> parse_time_text(std::string_view s, bool utc) {
   std::size_t p = 0;
-  unsigned y, mo, d, h, mi, sec = 0;
+  unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
   if (!digits(s, p, 4, y) || !expect(s, p, '-') || !digits(s, p, 2, mo) || !expect(s, p, '-') ||
       !digits(s, p, 2, d))
     return std::nullopt;
@@ -99,7 +99,7 @@ std::optional<TimePoint> parse_time_text(std::string_view s, bool utc) {
       ++p;
     } else if (c == '+' || c == '-') {
       ++p;
-      unsigned oh, om;
+      unsigned oh = 0, om = 0;
       if (!digits(s, p, 2, oh) || !expect(s, p, ':') || !digits(s, p, 2, om) || oh > 23 || om > 59)
         return std::nullopt;
       offset = (c == '+' ? 1 : -1) * static_cast<std::int64_t>(oh * 3600 + om * 60);

@@ -134,7 +134,9 @@ TEST_F(HttpRouterTest, MalformedBodiesGetClearErrors) {
     EXPECT_EQ(r.status, c.status) << c.body.substr(0, 40);
     auto err = Json::parse(r.body)["error"];
     EXPECT_EQ(err["code"], c.code) << c.body.substr(0, 40);
-    if (!c.message.empty()) EXPECT_EQ(err["message"], c.message) << c.body.substr(0, 40);
+    if (!c.message.empty()) {
+      EXPECT_EQ(err["message"], c.message) << c.body.substr(0, 40);
+    }
   }
   // 127 levels are read; the message is then refused only for not being a request.
   auto deep = route(post(std::string(127, '[') + std::string(127, ']')));

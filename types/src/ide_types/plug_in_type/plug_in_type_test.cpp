@@ -96,7 +96,9 @@ TEST(PlugInType, NamesFromText) {
   for (int i = 0; i < 17; ++i) {
     const auto t = static_cast<PlugInType>(i);
     EXPECT_EQ(plug_in_type_str_name(t), vel::json::printed(t));
-    if (t != PlugInType::debugge_win) EXPECT_EQ(plug_in_type_from_str_name(plug_in_type_str_name(t)), t);
+    if (t != PlugInType::debugge_win) {
+      EXPECT_EQ(plug_in_type_from_str_name(plug_in_type_str_name(t)), t);
+    }
   }
 }
 
