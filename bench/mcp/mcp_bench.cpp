@@ -1,18 +1,24 @@
-// MCP over streamable HTTP: tools/call get_pou and search_pous with 1 and 16 concurrent sessions
-// on a catalogue of 100,000 POUs, against this service's MCP server (the mcp-test-server program
-// with the real database service) and, in the same run, a minimal server written with the
-// TypeScript SDK over the same database file (better-sqlite3).  Counters: calls/s
-// (items_per_second) and the p99 latency in microseconds.
+// MCP over streamable HTTP: tools/call get_pou (by id) and search_pous (name, limit 100) with 1
+// and 16 concurrent sessions on a catalogue of 100,000 POUs, against this service's MCP server
+// (the mcp-test-server program with the real database service) and, in the same run, a minimal
+// server written with the TypeScript SDK over the same database file (better-sqlite3).  Counters:
+// calls/s (items_per_second) and the p50 and p99 latency in microseconds; a table of the ratios
+// (ours / peer) follows the run.
+//
+//   build/bench/mcp_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -142,7 +148,7 @@ void run(benchmark::State& state, bool ours, bool search) {
   lat.reserve(1 << 16);
   long id = 1;
   for (auto _ : state) {
-    Json args = search ? Json{{"query", "POU_" + std::to_string(pick(rng))}, {"limit", 10}} : Json{{"pou_id", pick(rng)}};
+    Json args = search ? Json{{"query", "POU_" + std::to_string(pick(rng))}, {"limit", 100}} : Json{{"pou_id", pick(rng)}};
     Json call = {{"jsonrpc", "2.0"},
                  {"id", ++id},
                  {"method", "tools/call"},
@@ -159,10 +165,44 @@ void run(benchmark::State& state, bool ours, bool search) {
   state.SetItemsProcessed(static_cast<int64_t>(lat.size()));
   if (!lat.empty()) {
     std::sort(lat.begin(), lat.end());
-    state.counters["p99_us"] =
-        benchmark::Counter(lat[std::min(lat.size() - 1, lat.size() * 99 / 100)], benchmark::Counter::kAvgThreads);
+    auto at = [&](std::size_t pct) { return lat[std::min(lat.size() - 1, lat.size() * pct / 100)]; };
+    state.counters["p50_us"] = benchmark::Counter(at(50), benchmark::Counter::kAvgThreads);
+    state.counters["p99_us"] = benchmark::Counter(at(99), benchmark::Counter::kAvgThreads);
   }
 }
+
+// Prints the runs as usual, then one line per tool and session count: ours against the peer.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+      auto c = [&](const char* k) { return r.counters.count(k) ? double(r.counters.at(k)) : 0.0; };
+      std::string name = r.benchmark_name();
+      bool ours = name.find("Velmaris") != std::string::npos;
+      std::string tool = name.find("GetPou") != std::string::npos ? "get_pou" : "search_pous";
+      figures_[{tool, r.threads}][ours ? 0 : 1] = {c("items_per_second"), c("p50_us"), c("p99_us")};
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-12s %8s  %-32s  %-32s  %s\n", "tool", "sessions", "ours: calls/s p50 p99 (us)",
+                "peer: calls/s p50 p99 (us)", "ratio");
+    for (const auto& [key, f] : figures_) {
+      const Figures& o = f[0];
+      const Figures& p = f[1];
+      std::printf("%-12s %8d  %10.0f %9.0f %9.0f    %10.0f %9.0f %9.0f    %5.1fx\n", key.first.c_str(), key.second,
+                  o.rate, o.p50, o.p99, p.rate, p.p50, p.p99, p.rate > 0 ? o.rate / p.rate : 0.0);
+    }
+  }
+
+ private:
+  struct Figures {
+    double rate = 0, p50 = 0, p99 = 0;
+  };
+  std::map<std::pair<std::string, int>, std::array<Figures, 2>> figures_;
+};
 
 void BM_Velmaris_GetPou(benchmark::State& st) { run(st, true, false); }
 void BM_TypeScriptSdk_GetPou(benchmark::State& st) { run(st, false, false); }
@@ -176,4 +216,11 @@ BENCHMARK(BM_TypeScriptSdk_SearchPous)->Threads(1)->Threads(16)->UseRealTime()->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
