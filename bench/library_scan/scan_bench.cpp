@@ -2,11 +2,11 @@
 // reading every entry of the same packages through libarchive (open, walk, decompress, discard).
 // The goal: the whole scan within twice the raw read time.
 //
-// Measured here (8 shared cores, ext4): raw read 141 ms; the scan's own reading (manifest parsed,
-// each package opened once per export) 169 ms; the whole scan 1.1-1.3 s, or about 600 ms when the
-// lookup keys are indexed.  The catalogue dominates: the schema has no index on
-// tamro_library(name, version) or tamro_hmi_widgets(name, widget_name), so each lookup scans its
-// table, and 24 MB of exports are written as blobs.  The writes of a walk are committed once.
+// Measured here (8 cores shared with other builds, ext4, medians of 3): raw read 132 ms; the scan's
+// own reading (manifest parsed, each package opened once) 175 ms; the whole scan 406 ms, the same
+// as with the lookup keys indexed (463 ms in that run).  The keys of the catalogue's tables are read
+// once per walk (the schema has no index on them); the rest is the 24 MB of exports written as
+// blobs.  The writes of a walk are committed once.
 //
 //   build/bench/library_scan_bench [--benchmark_filter=...]
 #include <archive.h>
@@ -134,7 +134,7 @@ void BM_ReadEveryEntryRaw(benchmark::State& state) {
 }
 
 // The scan's reading alone, without the catalogue: each package's manifest, then each HMI export
-// with the package opened anew, as the scan does.
+// from the package as opened for the manifest, as the scan does.
 void BM_ReadAsTheScanDoes(benchmark::State& state) {
   auto& lib = library();
   std::vector<std::filesystem::path> files;
@@ -145,7 +145,7 @@ void BM_ReadAsTheScanDoes(benchmark::State& state) {
       auto scanned = ls::parse_zqv_manifest(f);
       if (!scanned) state.SkipWithError("manifest");
       for (const auto& w : scanned->manifest.widgets) {
-        auto bytes = ls::read_zqv_entry_bytes(f, w.filename + ".tamro_hmi");
+        auto bytes = ls::read_zqv_entry_bytes(*scanned, w.filename + ".tamro_hmi");
         if (!bytes) state.SkipWithError("entry");
         total += bytes->size();
       }
@@ -157,7 +157,7 @@ void BM_ReadAsTheScanDoes(benchmark::State& state) {
 
 BENCHMARK(BM_ReadEveryEntryRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAsTheScanDoes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanIntoFreshCatalogue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanIntoFreshCatalogue)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -318,11 +318,11 @@ Result<std::int64_t> ActiveRecord::insert(db::Connection& conn) const {
   }
   std::string sql = "INSERT INTO " + quote_ident(table_->name);
   sql += used.empty() ? std::string(" DEFAULT VALUES") : " (" + cols + ") VALUES (" + marks + ")";
-  auto st = conn.prepare(sql);
+  auto st = conn.cached(sql);
   if (!st) return std::move(st).error();
   for (std::size_t k = 0; k < used.size(); ++k)
-    bind_value(*st, static_cast<int>(k + 1), slots_[used[k]].value, table_->columns[used[k]].kind);
-  if (auto r = st->run(); !r) return std::move(r).error();
+    bind_value(**st, static_cast<int>(k + 1), slots_[used[k]].value, table_->columns[used[k]].kind);
+  if (auto r = (*st)->run(); !r) return std::move(r).error();
   return conn.last_insert_rowid();
 }
 
@@ -347,12 +347,12 @@ Result<int> ActiveRecord::update(db::Connection& conn) const {
   if (used.empty()) return 0;
   std::string sql = "UPDATE " + quote_ident(table_->name) + " SET " + sets + " WHERE " + quote_ident(table_->name) +
                     "." + quote_ident("id") + " = ?";
-  auto st = conn.prepare(sql);
+  auto st = conn.cached(sql);
   if (!st) return std::move(st).error();
   int k = 1;
-  for (std::size_t i : used) bind_value(*st, k++, slots_[i].value, table_->columns[i].kind);
-  st->bind_int(k, std::get<std::int64_t>(key.value));
-  if (auto r = st->run(); !r) return std::move(r).error();
+  for (std::size_t i : used) bind_value(**st, k++, slots_[i].value, table_->columns[i].kind);
+  (*st)->bind_int(k, std::get<std::int64_t>(key.value));
+  if (auto r = (*st)->run(); !r) return std::move(r).error();
   return conn.changes();
 }
 

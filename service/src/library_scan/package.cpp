@@ -24,7 +24,10 @@ std::string display_path(const std::filesystem::path& p) { return text::utf8_los
 
 Result<ScannedLibrary> parse_zqv_manifest(const std::filesystem::path& path, const ReadLimits& limits) {
   const std::string shown = display_path(path);
-  auto read = read_zqv_entry(path, "manifest.json", limits.manifest_max);
+  auto opened = ZqvArchive::open(path);
+  if (auto* f = std::get_if<ZqvFailure>(&opened)) return *open_error(*f, shown);
+  auto archive = std::make_shared<const ZqvArchive>(std::get<ZqvArchive>(std::move(opened)));
+  auto read = archive->read("manifest.json", limits.manifest_max);
   if (auto* f = std::get_if<ZqvFailure>(&read)) {
     if (auto e = open_error(*f, shown)) return *e;
     if (f->step == ZqvStep::find_entry) return with_cause("zqv 内缺少 manifest.json: " + shown, f->cause);
@@ -41,6 +44,7 @@ Result<ScannedLibrary> parse_zqv_manifest(const std::filesystem::path& path, con
 
   ScannedLibrary lib;
   lib.path = path;
+  lib.archive = std::move(archive);
   lib.name = manifest.name;
   if (!text::only_white_space(manifest.version)) lib.version = manifest.version;
   lib.description = manifest.description;
@@ -48,11 +52,13 @@ Result<ScannedLibrary> parse_zqv_manifest(const std::filesystem::path& path, con
   return lib;
 }
 
-Result<Bytes> read_zqv_entry_bytes(const std::filesystem::path& path, std::string_view entry,
-                                   const ReadLimits& limits) {
+namespace {
+
+Result<Bytes> entry_bytes(const std::filesystem::path& path, const ZqvArchive* archive, std::string_view entry,
+                          const ReadLimits& limits) {
   if (Status s = ensure_relative_zqv_path(entry); !s) return std::move(s).error();
   const std::string shown = display_path(path);
-  auto read = read_zqv_entry(path, entry, limits.entry_max);
+  auto read = archive ? archive->read(entry, limits.entry_max) : read_zqv_entry(path, entry, limits.entry_max);
   if (auto* f = std::get_if<ZqvFailure>(&read)) {
     if (auto e = open_error(*f, shown)) return *e;
     std::string where = std::string(entry) + " (zqv=" + shown + ")";
@@ -60,6 +66,17 @@ Result<Bytes> read_zqv_entry_bytes(const std::filesystem::path& path, std::strin
     return with_cause("读取 zqv 内文件失败: " + where, f->cause);
   }
   return std::get<Bytes>(std::move(read));
+}
+
+}  // namespace
+
+Result<Bytes> read_zqv_entry_bytes(const std::filesystem::path& path, std::string_view entry,
+                                   const ReadLimits& limits) {
+  return entry_bytes(path, nullptr, entry, limits);
+}
+
+Result<Bytes> read_zqv_entry_bytes(const ScannedLibrary& library, std::string_view entry, const ReadLimits& limits) {
+  return entry_bytes(library.path, library.archive.get(), entry, limits);
 }
 
 }  // namespace vel::service::library_scan

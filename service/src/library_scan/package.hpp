@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ namespace vel::service::library_scan {
 // One read package.  It owns all its values; the scan keeps it for one directory entry.
 struct ScannedLibrary {
   std::filesystem::path path;       // the package file, as the caller gave it
+  // The package as opened for its manifest, kept open so that its exports are read without
+  // opening it again (shared by copies; absent when the value was made otherwise).
+  std::shared_ptr<const ZqvArchive> archive;
   types::TamroLibrary manifest;
   std::string name;                  // the manifest's name
   std::optional<std::string> version;      // as written, absent when empty or only white space
@@ -41,6 +45,9 @@ Result<ScannedLibrary> parse_zqv_manifest(const std::filesystem::path& path, con
 // is not opened).  Errors otherwise as above for opening, then "zqv 内缺少文件: <entry> (zqv=<path>)"
 // and "读取 zqv 内文件失败: <entry> (zqv=<path>)" (decompression, CRC-32 or larger than the limit).
 Result<Bytes> read_zqv_entry_bytes(const std::filesystem::path& path, std::string_view entry,
+                                   const ReadLimits& limits = {});
+// The same from a read package: through its open archive when it has one, else from its path.
+Result<Bytes> read_zqv_entry_bytes(const ScannedLibrary& library, std::string_view entry,
                                    const ReadLimits& limits = {});
 
 }  // namespace vel::service::library_scan

@@ -15,32 +15,13 @@ namespace {
 namespace lib_t = entity::tamro_library;
 namespace widget_t = entity::tamro_hmi_widgets;
 
-// One key column: equal to a text, or NULL when the text is absent.
-struct KeyColumn {
-  int column;
-  std::optional<std::string> value;
-};
-
-// At most one row of `table` whose key columns match (`= ?` or `IS NULL`), LIMIT 1, no ordering:
-// with several matching rows the first the database returns.  The row is read as a whole.
-Result<std::optional<entity::Row>> select_by_key(CatalogueSession& session, const entity::Table& table,
-                                                 const std::vector<KeyColumn>& key) {
-  std::string sql = "SELECT " + table.select_list + " FROM " + entity::quote_ident(table.name);
-  std::string qualified = entity::quote_ident(table.name) + ".";
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    sql += i == 0 ? " WHERE " : " AND ";
-    sql += qualified + entity::quote_ident(table.column_name(key[i].column));
-    sql += key[i].value ? " = ?" : " IS NULL";
-  }
-  sql += " LIMIT 1";
-
-  auto conn = session.connection();
-  if (!conn) return std::move(conn).error();
-  auto st = (*conn)->cached(sql);
+// The row of `table` whose id is `id`, read as a whole; nullopt when there is none.
+Result<std::optional<entity::Row>> select_by_id(db::Connection& conn, const entity::Table& table, std::int64_t id) {
+  const std::string sql = "SELECT " + table.select_list + " FROM " + entity::quote_ident(table.name) + " WHERE " +
+                          entity::quote_ident(table.name) + "." + entity::quote_ident(table.column_name(0)) + " = ?";
+  auto st = conn.cached(sql);
   if (!st) return std::move(st).error();
-  int k = 1;
-  for (const auto& c : key)
-    if (c.value) (*st)->bind_text(k++, *c.value);
+  (*st)->bind_int(1, id);
   auto more = (*st)->step();
   if (!more) return std::move(more).error();
   if (!*more) return std::optional<entity::Row>{};
@@ -48,6 +29,18 @@ Result<std::optional<entity::Row>> select_by_key(CatalogueSession& session, cons
   auto row = reader.read(**st);
   if (!row) return std::move(row).error();
   return std::optional<entity::Row>(std::move(*row));
+}
+
+// At most one row of `table` whose key columns hold `key` (equal texts, or NULL where the key has
+// none): with several, the first by id.  The row is read as a whole.
+Result<std::optional<entity::Row>> select_by_key(CatalogueSession& session, const entity::Table& table,
+                                                 const std::vector<int>& columns, const CatalogueSession::Key& key) {
+  auto id = session.find(table, columns, key);
+  if (!id) return std::move(id).error();
+  if (!*id) return std::optional<entity::Row>{};
+  auto conn = session.connection();
+  if (!conn) return std::move(conn).error();
+  return select_by_id(**conn, table, **id);
 }
 
 entity::Value text_or_null(const std::optional<std::string>& s) {
@@ -87,10 +80,57 @@ Status CatalogueSession::commit() {
   return s;
 }
 
+Result<std::optional<std::int64_t>> CatalogueSession::find(const entity::Table& table, const std::vector<int>& columns,
+                                                           const Key& key) {
+  auto conn = connection();
+  if (!conn) return std::move(conn).error();
+  // Outside the walk's own transaction (it could not begin, or the database ended it after an
+  // error) other writers may change the table and rows this session inserted may be gone: the
+  // keys are then read anew for each lookup.
+  if (!in_transaction_ || sqlite3_get_autocommit((*conn)->raw())) keys_.clear();
+  auto known = keys_.find(table.name);
+  if (known == keys_.end()) {
+    const std::string id = entity::quote_ident(table.column_name(0));
+    std::string sql = "SELECT " + id;
+    for (int c : columns) sql += ", " + entity::quote_ident(table.column_name(c));
+    sql += " FROM " + entity::quote_ident(table.name) + " ORDER BY " + id;
+    auto st = (*conn)->prepare(sql);
+    if (!st) return std::move(st).error();
+    std::map<Key, std::int64_t> index;
+    for (;;) {
+      auto more = st->step();
+      if (!more) return std::move(more).error();
+      if (!*more) break;
+      Key k;
+      bool comparable = true;
+      for (int i = 1; i <= static_cast<int>(columns.size()) && comparable; ++i) {
+        if (st->column_type(i) == SQLITE_NULL)
+          k.emplace_back();
+        else if (st->column_type(i) == SQLITE_TEXT)
+          k.emplace_back(std::string(st->column_text(i)));
+        else
+          comparable = false;  // a number or bytes: `= ?` with a text never matches it
+      }
+      if (comparable) index.emplace(std::move(k), st->column_int(0));
+    }
+    known = keys_.emplace(table.name, std::move(index)).first;
+  }
+  auto row = known->second.find(key);
+  if (row == known->second.end()) return std::optional<std::int64_t>{};
+  return std::optional<std::int64_t>(row->second);
+}
+
+void CatalogueSession::remember(const entity::Table& table, const Key& key, std::int64_t id) {
+  auto known = keys_.find(table.name);
+  if (known != keys_.end()) known->second.emplace(key, id);
+}
+
 rt::Task<Status> upsert_library_record(CatalogueSession& connection, const ScannedLibrary& library) {
   log::ScopedSpan span(log::Level::Info, k_target, "upsert_library_record");
   const auto& table = lib_t::table();
-  auto found = select_by_key(connection, table, {{lib_t::name, library.name}, {lib_t::version, library.version}});
+  const std::vector<int> columns{lib_t::name, lib_t::version};
+  const CatalogueSession::Key key{library.name, library.version};
+  auto found = select_by_key(connection, table, columns, key);
   if (!found) co_return std::move(found).error().context("查询 tamro_library 失败");
 
   const entity::TimePoint now = entity::now_utc();
@@ -114,6 +154,7 @@ rt::Task<Status> upsert_library_record(CatalogueSession& connection, const Scann
     auto conn = connection.connection();
     auto r = conn ? record.insert(**conn) : Result<std::int64_t>(std::move(conn).error());
     if (!r) co_return std::move(r).error().context("插入 tamro_library 失败");
+    connection.remember(table, key, *r);
   }
   co_return ok();
 }
@@ -135,13 +176,15 @@ rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const Sc
                                           const types::TamroPrjItem& item, std::string pb_def_path,
                                           ReadLimits limits) {
   if (Status s = ensure_relative_zqv_path(pb_def_path); !s) co_return s;
-  auto bytes = read_zqv_entry_bytes(library.path, pb_def_path, limits);
+  auto bytes = read_zqv_entry_bytes(library, pb_def_path, limits);
   if (!bytes) co_return std::move(bytes).error();
 
   const auto& table = widget_t::table();
   const std::optional<std::string> widget_name = unless_empty(item.name);
   const std::optional<std::string> description = unless_empty(item.description);
-  auto found = select_by_key(connection, table, {{widget_t::name, item.label}, {widget_t::widget_name, widget_name}});
+  const std::vector<int> columns{widget_t::name, widget_t::widget_name};
+  const CatalogueSession::Key key{item.label, widget_name};
+  auto found = select_by_key(connection, table, columns, key);
   if (!found) co_return std::move(found).error().context("查询 tamro_hmi_widgets 失败");
 
   if (*found) {
@@ -162,6 +205,7 @@ rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const Sc
     auto conn = connection.connection();
     auto r = conn ? record.insert(**conn) : Result<std::int64_t>(std::move(conn).error());
     if (!r) co_return std::move(r).error().context("插入 tamro_hmi_widgets 失败");
+    connection.remember(table, key, *r);
   }
   co_return ok();
 }

@@ -7,13 +7,16 @@
 // (see CatalogueSession).  Manifest text reaches SQL only as bound parameters.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
-
-#include "database/sqlite.hpp"
+#include <vector>
 
 #include "base/result.hpp"
 #include "base/runtime.hpp"
+#include "database/sqlite.hpp"
+#include "entities/entity.hpp"
 #include "ide_types/tamro_prj_item/tamro_prj_item.hpp"
 #include "library_scan/package.hpp"
 
@@ -42,10 +45,24 @@ class CatalogueSession {
   // Commits the open transaction, if any; on failure rolls it back and returns the error.
   Status commit();
 
+  // The values of a table's natural key: a text, or NULL (nullopt).
+  using Key = std::vector<std::optional<std::string>>;
+  // The id of the first row (in id order) whose key columns hold `key`, as `= ?` and `IS NULL`
+  // compare them (a value stored as other than text never equals a text), or nullopt.  The keys
+  // of the table are read once, at its first lookup in the walk's transaction (a failed read is
+  // tried again at the next), and kept up to date by `remember`: the catalogue has no index on
+  // these keys, and a lookup by SQL would read the whole table for every package.  Without the
+  // transaction they are read anew for every lookup.
+  Result<std::optional<std::int64_t>> find(const entity::Table& table, const std::vector<int>& columns,
+                                           const Key& key);
+  // Records the row just inserted with `key`, unless an earlier row has that key.
+  void remember(const entity::Table& table, const Key& key, std::int64_t id);
+
  private:
   db::Pool& pool_;
   std::optional<db::Pool::Lease> lease_;
   bool in_transaction_ = false;
+  std::map<std::string, std::map<Key, std::int64_t>> keys_;  // by table name
 };
 
 // Looks up the row with the library's name and version (`version` IS NULL when the version is

@@ -166,25 +166,34 @@ void apply_zip64_extra(EntryInfo& e, const std::uint8_t* extra, std::size_t len,
   }
 }
 
-// Walks the whole central directory (a damaged one fails the open, as for any zip reader) and
-// returns the first entry stored under exactly `name`, if any.
-std::variant<std::optional<EntryInfo>, ZqvFailure> find_in_central_directory(
-    int fd, const CentralDirectory& cd, std::string_view name) {
+// Reads the central directory and walks it whole: a damaged one fails the open, as for any zip
+// reader.
+std::variant<std::vector<std::uint8_t>, ZqvFailure> read_central_directory(int fd, const CentralDirectory& cd) {
   if (cd.size > central_directory_max) return fail(ZqvStep::open_zip, "central directory too large");
   std::vector<std::uint8_t> dir(cd.size);
   if (!read_at(fd, cd.offset, dir.data(), dir.size()))
     return fail(ZqvStep::open_zip, "cannot read the central directory");
-  std::optional<EntryInfo> found;
   std::size_t i = 0;
   for (std::uint64_t k = 0; k < cd.entries; ++k) {
     if (i + 46 > dir.size() || le32(&dir[i]) != 0x02014b50)
       return fail(ZqvStep::open_zip, "central directory damaged");
     const std::uint8_t* h = &dir[i];
+    std::size_t len = 46 + le16(h + 28) + le16(h + 30) + le16(h + 32);
+    if (i + len > dir.size()) return fail(ZqvStep::open_zip, "central directory damaged");
+    i += len;
+  }
+  return dir;
+}
+
+// The first entry stored under exactly `name` in a central directory that has been checked.
+std::optional<EntryInfo> find_entry(const std::vector<std::uint8_t>& dir, std::uint64_t entries,
+                                    std::string_view name) {
+  std::size_t i = 0;
+  for (std::uint64_t k = 0; k < entries; ++k) {
+    const std::uint8_t* h = &dir[i];
     std::size_t name_len = le16(h + 28), extra_len = le16(h + 30), comment_len = le16(h + 32);
-    if (i + 46 + name_len + extra_len + comment_len > dir.size())
-      return fail(ZqvStep::open_zip, "central directory damaged");
     std::string_view stored(reinterpret_cast<const char*>(h + 46), name_len);
-    if (!found && stored == name) {
+    if (stored == name) {
       EntryInfo e;
       e.flags = le16(h + 8);
       e.method = le16(h + 10);
@@ -196,11 +205,11 @@ std::variant<std::optional<EntryInfo>, ZqvFailure> find_in_central_directory(
       e.local_offset = le32(h + 42);
       apply_zip64_extra(e, h + 46 + name_len, extra_len, e.uncompressed == 0xFFFFFFFF,
                         e.compressed == 0xFFFFFFFF, e.local_offset == 0xFFFFFFFF);
-      found = e;
+      return e;
     }
     i += 46 + name_len + extra_len + comment_len;
   }
-  return found;
+  return std::nullopt;
 }
 
 // A zip archive in memory that holds only `e` (under a neutral name), its compressed data read
@@ -259,8 +268,7 @@ std::string archive_text(archive* a) {
 
 }  // namespace
 
-std::variant<Bytes, ZqvFailure> read_zqv_entry(const std::filesystem::path& path,
-                                               std::string_view name, std::uint64_t max_size) {
+std::variant<ZqvArchive, ZqvFailure> ZqvArchive::open(const std::filesystem::path& path) {
   std::uint64_t file_size = 0;
   auto opened = open_regular_file(path, file_size);
   if (auto* f = std::get_if<ZqvFailure>(&opened)) return std::move(*f);
@@ -269,19 +277,42 @@ std::variant<Bytes, ZqvFailure> read_zqv_entry(const std::filesystem::path& path
   std::string why;
   auto cd = locate_central_directory(fd.fd, file_size, why);
   if (!cd) return fail(ZqvStep::open_zip, why);
-  auto lookup = find_in_central_directory(fd.fd, *cd, name);
-  if (auto* f = std::get_if<ZqvFailure>(&lookup)) return std::move(*f);
-  auto entry = std::get<std::optional<EntryInfo>>(std::move(lookup));
+  auto dir = read_central_directory(fd.fd, *cd);
+  if (auto* f = std::get_if<ZqvFailure>(&dir)) return std::move(*f);
+  ZqvArchive archive(fd.fd, file_size, std::get<std::vector<std::uint8_t>>(std::move(dir)), cd->entries);
+  fd.fd = -1;
+  return archive;
+}
+
+ZqvArchive::ZqvArchive(ZqvArchive&& o) noexcept
+    : fd_(o.fd_), size_(o.size_), dir_(std::move(o.dir_)), entries_(o.entries_) {
+  o.fd_ = -1;
+  o.entries_ = 0;
+}
+
+ZqvArchive::~ZqvArchive() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::variant<Bytes, ZqvFailure> read_zqv_entry(const std::filesystem::path& path,
+                                               std::string_view name, std::uint64_t max_size) {
+  auto archive = ZqvArchive::open(path);
+  if (auto* f = std::get_if<ZqvFailure>(&archive)) return std::move(*f);
+  return std::get<ZqvArchive>(archive).read(name, max_size);
+}
+
+std::variant<Bytes, ZqvFailure> ZqvArchive::read(std::string_view name, std::uint64_t max_size) const {
+  auto entry = find_entry(dir_, entries_, name);
   if (!entry) return fail(ZqvStep::find_entry, "no entry with that name");
   const EntryInfo& e = *entry;
 
   if (e.flags & 0x0001) return fail(ZqvStep::find_entry, "the entry is encrypted");
   std::uint8_t local[30];
-  if (e.local_offset + sizeof local > file_size || !read_at(fd.fd, e.local_offset, local, sizeof local) ||
+  if (e.local_offset + sizeof local > size_ || !read_at(fd_, e.local_offset, local, sizeof local) ||
       le32(local) != 0x04034b50)
     return fail(ZqvStep::find_entry, "the entry's local header is damaged");
   std::uint64_t data_at = e.local_offset + 30 + le16(local + 26) + le16(local + 28);
-  if (data_at > file_size || e.compressed > file_size - data_at)
+  if (data_at > size_ || e.compressed > size_ - data_at)
     return fail(ZqvStep::find_entry, "the entry's data lies outside the file");
 
   if (e.uncompressed > max_size)
@@ -290,7 +321,7 @@ std::variant<Bytes, ZqvFailure> read_zqv_entry(const std::filesystem::path& path
   if (e.compressed > max_size + max_size / 8 + (1u << 20))
     return fail(ZqvStep::read_entry, "the entry's compressed data is too large");
 
-  std::string one = one_entry_archive(e, fd.fd, data_at);
+  std::string one = one_entry_archive(e, fd_, data_at);
   if (one.empty()) return fail(ZqvStep::read_entry, "cannot read the entry's data");
 
   ArchivePtr a(archive_read_new());

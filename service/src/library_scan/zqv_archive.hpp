@@ -1,5 +1,5 @@
-// Reading one entry of a library package: a regular file opened as a zip archive through its
-// central directory, the entry found by its exact stored name and read whole into memory.
+// Reading entries of a library package: a regular file opened as a zip archive through its
+// central directory, each entry found by its exact stored name and read whole into memory.
 //
 // The central directory is read here, byte for byte, because libarchive rewrites entry names
 // ("\" becomes "/") and so cannot find an entry by the name as stored.  The one entry found is
@@ -7,8 +7,8 @@
 // memory), which decompresses it (stored, deflate, deflate64, bzip2, LZMA, XZ, PPMd, zstd as far
 // as the installed libarchive reads them) and checks its CRC-32.
 //
-// Nothing is extracted to disk and no name from the archive is ever used as a path.  Each call
-// opens the package anew and closes it on every way out.
+// Nothing is extracted to disk and no name from the archive is ever used as a path.  A package is
+// closed on every way out.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +46,36 @@ struct ZqvFailure {
   std::string cause;  // the operating system's or the zip reader's text
 };
 
-// The bytes of the entry stored under exactly `name` in the package at `path`, at most `max_size`
-// of them once decompressed.  Only a regular file is opened (following links): a FIFO or a
-// device is refused without being read, so it can never block the caller.  The entry's CRC-32 is
-// checked once its data has been read to the end.
+// A package opened for reading: the file held open and its central directory read and checked
+// once, so that several entries are read without opening the package again.  Closes the file when
+// it goes.  Thread safety: `read` may be called from several threads at once.
+class ZqvArchive {
+ public:
+  // Opens the package at `path`.  Only a regular file is opened (following links): a FIFO or a
+  // device is refused without being read, so it can never block the caller.  Fails at open_file
+  // or open_zip.
+  static std::variant<ZqvArchive, ZqvFailure> open(const std::filesystem::path& path);
+  ZqvArchive(ZqvArchive&& o) noexcept;
+  ZqvArchive& operator=(ZqvArchive&&) = delete;
+  ZqvArchive(const ZqvArchive&) = delete;
+  ~ZqvArchive();
+
+  // The bytes of the entry stored under exactly `name` (the first such entry), at most `max_size`
+  // of them once decompressed.  The entry's CRC-32 is checked once its data has been read to the
+  // end.  Fails at find_entry or read_entry.
+  std::variant<Bytes, ZqvFailure> read(std::string_view name, std::uint64_t max_size) const;
+
+ private:
+  ZqvArchive(int fd, std::uint64_t size, std::vector<std::uint8_t> dir, std::uint64_t entries)
+      : fd_(fd), size_(size), dir_(std::move(dir)), entries_(entries) {}
+  int fd_;
+  std::uint64_t size_;
+  std::vector<std::uint8_t> dir_;  // the central directory, checked whole at open
+  std::uint64_t entries_;
+};
+
+// The bytes of the entry stored under exactly `name` in the package at `path`: the package opened,
+// that one entry read, the package closed.
 std::variant<Bytes, ZqvFailure> read_zqv_entry(const std::filesystem::path& path,
                                                std::string_view name, std::uint64_t max_size);
 

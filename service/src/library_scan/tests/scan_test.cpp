@@ -362,6 +362,25 @@ TEST_F(ScanTest, CollidingPackagesAreWrittenInNameOrder) {
   EXPECT_EQ(libs[0].dll, (lib_ / "c.zqv").string());
 }
 
+TEST_F(ScanTest, RowsAlreadyInTheCatalogueAreFoundByTheirKey) {
+  // Two rows with one key (the first by id is updated), a name stored as bytes (never equal to a
+  // text) and a row without a version (found through the absent version).
+  exec("INSERT INTO tamro_library (name, version, description, dll, created_at, updated_at) VALUES "
+       "('A', '1', 'old', 'x', '2000-01-01T00:00:00+00:00', '2000-01-01T00:00:00+00:00'), "
+       "('A', '1', 'twin', 'x', '2000-01-01T00:00:00+00:00', '2000-01-01T00:00:00+00:00'), "
+       "(X'42', '1', 'bytes', 'x', '2000-01-01T00:00:00+00:00', '2000-01-01T00:00:00+00:00'), "
+       "('C', NULL, 'old', 'x', '2000-01-01T00:00:00+00:00', '2000-01-01T00:00:00+00:00')");
+  for (const char* n : {"A", "B", "C"})
+    testing::write_zip(lib_ / (std::string(n) + ".zqv"),
+                       {{"manifest.json", manifest(n, *n == 'C' ? std::nullopt : std::optional<std::string>("1"),
+                                                   ordered_json::array(), "new")
+                                              .dump()}});
+  ASSERT_TRUE(scan().ok());
+  std::vector<std::string> descriptions;
+  for (const auto& r : libraries()) descriptions.push_back(r.description.value_or("-"));
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"new", "twin", "bytes", "new", "new"}));
+}
+
 TEST_F(ScanTest, ManifestTextIsStoredVerbatim) {
   const std::string name = "x'); DROP TABLE tamro_library; --";
   const std::string label = "\" OR 1=1 --";
