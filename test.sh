@@ -8,7 +8,10 @@ source scripts/setup.sh
 vel_install_packages
 vel_install_npm_peers
 
-vel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_SANITIZE=OFF -DVEL_UNIT_ONLY=OFF -DVEL_BENCH=ON
+# Line tables only (-g1): failures still show file and line, and the record families, heavy in debug
+# information, compile about a quarter faster.
+vel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+  -DVEL_SANITIZE=OFF -DVEL_UNIT_ONLY=OFF -DVEL_BENCH=ON
 echo "== Running the tests"
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 

@@ -39,12 +39,15 @@ target_link_libraries(vel_types PRIVATE PkgConfig::PCRE2)
 vel_test(types_svg_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/value_types_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/elements_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tests/io_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/animation_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/filter_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/font_glyph_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/shapes_text_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/document_test.cpp
+  LIBS vel_types)
+# The text routines on their own, so that the sanitizer build can run them without the records.
+vel_test(types_svg_io_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/io_test.cpp
   LIBS vel_types)
 # The record reader's fuzz target reads drawings too.
 vel_record_fuzz_family(DEFINE VEL_FUZZ_SVG INCLUDES ${PROJECT_SOURCE_DIR}/types/src SOURCES ${vel_svg_record_sources})
