@@ -9,7 +9,8 @@ target_sources(vel_mqtt PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/mqtt_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/client.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/engine.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/event_loop.cpp)
 
 vel_test(mqtt_engine_unit_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/building_blocks_test.cpp
