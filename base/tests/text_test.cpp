@@ -17,6 +17,7 @@ TEST(Text, Utf8ValidationAndDecoding) {
   };
   const std::string_view R = "\xEF\xBF\xBD";  // U+FFFD
   const std::string three = std::string(R) + std::string(R) + std::string(R);
+  const std::string four = three + std::string(R);  // the table holds views: no temporaries in it
   const Case cases[] = {
       {"plain ascii and more than eight", true, 'p', 1, "plain ascii and more than eight"},
       {"\xC2\xA0", true, 0xA0, 2, "\xC2\xA0"},
@@ -29,7 +30,7 @@ TEST(Text, Utf8ValidationAndDecoding) {
       {"\xE0\x80\xAF", false, 0xFFFD, 1, three},                   // overlong
       {"\xF0\x80\x80", false, 0xFFFD, 1, three},                   // overlong
       {"\xED\xA0\x80", false, 0xFFFD, 1, three},                   // surrogate: each byte
-      {"\xF4\x90\x80\x80", false, 0xFFFD, 1, three + std::string(R)},  // above U+10FFFF
+      {"\xF4\x90\x80\x80", false, 0xFFFD, 1, four},  // above U+10FFFF
       {"\xE9\xA1", false, 0xFFFD, 2, R},                           // truncated: one part
       {"\xF0\x9F\x98", false, 0xFFFD, 3, R},
       {"\xE4\x41\x41", false, 0xFFFD, 1, "\xEF\xBF\xBD" "AA"},    // continuation missing
