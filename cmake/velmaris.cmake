@@ -1,10 +1,3 @@
-# The sanitizer build leaves out the record-family tests of types/: they exercise declarations over
-# the record layer, whose own tests run sanitized, as do the fuzz targets that read records.  It
-# keeps the tests of the hand-written code there (memory mapping, text scans, recursion).
-set(VEL_SANITIZED_TYPES_TESTS
-    types_rte_types_tests types_field_name_scan_tests types_hmi_view_builder_tests types_error_tests
-    types_error_first_use_tests types_svg_io_tests)
-
 # vel_test(<name> LABEL <unit|process|peer> SOURCES ... LIBS ...)
 # One gtest executable; each test case becomes a ctest entry carrying the label.
 function(vel_test name)
@@ -15,7 +8,9 @@ function(vel_test name)
   if(VEL_UNIT_ONLY AND NOT T_LABEL STREQUAL "unit")
     return()
   endif()
-  if(VEL_SANITIZE AND name MATCHES "^types_" AND NOT name IN_LIST VEL_SANITIZED_TYPES_TESTS)
+  # The sanitizer build links the type library unchecked (see types/CMakeLists.txt): its own tests
+  # run in the main build only.
+  if(VEL_SANITIZE AND name MATCHES "^types_")
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
