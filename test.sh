@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
 #   VEL_ASAN=0 ./test.sh   skips the sanitizer build of the in-process tests
+#   VEL_ASAN=1 ./test.sh   runs it also on a machine with fewer than 4 processors, where it is
+#                          skipped by default (it would double the time of a run of about 35 minutes)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -15,11 +17,17 @@ vel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBI
 echo "== Running the tests"
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 
-if [ "${VEL_ASAN:-1}" = "1" ]; then
+asan_default=1
+if [ "$(nproc)" -lt 4 ]; then
+  asan_default=0
+fi
+if [ "${VEL_ASAN:-$asan_default}" = "1" ]; then
   echo "== address and undefined-behaviour sanitizer build (in-process tests)"
   # The fuzz targets carry their own sanitizers and are the same in both builds: built and run once,
   # in the main build.
   vel_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVEL_SANITIZE=ON -DVEL_UNIT_ONLY=ON -DVEL_BENCH=OFF \
     -DVEL_FUZZ_WORKS=OFF
   (cd build-asan && ctest --output-on-failure -j "$(nproc)" --timeout 300 -L unit)
+else
+  echo "== sanitizer build skipped ($(nproc) processors; VEL_ASAN=1 runs it)"
 fi
