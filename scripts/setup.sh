@@ -7,7 +7,7 @@ VEL_DEB_PACKAGES=(
   libcurl4-openssl-dev libprotobuf-dev protobuf-compiler libicu-dev libfmt-dev libpcre2-dev
   libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  sqlite3 zstd zip
+  libzstd-dev sqlite3 zstd zip
   python3-paho-mqtt mosquitto
 )
 # The machine image ships Node.js and npm; Debian's packages are only the fallback.

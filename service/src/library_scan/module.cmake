@@ -1,6 +1,7 @@
 # The system library scan: packages in lib/ become catalogue rows.
 find_package(LibArchive REQUIRED)
 find_package(ZLIB REQUIRED)
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 
 target_sources(vel_service PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/zqv_archive.cpp
@@ -8,7 +9,7 @@ target_sources(vel_service PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/package.cpp
   ${CMAKE_CURRENT_LIST_DIR}/upsert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scan.cpp)
-target_link_libraries(vel_service PUBLIC LibArchive::LibArchive)
+target_link_libraries(vel_service PUBLIC LibArchive::LibArchive PRIVATE ZLIB::ZLIB PkgConfig::ZSTD)
 # GCC 12 reports a false -Wmismatched-new-delete on a coroutine frame in this file.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/scan.cpp PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)
 

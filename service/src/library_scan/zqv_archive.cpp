@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
+#include <zstd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace vel::service::library_scan {
 namespace {
@@ -261,6 +264,123 @@ std::string one_entry_archive(const EntryInfo& e, int fd, std::uint64_t data_at)
   return out;
 }
 
+// The output of one entry: room for the declared size plus one byte, so that data beyond the
+// declared size is noticed, grown (within the limit) when the data goes on.
+class Output {
+ public:
+  Output(std::uint64_t declared, std::uint64_t max_size)
+      : max_(max_size), out_(static_cast<std::size_t>(std::min(declared, max_size)) + 1) {}
+  // Room for more, or nullopt when the output already holds more than the limit.
+  std::optional<std::span<std::uint8_t>> room() {
+    if (used_ == out_.size()) {
+      if (used_ > max_) return std::nullopt;
+      out_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_ + 1, used_ * 2 + 4096)));
+    }
+    return std::span<std::uint8_t>(out_.data() + used_, out_.size() - used_);
+  }
+  void add(std::size_t n) { used_ += n; }
+  bool over_limit() const { return used_ > max_; }
+  Bytes take() && {
+    out_.resize(used_);
+    return std::move(out_);
+  }
+
+ private:
+  std::uint64_t max_;
+  Bytes out_;
+  std::size_t used_ = 0;
+};
+
+ZqvFailure expands_beyond(std::uint64_t max_size) {
+  return fail(ZqvStep::read_entry, "the entry expands beyond " + std::to_string(max_size) + " bytes");
+}
+
+// The checks at the end of an entry's data: its size and CRC-32 as the directory declares them.
+std::variant<Bytes, ZqvFailure> checked(const EntryInfo& e, Bytes bytes) {
+  if (bytes.size() != e.uncompressed)
+    return fail(ZqvStep::read_entry, "the entry's data is " + std::to_string(bytes.size()) + " bytes, not the " +
+                                         std::to_string(e.uncompressed) + " its header declares");
+  if (crc32_z(0, bytes.data(), bytes.size()) != e.crc) return fail(ZqvStep::read_entry, "CRC-32 mismatch");
+  return bytes;
+}
+
+// The per-thread decompression states, made once and reset for every entry.
+struct InflateState {
+  z_stream z{};
+  bool ready = false;
+  ~InflateState() {
+    if (ready) inflateEnd(&z);
+  }
+};
+struct ZstdState {
+  ZSTD_DCtx* ctx = ZSTD_createDCtx();
+  ~ZstdState() { ZSTD_freeDCtx(ctx); }
+};
+
+// Raw deflate data, which must end exactly where the entry's compressed data ends.
+std::variant<Bytes, ZqvFailure> inflate_entry(const EntryInfo& e, std::span<const std::uint8_t> in,
+                                              std::uint64_t max_size) {
+  thread_local InflateState st;
+  if (!st.ready) {
+    if (inflateInit2(&st.z, -MAX_WBITS) != Z_OK) return fail(ZqvStep::read_entry, "cannot start inflating");
+    st.ready = true;
+  } else if (inflateReset(&st.z) != Z_OK) {
+    return fail(ZqvStep::read_entry, "cannot start inflating");
+  }
+  Output out(e.uncompressed, max_size);
+  st.z.next_in = const_cast<Bytef*>(in.data());
+  st.z.avail_in = 0;
+  std::size_t fed = 0;
+  for (;;) {
+    auto room = out.room();
+    if (!room) return expands_beyond(max_size);
+    // zlib counts in 32 bits: the input and the output are handed over in pieces.
+    if (st.z.avail_in == 0 && fed < in.size()) {
+      st.z.avail_in = static_cast<uInt>(std::min<std::size_t>(in.size() - fed, 1u << 30));
+      fed += st.z.avail_in;
+    }
+    st.z.next_out = room->data();
+    st.z.avail_out = static_cast<uInt>(std::min<std::size_t>(room->size(), 1u << 30));
+    const uInt before = st.z.avail_out;
+    int rc = inflate(&st.z, Z_NO_FLUSH);
+    out.add(before - st.z.avail_out);
+    if (rc == Z_STREAM_END) break;
+    if (rc == Z_BUF_ERROR && st.z.avail_in == 0 && fed == in.size())
+      return fail(ZqvStep::read_entry, "the entry's compressed data is cut short");
+    if (rc != Z_OK && rc != Z_BUF_ERROR)
+      return fail(ZqvStep::read_entry, st.z.msg ? st.z.msg : "invalid deflate data");
+  }
+  if (st.z.avail_in != 0 || fed != in.size())
+    return fail(ZqvStep::read_entry, "the deflate data ends before the entry's compressed data");
+  if (out.over_limit()) return expands_beyond(max_size);
+  return checked(e, std::move(out).take());
+}
+
+// One or more zstd frames filling the entry's compressed data.
+std::variant<Bytes, ZqvFailure> unzstd_entry(const EntryInfo& e, std::span<const std::uint8_t> in,
+                                             std::uint64_t max_size) {
+  thread_local ZstdState st;
+  if (!st.ctx) return fail(ZqvStep::read_entry, "cannot start zstd decompression");
+  ZSTD_DCtx_reset(st.ctx, ZSTD_reset_session_only);
+  Output out(e.uncompressed, max_size);
+  ZSTD_inBuffer src{in.data(), in.size(), 0};
+  std::size_t pending = 1;  // nonzero while a frame is not complete
+  while (src.pos < src.size || pending != 0) {
+    auto room = out.room();
+    if (!room) return expands_beyond(max_size);
+    ZSTD_outBuffer dst{room->data(), room->size(), 0};
+    const std::size_t consumed = src.pos;
+    pending = ZSTD_decompressStream(st.ctx, &dst, &src);
+    if (ZSTD_isError(pending)) return fail(ZqvStep::read_entry, ZSTD_getErrorName(pending));
+    out.add(dst.pos);
+    // All input taken, no output made and the frame still open: the data is cut short.
+    if (pending != 0 && src.pos == src.size && src.pos == consumed && dst.pos == 0)
+      return fail(ZqvStep::read_entry, "the entry's compressed data is cut short");
+  }
+  if (out.over_limit()) return expands_beyond(max_size);
+  return checked(e, std::move(out).take());
+}
+
 std::string archive_text(archive* a) {
   const char* s = archive_error_string(a);
   return s ? std::string(s) : std::string("unknown zip reader error");
@@ -321,6 +441,27 @@ std::variant<Bytes, ZqvFailure> ZqvArchive::read(std::string_view name, std::uin
   if (e.compressed > max_size + max_size / 8 + (1u << 20))
     return fail(ZqvStep::read_entry, "the entry's compressed data is too large");
 
+  // Stored, deflate and zstd entries, by far the most common, are decoded here; the other methods
+  // go through libarchive.
+  switch (e.method) {
+    case 0: {
+      if (e.compressed > max_size) return expands_beyond(max_size);
+      Bytes bytes(static_cast<std::size_t>(e.compressed));
+      if (!read_at(fd_, data_at, bytes.data(), bytes.size()))
+        return fail(ZqvStep::read_entry, "cannot read the entry's data");
+      return checked(e, std::move(bytes));
+    }
+    case 8:
+    case 93: {
+      std::unique_ptr<std::uint8_t[]> packed(new std::uint8_t[static_cast<std::size_t>(e.compressed)]);
+      if (!read_at(fd_, data_at, packed.get(), static_cast<std::size_t>(e.compressed)))
+        return fail(ZqvStep::read_entry, "cannot read the entry's data");
+      std::span<const std::uint8_t> in(packed.get(), static_cast<std::size_t>(e.compressed));
+      return e.method == 8 ? inflate_entry(e, in, max_size) : unzstd_entry(e, in, max_size);
+    }
+    default: break;
+  }
+
   std::string one = one_entry_archive(e, fd_, data_at);
   if (one.empty()) return fail(ZqvStep::read_entry, "cannot read the entry's data");
 
@@ -332,27 +473,19 @@ std::variant<Bytes, ZqvFailure> ZqvArchive::read(std::string_view name, std::uin
       archive_read_next_header(a.get(), &ae) < ARCHIVE_WARN)
     return fail(ZqvStep::read_entry, archive_text(a.get()));
 
-  // Decompressed straight into the result: room for the declared size plus one byte, so that
-  // data beyond the declared size is noticed; grown (within the limit) if the data goes on.
-  Bytes out(static_cast<std::size_t>(std::min<std::uint64_t>(e.uncompressed, max_size)) + 1);
-  std::size_t used = 0;
+  Output out(e.uncompressed, max_size);
   for (;;) {
-    if (used == out.size()) {
-      if (used > max_size)
-        return fail(ZqvStep::read_entry, "the entry expands beyond " + std::to_string(max_size) + " bytes");
-      out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_size + 1, used * 2 + 4096)));
-    }
-    la_ssize_t n = archive_read_data(a.get(), out.data() + used, out.size() - used);
+    auto room = out.room();
+    if (!room) return expands_beyond(max_size);
+    la_ssize_t n = archive_read_data(a.get(), room->data(), room->size());
     // A CRC-32 mismatch is reported at the end of the data as a warning: any negative value is a
     // failed read.
     if (n < 0) return fail(ZqvStep::read_entry, archive_text(a.get()));
     if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+    out.add(static_cast<std::size_t>(n));
   }
-  if (used > max_size)
-    return fail(ZqvStep::read_entry, "the entry expands beyond " + std::to_string(max_size) + " bytes");
-  out.resize(used);
-  return out;
+  if (out.over_limit()) return expands_beyond(max_size);
+  return std::move(out).take();
 }
 
 }  // namespace vel::service::library_scan

@@ -2,10 +2,12 @@
 // central directory, each entry found by its exact stored name and read whole into memory.
 //
 // The central directory is read here, byte for byte, because libarchive rewrites entry names
-// ("\" becomes "/") and so cannot find an entry by the name as stored.  The one entry found is
-// then handed to libarchive alone (its header and compressed data as a one-entry archive in
-// memory), which decompresses it (stored, deflate, deflate64, bzip2, LZMA, XZ, PPMd, zstd as far
-// as the installed libarchive reads them) and checks its CRC-32.
+// ("\" becomes "/") and so cannot find an entry by the name as stored.  Stored, deflate (zlib) and
+// zstd entries are decoded here, straight into the result; an entry of any other method is handed
+// to libarchive alone (its header and compressed data as a one-entry archive in memory), which
+// decompresses it (deflate64, bzip2, LZMA, XZ, PPMd as far as the installed libarchive reads
+// them).  Either way the data must fill the entry's compressed size exactly and yield its declared
+// size and CRC-32.
 //
 // Nothing is extracted to disk and no name from the archive is ever used as a path.  A package is
 // closed on every way out.

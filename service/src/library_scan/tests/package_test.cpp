@@ -131,6 +131,48 @@ TEST(ZqvEntryTest, CapsWhatTheDataActuallyYields) {
   EXPECT_EQ(std::get<ZqvFailure>(r).step, ZqvStep::read_entry);
 }
 
+// The central directory's sizes must match the data exactly: one byte more or less of either size
+// fails, whether the data is stored, deflated or zstd-compressed.
+TEST(ZqvEntryTest, SizesThatDisagreeWithTheDataFail) {
+  struct Patch {
+    const char* what;
+    std::size_t field;  // offset in the central header: 20 compressed size, 24 uncompressed size
+    int delta;
+  };
+  const Patch patches[] = {{"compressed size one short", 20, -1},
+                           {"compressed size one over", 20, +1},
+                           {"uncompressed size one short", 24, -1},
+                           {"uncompressed size one over", 24, +1}};
+  const std::string data = sample_data(20000);
+  TempDir dir;
+  int n = 0;
+  for (Method method : {Method::store, Method::deflate, Method::zstd}) {
+    // Intact, the entry reads back whole.
+    std::string zip = testing::build_zip({{"x.tamro_hmi", data, method}});
+    auto intact = dir / ("p" + std::to_string(n++) + ".zqv");
+    testing::write_file(intact, zip);
+    auto good = read_zqv_entry(intact, "x.tamro_hmi", 1 << 20);
+    ASSERT_TRUE(std::holds_alternative<Bytes>(good)) << std::get<ZqvFailure>(good).cause;
+    EXPECT_EQ(text_of(std::get<Bytes>(good)), data);
+
+    const std::size_t central = zip.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    for (const auto& p : patches) {
+      SCOPED_TRACE(std::string(p.what) + " method " + std::to_string(static_cast<int>(method)));
+      std::string bad = zip;
+      auto* at = reinterpret_cast<unsigned char*>(&bad[central + p.field]);
+      std::uint32_t v = at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+      v += static_cast<std::uint32_t>(p.delta);
+      for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+      auto path = dir / ("p" + std::to_string(n++) + ".zqv");
+      testing::write_file(path, bad);
+      auto r = read_zqv_entry(path, "x.tamro_hmi", 1 << 20);
+      ASSERT_TRUE(std::holds_alternative<ZqvFailure>(r));
+      EXPECT_EQ(std::get<ZqvFailure>(r).step, ZqvStep::read_entry) << std::get<ZqvFailure>(r).cause;
+    }
+  }
+}
+
 TEST(ZqvEntryTest, OpensOnlyRegularFiles) {
   TempDir dir;
   auto good = dir / "good.zqv";
