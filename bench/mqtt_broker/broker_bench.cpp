@@ -2,18 +2,21 @@
 // QoS 0 and QoS 1, against the embedded broker (started through MqttdService) and against
 // mosquitto with a WebSocket listener, in the same run.
 //
-//   build/bench/mqtt_broker_bench [--benchmark_filter=...]
+//   build/bench/mqtt_broker_bench [--benchmark_filter=...] [--benchmark_repetitions=5]
 //
 // Every subscriber subscribes to "bench/#"; each publisher publishes `kPerPublisher` messages of
 // 64 bytes per iteration on "bench/<n>", QoS 1 publishers keep at most `kWindow` unacknowledged.
 // msgs_per_s counts messages delivered to subscribers per second, from the first publish to the
 // last delivery; latency is publish-to-delivery; delivered_pct shows what the queue limits (256
 // in flight and 256 queued per client, on both brokers) dropped when publishers outrun a
-// subscriber.
+// subscriber.  Each shape runs against both brokers back to back; after the run a table sets ours
+// beside mosquitto per QoS and shape (the median over --benchmark_repetitions when given): the
+// throughput ratio (ours / mosquitto, above 1 is faster) and the p99 ratio (below 1 is better).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -24,8 +27,10 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "mqtt/codec.hpp"
@@ -332,14 +337,83 @@ void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
   for (auto& t : threads) t.join();
 }
 
-void args(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"pubs", "subs"})->Args({1, 1})->Args({4, 4})->Args({8, 1})->Args({1, 8});
-  b->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
+// Prints the runs as usual, then one line per QoS and shape: ours against mosquitto.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      // Single runs, or the medians when only aggregates are reported.
+      const bool median_run = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median_run)) continue;
+      auto c = [&](const char* k) { return r.counters.count(k) ? double(r.counters.at(k)) : 0.0; };
+      // "BM_Broker/<broker>_qos<n>/pubs:<p>/subs:<s>/..."
+      const std::string name = r.benchmark_name();
+      const bool ours = name.find("velmaris_") != std::string::npos;
+      const auto q = name.find("_qos");
+      const auto shape_at = name.find("/pubs:");
+      const auto shape_end = name.find("/iterations");
+      if (q == std::string::npos || shape_at == std::string::npos) continue;
+      Key key{name.substr(q + 1, 4), name.substr(shape_at + 1, shape_end - shape_at - 1)};
+      Samples& s = figures_[key][(ours ? 0 : 1) + (median_run ? 2 : 0)];
+      s.rate.push_back(c("msgs_per_s"));
+      s.p50.push_back(c("lat_p50_us"));
+      s.p99.push_back(c("lat_p99_us"));
+      s.delivered.push_back(c("delivered_pct"));
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-5s %-15s  %-34s  %-34s  %-10s %s\n", "qos", "shape", "velmaris: msg/s p50 p99 (us) dlv%",
+                "mosquitto: msg/s p50 p99 (us) dlv%", "msg/s", "p99");
+    for (const auto& [key, f] : figures_) {
+      const Samples& o = f[0].rate.empty() ? f[2] : f[0];
+      const Samples& p = f[1].rate.empty() ? f[3] : f[1];
+      const double orate = median(o.rate), prate = median(p.rate), op99 = median(o.p99), pp99 = median(p.p99);
+      std::printf("%-5s %-15s  %9.0f %7.0f %7.0f %6.1f    %9.0f %7.0f %7.0f %6.1f    %5.2fx  %5.2fx\n",
+                  key.first.c_str(), key.second.c_str(), orate, median(o.p50), op99, median(o.delivered), prate,
+                  median(p.p50), pp99, median(p.delivered), prate > 0 ? orate / prate : 0.0,
+                  pp99 > 0 ? op99 / pp99 : 0.0);
+    }
+  }
 
-BENCHMARK_CAPTURE(BM_Broker, velmaris_qos0, false, QoS::AtMostOnce)->Apply(args);
-BENCHMARK_CAPTURE(BM_Broker, mosquitto_qos0, true, QoS::AtMostOnce)->Apply(args);
-BENCHMARK_CAPTURE(BM_Broker, velmaris_qos1, false, QoS::AtLeastOnce)->Apply(args);
-BENCHMARK_CAPTURE(BM_Broker, mosquitto_qos1, true, QoS::AtLeastOnce)->Apply(args);
+ private:
+  struct Samples {
+    std::vector<double> rate, p50, p99, delivered;
+  };
+  using Key = std::pair<std::string, std::string>;  // ("qos0", "pubs:1/subs:8")
+  static double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::map<Key, std::array<Samples, 4>> figures_;  // ours, peer; from single runs, then medians
+};
 
 }  // namespace
+
+// Each shape against both brokers back to back, so that a change of load on the machine shows
+// in both figures of a pair alike.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const std::pair<int, int> shapes[] = {{1, 1}, {4, 4}, {8, 1}, {1, 8}};
+  for (QoS qos : {QoS::AtMostOnce, QoS::AtLeastOnce}) {
+    const std::string q = qos == QoS::AtMostOnce ? "qos0" : "qos1";
+    for (auto [pubs, subs] : shapes) {
+      for (bool use_mosquitto : {false, true}) {
+        const std::string name = "BM_Broker/" + std::string(use_mosquitto ? "mosquitto_" : "velmaris_") + q;
+        benchmark::RegisterBenchmark(name.c_str(), BM_Broker, use_mosquitto, qos)
+            ->ArgNames({"pubs", "subs"})
+            ->Args({pubs, subs})
+            ->Iterations(5)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
