@@ -144,11 +144,15 @@ void run(benchmark::State& state, bool ours, bool search) {
   Session session(ours ? s.ours_port : s.ts_port);
   std::mt19937 rng(static_cast<unsigned>(state.thread_index() + 1));
   std::uniform_int_distribution<int> pick(1, kPous);
+  // A search names "POU_1" .. "POU_9": each is in 11,111 names, so every call answers 100 rows
+  // found near the start of the table, and the figure is the tool's own work rather than a scan
+  // of the whole table (which a rare name would make the same for both servers).
+  std::uniform_int_distribution<int> digit(1, 9);
   std::vector<double> lat;
   lat.reserve(1 << 16);
   long id = 1;
   for (auto _ : state) {
-    Json args = search ? Json{{"query", "POU_" + std::to_string(pick(rng))}, {"limit", 100}} : Json{{"pou_id", pick(rng)}};
+    Json args = search ? Json{{"query", "POU_" + std::to_string(digit(rng))}, {"limit", 100}} : Json{{"pou_id", pick(rng)}};
     Json call = {{"jsonrpc", "2.0"},
                  {"id", ++id},
                  {"method", "tools/call"},
