@@ -10,7 +10,9 @@ std::string Select::sql() const {
     std::string col = qt + quote_ident(table->column_name(where[i].column));
     switch (where[i].op) {
       case Op::Equals: s += col + " = ?"; break;
-      case Op::Contains: s += col + " LIKE ?"; break;
+      // The pattern is put together in SQL: a bound pattern would make SQLite prepare the
+      // statement again at each new binding, as it might use it to pick an index.
+      case Op::Contains: s += col + " LIKE '%' || ? || '%'"; break;
       case Op::IsNotNull: s += col + " IS NOT NULL"; break;
       case Op::EqualsOrNull: s += "(" + col + " = ? OR " + col + " IS NULL)"; break;
     }
@@ -28,10 +30,7 @@ void Select::bind(db::Statement& st) const {
       case Op::IsNotNull: break;
       case Op::Contains: {
         const auto* text = std::get_if<std::string>(&c.value);
-        std::string pattern = "%";
-        if (text) pattern += *text;
-        pattern += "%";
-        st.bind_text(k++, pattern);
+        st.bind_text(k++, text ? std::string_view(*text) : std::string_view());
         break;
       }
       default: bind_value(st, k++, c.value, kind); break;
