@@ -1,5 +1,6 @@
 #include "mcp/json_rpc.hpp"
 
+#include "json/dump.hpp"
 #include "json/read.hpp"
 
 namespace vel::mcp {
@@ -80,6 +81,6 @@ Json make_reply(const Json& id, RpcOutcome outcome) {
   return make_error(id, std::get<RpcError>(outcome));
 }
 
-std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dump(const Json& value) { return json::dump_compact(value); }
 
 }  // namespace vel::mcp

@@ -1,0 +1,19 @@
+// The compact text of any nlohmann::json value: byte for byte what
+// `value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)` writes, without its
+// decoding of every string one character at a time.  A string is checked for valid UTF-8 (mostly
+// eight ASCII bytes at a step) and written as append_json_string writes it, which escapes as
+// nlohmann does; a string that is not valid UTF-8, a floating-point number and a binary value are
+// handed to nlohmann's own writer.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+namespace vel::json {
+
+// Appends the compact text of `value` to `out`.
+void append_compact(std::string& out, const nlohmann::json& value);
+// The compact text of `value`.
+std::string dump_compact(const nlohmann::json& value);
+
+}  // namespace vel::json
