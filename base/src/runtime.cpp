@@ -252,28 +252,111 @@ Task<bool> with_timeout(Task<void> t, std::chrono::steady_clock::duration d) {
   co_return (co_await race(std::move(t), sleep(d))) == 0;
 }
 
+namespace {
+
+// Runs `ctx` until it is stopped; a handler that throws is logged and the loop goes on.
+void run_worker(asio::io_context& ctx) {
+  for (;;) {
+    try {
+      ctx.run();
+      return;
+    } catch (const std::exception& e) {
+      log::error("vel::rt", std::string("handler failed: ") + e.what());
+    }
+  }
+}
+
+}  // namespace
+
+// ---- lanes ----
+//
+// The lanes belong to the shared context as a service, so that `lane_executor` finds them from any
+// executor of it.  `stop` ends the lane threads; `shutdown` destroys the lanes with their pending
+// tasks (called by the Runtime first, while the shared context's other services are still whole).
+
+class LaneService : public asio::execution_context::service {
+ public:
+  static asio::execution_context::id id;
+  explicit LaneService(asio::execution_context& ctx, unsigned lanes = 1)
+      : asio::execution_context::service(ctx), count_(std::max(1u, lanes)) {}
+  ~LaneService() override { shutdown(); }
+
+  // The next lane's executor; an empty one once stopped.
+  Executor next() {
+    std::lock_guard lk(mu_);
+    if (stopped_) return {};
+    if (lanes_.empty()) {
+      for (unsigned i = 0; i < count_; ++i) lanes_.push_back(std::make_unique<Lane>());
+    }
+    return lanes_[next_++ % lanes_.size()]->ctx.get_executor();
+  }
+
+  void stop() {
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard lk(mu_);
+      stopped_ = true;
+      for (auto& l : lanes_) {
+        l->guard.reset();
+        l->ctx.stop();
+        if (l->thread.joinable()) threads.push_back(std::move(l->thread));
+      }
+    }
+    for (auto& t : threads) t.join();
+  }
+
+  void shutdown() override {
+    stop();
+    std::vector<std::unique_ptr<Lane>> lanes;
+    {
+      std::lock_guard lk(mu_);
+      lanes.swap(lanes_);
+    }
+    lanes.clear();
+  }
+
+ private:
+  struct Lane {
+    // One thread runs it; other threads may still post to it (a cancellation, a wake-up).
+    asio::io_context ctx{1};
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard{asio::make_work_guard(ctx)};
+    std::thread thread{[this] { run_worker(ctx); }};
+  };
+  const unsigned count_;
+  std::mutex mu_;
+  bool stopped_ = false;
+  std::size_t next_ = 0;
+  std::vector<std::unique_ptr<Lane>> lanes_;
+};
+
+asio::execution_context::id LaneService::id;
+
+Executor lane_executor(const Executor& ex) {
+  auto& ctx = asio::query(ex, asio::execution::context);
+  if (!asio::has_service<LaneService>(ctx)) return ex;
+  Executor lane = asio::use_service<LaneService>(ctx).next();
+  return lane ? lane : ex;
+}
+
 // ---- Runtime ----
 
 Runtime::Runtime(unsigned threads)
     : threads_(threads ? threads : std::max(1u, std::thread::hardware_concurrency())),
-      ctx_(static_cast<int>(threads_ + 1)) {}
+      ctx_(static_cast<int>(threads_ + 1)) {
+  asio::make_service<LaneService>(ctx_, threads_);
+}
 
-Runtime::~Runtime() { stop(); }
+Runtime::~Runtime() {
+  stop();
+  // The lanes and their pending tasks go first, while the shared context is still whole.
+  asio::use_service<LaneService>(ctx_).shutdown();
+}
 
 void Runtime::start() {
   if (guard_) return;
   guard_.emplace(asio::make_work_guard(ctx_));
   for (unsigned i = 0; i < threads_; ++i) {
-    workers_.emplace_back([this] {
-      for (;;) {
-        try {
-          ctx_.run();
-          return;
-        } catch (const std::exception& e) {
-          log::error("vel::rt", std::string("handler failed: ") + e.what());
-        }
-      }
-    });
+    workers_.emplace_back([this] { run_worker(ctx_); });
   }
 }
 
@@ -283,6 +366,7 @@ void Runtime::stop() {
   for (auto& t : workers_)
     if (t.joinable()) t.join();
   workers_.clear();
+  asio::use_service<LaneService>(ctx_).stop();
 }
 
 void Runtime::run_until(const TaskHandle& h) {

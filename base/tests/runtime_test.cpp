@@ -162,6 +162,72 @@ TEST(Runtime, WithTimeout) {
   EXPECT_FALSE(slow);
 }
 
+// A task on a lane resumes on that lane's one thread after every suspension, wake-ups from the
+// shared context and from plain threads included; the lanes are taken in turn.
+TEST(Lanes, TaskKeepsToItsLaneThread) {
+  Runtime r(3);
+  r.start();
+  Executor shared = r.executor();
+  std::vector<Executor> lanes;
+  for (int i = 0; i < 4; ++i) lanes.push_back(lane_executor(shared));
+  EXPECT_TRUE(lanes[0] != shared);
+  EXPECT_TRUE(lanes[0] != lanes[1] && lanes[1] != lanes[2] && lanes[0] != lanes[2]);
+  EXPECT_TRUE(lanes[3] == lanes[0]);
+
+  OneShot from_shared, from_thread;
+  std::vector<std::thread::id> seen;
+  auto h = spawn(lanes[1], [](OneShot a, OneShot b, std::vector<std::thread::id>* seen) -> Task<void> {
+    seen->push_back(std::this_thread::get_id());
+    for (int i = 0; i < 3; ++i) {
+      co_await sleep(1ms);
+      seen->push_back(std::this_thread::get_id());
+    }
+    co_await a.wait();
+    seen->push_back(std::this_thread::get_id());
+    co_await b.wait();
+    seen->push_back(std::this_thread::get_id());
+  }(from_shared, from_thread, &seen));
+  spawn(shared, [](OneShot a) -> Task<void> {
+    co_await sleep(2ms);
+    a.notify();
+  }(from_shared));
+  std::thread([b = from_thread]() mutable {
+    std::this_thread::sleep_for(10ms);
+    b.notify();
+  }).join();
+  auto out = h.wait_for(5s);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->kind, TaskOutcome::Kind::Finished);
+  ASSERT_EQ(seen.size(), 6u);
+  for (auto id : seen) EXPECT_EQ(id, seen[0]);
+  EXPECT_NE(seen[0], std::this_thread::get_id());
+}
+
+TEST(Lanes, ContextOfNoRuntimeHasNone) {
+  boost::asio::io_context plain;
+  Executor ex = plain.get_executor();
+  EXPECT_TRUE(lane_executor(ex) == ex);
+}
+
+// Tasks still pending on lanes when the runtime ends (sleeping, waiting on a notification, joining
+// a task of the shared context, being cancelled) go with it; notifying afterwards reaches nothing.
+TEST(Lanes, PendingTasksGoWithTheRuntime) {
+  for (int round = 0; round < 50; ++round) {
+    OneShot later;
+    {
+      Runtime r(2);
+      r.start();
+      auto shared_task = spawn(r.executor(), []() -> Task<void> { co_await sleep(1h); }());
+      auto a = spawn(lane_executor(r.executor()), []() -> Task<void> { co_await sleep(1h); }());
+      spawn(lane_executor(r.executor()), [](OneShot s) -> Task<void> { co_await s.wait(); }(later));
+      spawn(lane_executor(r.executor()), [](TaskHandle t) -> Task<void> { co_await t.join(); }(shared_task));
+      if (round % 2) a.cancel();
+      EXPECT_FALSE(shared_task.wait_for(1ms));
+    }
+    later.notify();
+  }
+}
+
 TEST(LineReader, SplitsLinesAndEndsAtEof) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);

@@ -1,6 +1,14 @@
 // The multi-thread runtime: one io_context run by a pool of threads, tasks that can be cancelled
 // and awaited, sleeping, a one-shot notification and the standard-input line reader.
 //
+// Lanes.  Besides the shared io_context, the runtime keeps one single-threaded io_context per
+// worker ("lane"), started on first use.  A task spawned on a lane (`lane_executor`) runs with all
+// its socket completions, timers and resumptions on that lane's one thread, so a request and its
+// answer never wake another thread.  `Runtime::stop` stops the lanes and joins their threads with
+// the workers; the lanes, with their pending tasks, are destroyed before the shared context's own
+// services.  A task of the shared context must not keep a lane task's TaskHandle (nor any other
+// object of a lane) past the runtime's end.
+//
 // Every spawned task runs on a strand of its own, wrapped in a `TaskExecutor` that restores the
 // task's current log span on every resumption, so spans follow a coroutine across threads.
 // No exception escapes a task: a task that throws ends as `Failed` with the exception's text.
@@ -120,6 +128,11 @@ class TaskHandle {
 // Spawns `task` on its own strand of `ex`'s io_context.  `entry` marks the entry task: a fatal
 // failure inside it ends the process with status 101 instead of ending only the task.
 TaskHandle spawn(const Executor& ex, Task<void> task, bool entry = false);
+
+// An executor of the next of the runtime's lanes, in turn, for a task that should keep to one
+// thread (a connection).  `ex` is any executor of the runtime's shared context; when its context
+// belongs to no Runtime, or the runtime is stopping, `ex` itself.
+Executor lane_executor(const Executor& ex);
 
 // Sleeps for `d` on the current task's executor (cancellable).
 Task<void> sleep(std::chrono::steady_clock::duration d);

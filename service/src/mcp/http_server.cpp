@@ -109,7 +109,9 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
   auto ex = co_await asio::this_coro::executor;
   auto open = std::make_shared<std::atomic<std::size_t>>(0);
   for (;;) {
-    auto [ec, socket] = co_await acceptor.async_accept(kAsTuple);
+    // Each connection keeps to one lane: its reads, its call and its answer stay on one thread.
+    auto lane = rt::lane_executor(ex);
+    auto [ec, socket] = co_await acceptor.async_accept(lane, kAsTuple);
     if (ec) {
       if (ec == asio::error::operation_aborted) throw boost::system::system_error(ec);
       // Out of descriptors and similar: keep serving the connections that are open.
@@ -126,7 +128,7 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
       continue;
     }
     ++*open;
-    rt::spawn(ex, connection(std::move(socket), router, open));
+    rt::spawn(lane, connection(std::move(socket), router, open));
   }
 }
 
