@@ -213,9 +213,9 @@ Json to_json(const Row& row) { return to_json(Row(row)); }
 RowReader::RowReader(const Table& table, const db::Statement& st, std::string_view prefix)
     : table_(&table), prefix_(prefix), positions_(table.columns.size(), -1) {
   int n = st.column_count();
-  std::string want;
+  labels_.reserve(table.columns.size());
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    want = prefix_ + table.columns[i].name;
+    const std::string& want = labels_.emplace_back(prefix_ + table.columns[i].name);
     // The select lists name the columns in order, so the expected position is tried first.
     for (int k = 0; k < n; ++k) {
       if (st.column_name(k) == want) {
@@ -231,13 +231,31 @@ Status RowReader::read_into(const db::Statement& st, Row& row) const {
   row.values.clear();
   row.values.reserve(positions_.size());
   for (std::size_t i = 0; i < positions_.size(); ++i) {
-    const Column& c = table_->columns[i];
-    if (positions_[i] < 0) return Error("no column found for name: " + prefix_ + c.name);
-    auto v = read_value(st, positions_[i], c, prefix_.empty() ? c.name : prefix_ + c.name);
+    if (positions_[i] < 0) return Error("no column found for name: " + labels_[i]);
+    auto v = read_value(st, positions_[i], table_->columns[i], labels_[i]);
     if (!v) return std::move(v).error();
     row.values.push_back(std::move(*v));
   }
   return {};
+}
+
+Result<Json> RowReader::read_json(const db::Statement& st) const {
+  Json obj = Json::object();
+  auto& o = obj.get_ref<Json::object_t&>();
+  for (int i : table_->json_order) {
+    const auto k = static_cast<std::size_t>(i);
+    const Column& c = table_->columns[k];
+    Result<Value> v = positions_[k] < 0 ? Result<Value>(Error("")) : read_value(st, positions_[k], c, labels_[k]);
+    if (!v) {
+      // Members go in name order, errors are reported in column order: let read() find the first.
+      Row row;
+      if (auto s = read_into(st, row); !s) return std::move(s).error();
+      return std::move(v).error();
+    }
+    // Members arrive in ascending order, so each goes at the end of the map.
+    o.emplace_hint(o.end(), c.name, value_to_json(c.kind, std::move(*v)));
+  }
+  return obj;
 }
 
 Result<Row> RowReader::read(const db::Statement& st) const {

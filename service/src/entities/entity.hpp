@@ -106,11 +106,15 @@ class RowReader {
   Status read_into(const db::Statement& st, Row& row) const;
   // The row, or nullopt when any column cannot be read (the right side of a left join).
   std::optional<Row> read_optional(const db::Statement& st) const;
+  // The row's JSON object, as to_json(read(st)) makes it, without the row record in between;
+  // the error, if any, is the one read(st) gives.
+  Result<Json> read_json(const db::Statement& st) const;
 
  private:
   const Table* table_;
   std::string prefix_;
-  std::vector<int> positions_;  // -1: no such result column
+  std::vector<int> positions_;     // -1: no such result column
+  std::vector<std::string> labels_;  // prefix + column name, for errors
 };
 
 // An active record: one slot per column, each not set, set (a new value) or unchanged (as loaded).

@@ -1,5 +1,5 @@
 // Entity declarations, stored time forms, active records (insert without id, update of the set
-// columns only) and single-row selects.
+// columns only), single-row selects and rows read straight into their JSON objects.
 #include <gtest/gtest.h>
 
 #include "entities/query.hpp"
@@ -149,6 +149,36 @@ TEST(Entities, BlobsWrittenAndReadBack) {
   ASSERT_TRUE(row.ok() && row->has_value());
   EXPECT_EQ(to_json(**row).dump(),
             R"({"description":null,"id":1,"img_id":[],"name":"btn","pb_def":[0,1,255],"widget_name":null})");
+}
+
+// read_json gives what to_json(read()) gives: the same object for every row, and for a row that
+// cannot be read the same error, the first bad column in column order (pou_type), not in member
+// order (created_at).
+TEST(Entities, RowReadStraightToJsonMatchesTheRowRecord) {
+  TestDb db;
+  namespace pou = entity::tamro_pou;
+  db.exec(
+      "INSERT INTO tamro_pou (name, pou_type, return_type, description, library_id, created_at, updated_at) VALUES "
+      "('a \"q\" \u4e2d', 'FB', NULL, 'x', 3, '2024-01-02 03:04:05.5', 1700000000),"
+      "('b', 'FUNCTION', 'BOOL', NULL, NULL, '2024-01-02T03:04:05+02:00', NULL),"
+      "('c', CAST(x'C3' AS TEXT), NULL, NULL, NULL, 'not a time', NULL)");
+  Select sel(pou::table());
+  auto st = db.raw().prepare(sel.sql());
+  ASSERT_TRUE(st.ok());
+  RowReader reader(pou::table(), *st);
+  for (int n = 0; n < 3; ++n) {
+    auto more = st->step();
+    ASSERT_TRUE(more.ok() && *more);
+    auto row = reader.read(*st);
+    auto json = reader.read_json(*st);
+    ASSERT_EQ(row.ok(), json.ok());
+    if (row.ok()) {
+      EXPECT_EQ(json->dump(), to_json(*row).dump());
+    } else {
+      EXPECT_EQ(json.error().text(), row.error().text());
+      EXPECT_NE(json.error().text().find("\"pou_type\""), std::string::npos) << json.error().text();
+    }
+  }
 }
 
 }  // namespace

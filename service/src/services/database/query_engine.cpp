@@ -39,13 +39,13 @@ Result<Json> run_select(db::Pool& pool, const entity::Select& sel) {
   Json out = Json::array();
   auto& arr = out.get_ref<Json::array_t&>();
   if (sel.limit) arr.reserve(static_cast<std::size_t>(std::min<std::int64_t>(*sel.limit, 1024)));
-  entity::Row row;  // one buffer for every row; to_json moves the values out
   for (;;) {
     auto more = (*st)->step();
     if (!more) return std::move(more).error();
     if (!*more) break;
-    if (auto s = reader.read_into(**st, row); !s) return std::move(s).error();
-    arr.push_back(entity::to_json(std::move(row)));
+    auto row = reader.read_json(**st);
+    if (!row) return std::move(row).error();
+    arr.push_back(std::move(*row));
   }
   return out;
 }
