@@ -94,10 +94,10 @@ void any_value(Writer& w, const AttrValue& v) {
 
 // repeated KeyValue (key 1, value 2) under `field`.
 void attributes(Writer& w, std::uint32_t field, const Attributes& attrs) {
-  for (const auto& [k, v] : attrs) {
+  for (const auto& attr : attrs) {
     w.message(field, [&](Writer& kv) {
-      kv.bytes_field(1, k);
-      kv.message(2, [&](Writer& av) { any_value(av, v); });
+      kv.bytes_field(1, attr.first);
+      kv.message(2, [&](Writer& av) { any_value(av, attr.second); });
     });
   }
 }

@@ -244,7 +244,7 @@ void SessionMachine::on_subscribe(Link& c, Subscribe&& sub) {
   send(c, ack);
   // Retained messages for the new subscriptions follow the SUBACK.
   for (const auto& [filter, qos] : granted)
-    retained_.for_each_match(filter, [&](const MessagePtr& msg) { deliver(s, msg, min_qos(msg->qos, qos), true, nullptr); });
+    retained_.for_each_match(filter, [&, q = qos](const MessagePtr& msg) { deliver(s, msg, min_qos(msg->qos, q), true, nullptr); });
 }
 
 void SessionMachine::on_unsubscribe(Link& c, const Unsubscribe& u) {
