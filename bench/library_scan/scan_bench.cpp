@@ -18,6 +18,7 @@
 #include "base/log.hpp"
 #include "base/runtime.hpp"
 #include "database/sqlite.hpp"
+#include "library_scan/read_ahead.hpp"
 #include "library_scan/scan.hpp"
 #include "migration/fixture.hpp"
 #include "zip_fixture.hpp"
@@ -133,19 +134,20 @@ void BM_ReadEveryEntryRaw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * k_packages);
 }
 
-// The scan's reading alone, without the catalogue: each package's manifest, then each HMI export
-// from the package as opened for the manifest, as the scan does.
+// The scan's reading alone, without the catalogue: each package's manifest, then each HMI export,
+// read ahead on a thread of its own as the scan reads them.
 void BM_ReadAsTheScanDoes(benchmark::State& state) {
   auto& lib = library();
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(lib.lib)) files.push_back(e.path());
   for (auto _ : state) {
     std::size_t total = 0;
-    for (const auto& f : files) {
-      auto scanned = ls::parse_zqv_manifest(f);
+    ls::ReadAhead ahead(files, {});
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      auto scanned = ahead.next_package();
       if (!scanned) state.SkipWithError("manifest");
-      for (const auto& w : scanned->manifest.widgets) {
-        auto bytes = ls::read_zqv_entry_bytes(*scanned, w.filename + ".tamro_hmi");
+      for (std::size_t w = 0; w < scanned->manifest.widgets.size(); ++w) {
+        auto bytes = ahead.next_export();
         if (!bytes) state.SkipWithError("entry");
         total += bytes->size();
       }

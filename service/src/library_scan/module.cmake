@@ -7,6 +7,7 @@ target_sources(vel_service PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/zqv_archive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zqv_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/package.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/read_ahead.cpp
   ${CMAKE_CURRENT_LIST_DIR}/upsert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scan.cpp)
 target_link_libraries(vel_service PUBLIC LibArchive::LibArchive PRIVATE ZLIB::ZLIB PkgConfig::ZSTD)

@@ -13,6 +13,7 @@
 #include "base/platform.hpp"
 #include "base/text.hpp"
 #include "json/print.hpp"
+#include "library_scan/read_ahead.hpp"
 #include "library_scan/upsert.hpp"
 
 namespace vel::service::library_scan {
@@ -95,13 +96,17 @@ rt::Task<Status> scan_zqv_dir_and_upsert(db::Pool& connection, std::filesystem::
   dir.reset();
   std::sort(names.begin(), names.end());
 
-  for (const auto& name : names) {
-    if (!has_package_extension(name)) continue;
-    c.found += 1;
-    const std::filesystem::path path = lib_dir / name;
+  std::vector<std::filesystem::path> packages;
+  for (const auto& name : names)
+    if (has_package_extension(name)) packages.push_back(lib_dir / name);
+  c.found = packages.size();
+
+  // The packages are read on a thread of their own while the catalogue takes the rows.
+  ReadAhead ahead(packages, limits);
+  for (const auto& path : packages) {
     const std::string path_text = display_path(path);
 
-    auto library = parse_zqv_manifest(path, limits);
+    auto library = ahead.next_package();
     if (!library) {
       c.failed += 1;
       log::warn(k_target, "解析 .zqv 失败", {text("path", path_text), text("error", library.error().text())});
@@ -113,7 +118,7 @@ rt::Task<Status> scan_zqv_dir_and_upsert(db::Pool& connection, std::filesystem::
       log::warn(k_target, "写入 tamro_library 失败", {text("path", path_text), text("error", written.error().text())});
       continue;
     }
-    Status exports = co_await upsert_hmi_exports(catalogue, *library, limits);
+    Status exports = co_await upsert_hmi_exports(catalogue, *library, [&ahead] { return ahead.next_export(); });
     if (!exports) {
       c.failed += 1;
       log::warn(k_target, "写入 HMI 导出失败", {text("path", path_text), text("error", exports.error().text())});

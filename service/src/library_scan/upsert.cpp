@@ -8,6 +8,7 @@
 #include "entities/tamro_hmi_widgets.hpp"
 #include "entities/tamro_library.hpp"
 #include "entities/timestamp.hpp"
+#include "library_scan/read_ahead.hpp"
 
 namespace vel::service::library_scan {
 namespace {
@@ -159,26 +160,23 @@ rt::Task<Status> upsert_library_record(CatalogueSession& connection, const Scann
   co_return ok();
 }
 
-rt::Task<Status> upsert_hmi_exports(CatalogueSession& connection, const ScannedLibrary& library, ReadLimits limits) {
+rt::Task<Status> upsert_hmi_exports(CatalogueSession& connection, const ScannedLibrary& library,
+                                    NextExport next_export) {
   log::ScopedSpan span(log::Level::Info, k_target, "upsert_hmi_exports");
   for (const auto& item : library.manifest.widgets) {
     if (!types::is_hmi_document(item.typ)) continue;
-    std::string pb_def_path = item.filename + ".tamro_hmi";
     log::ScopedSpan item_span(log::Level::Info, k_target, "upsert_hmi_widget_record",
-                              {log::Field("pb_def_path", log::Value(pb_def_path))});
-    Status s = co_await upsert_hmi_widget_record(connection, library, item, pb_def_path, limits);
+                              {log::Field("pb_def_path", log::Value(hmi_export_entry(item)))});
+    auto bytes = next_export();
+    if (!bytes) co_return std::move(bytes).error();
+    Status s = co_await upsert_hmi_widget_record(connection, item, std::move(*bytes));
     if (!s) co_return s;
   }
   co_return ok();
 }
 
-rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const ScannedLibrary& library,
-                                          const types::TamroPrjItem& item, std::string pb_def_path,
-                                          ReadLimits limits) {
-  if (Status s = ensure_relative_zqv_path(pb_def_path); !s) co_return s;
-  auto bytes = read_zqv_entry_bytes(library, pb_def_path, limits);
-  if (!bytes) co_return std::move(bytes).error();
-
+rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const types::TamroPrjItem& item,
+                                          Bytes bytes) {
   const auto& table = widget_t::table();
   const std::optional<std::string> widget_name = unless_empty(item.name);
   const std::optional<std::string> description = unless_empty(item.description);
@@ -191,7 +189,7 @@ rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const Sc
     auto record = entity::ActiveRecord::from_row(std::move(**found));
     record.set(widget_t::description, text_or_null(description));
     record.set(widget_t::img_id, std::monostate{});
-    record.set(widget_t::pb_def, std::move(*bytes));
+    record.set(widget_t::pb_def, std::move(bytes));
     auto conn = connection.connection();
     auto r = conn ? record.update(**conn) : Result<int>(std::move(conn).error());
     if (!r) co_return std::move(r).error().context("更新 tamro_hmi_widgets 失败");
@@ -201,7 +199,7 @@ rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const Sc
     record.set(widget_t::widget_name, text_or_null(widget_name));
     record.set(widget_t::description, text_or_null(description));
     record.set(widget_t::img_id, std::monostate{});
-    record.set(widget_t::pb_def, std::move(*bytes));
+    record.set(widget_t::pb_def, std::move(bytes));
     auto conn = connection.connection();
     auto r = conn ? record.insert(**conn) : Result<std::int64_t>(std::move(conn).error());
     if (!r) co_return std::move(r).error().context("插入 tamro_hmi_widgets 失败");

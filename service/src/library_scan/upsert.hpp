@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -71,19 +72,21 @@ class CatalogueSession {
 // "更新 tamro_library 失败", "插入 tamro_library 失败", each over the database error.
 rt::Task<Status> upsert_library_record(CatalogueSession& connection, const ScannedLibrary& library);
 
-// Writes a row for every item at the top level of the manifest's `widgets` whose kind is an HMI
-// document (HmiPage, HmiDialog, HmiKeyboard), in list order, reading its bytes from the entry
-// named by its file name followed by ".tamro_hmi".  Stops at the first failure and returns it;
-// rows written before it stay.
-rt::Task<Status> upsert_hmi_exports(CatalogueSession& connection, const ScannedLibrary& library,
-                                    ReadLimits limits = {});
+// The bytes of a package's HMI exports, one per call in list order (see ReadAhead::next_export).
+using NextExport = std::function<Result<Bytes>()>;
 
-// One HMI export: checks and reads the entry `pb_def_path`, then looks up the row by the item's
-// label and name (`widget_name` IS NULL for an empty name) and updates its description, img_id
-// (to NULL) and pb_def, or inserts it.  Errors: those of reading the entry, then
-// "查询 tamro_hmi_widgets 失败", "更新 tamro_hmi_widgets 失败", "插入 tamro_hmi_widgets 失败".
-rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const ScannedLibrary& library,
-                                          const types::TamroPrjItem& item, std::string pb_def_path,
-                                          ReadLimits limits = {});
+// Writes a row for every item at the top level of the manifest's `widgets` whose kind is an HMI
+// document (HmiPage, HmiDialog, HmiKeyboard), in list order, with the bytes that `next_export`
+// gives for it (read from the entry named by its file name followed by ".tamro_hmi").  Stops at
+// the first failure, of reading or of writing, and returns it; rows written before it stay.
+rt::Task<Status> upsert_hmi_exports(CatalogueSession& connection, const ScannedLibrary& library,
+                                    NextExport next_export);
+
+// One HMI export whose entry has been read: looks up the row by the item's label and name
+// (`widget_name` IS NULL for an empty name) and updates its description, img_id (to NULL) and
+// pb_def, or inserts it.  Errors: "查询 tamro_hmi_widgets 失败", "更新 tamro_hmi_widgets 失败",
+// "插入 tamro_hmi_widgets 失败".
+rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const types::TamroPrjItem& item,
+                                          Bytes bytes);
 
 }  // namespace vel::service::library_scan

@@ -11,6 +11,7 @@
 #include "base/log.hpp"
 #include "base/runtime.hpp"
 #include "database/sqlite.hpp"
+#include "library_scan/read_ahead.hpp"
 #include "library_scan/scan.hpp"
 #include "library_scan/upsert.hpp"
 #include "migration/fixture.hpp"
@@ -439,6 +440,69 @@ TEST_F(ScanTest, DatabaseFailuresAreCountedWithTheirContext) {
   ev = events();
   ASSERT_EQ(ev.size(), 4u);
   EXPECT_EQ(ev[1], "WARN 写入 tamro_library 失败 path=" + (lib_ / "a.zqv").string() + " error=查询 tamro_library 失败");
+}
+
+// Reading ahead gives each package and its exports in order, whatever the consumer leaves untaken,
+// with more packages than may wait at once; and it stops at once when dropped mid-walk.
+TEST(ReadAheadTest, GivesPackagesAndExportsInOrder) {
+  TempDir dir;
+  std::vector<std::filesystem::path> paths;
+  const int packages = 120;  // 4 items each: more than may wait to be taken
+  for (int p = 0; p < packages; ++p) {
+    const std::string n = std::to_string(p);
+    auto path = dir / ("p" + n + ".zqv");
+    paths.push_back(path);
+    if (p == 7) {
+      testing::write_file(path, "not a package");
+      continue;
+    }
+    std::vector<ZipEntry> entries = {
+        {"manifest.json", manifest("L" + n, "1", {hmi_item("A", "a", "a"), hmi_item("B", "b", "b"),
+                                                  hmi_item("C", "c", "c")}).dump()},
+        {"a.tamro_hmi", "a" + n},
+        {"c.tamro_hmi", "c" + n}};
+    if (p != 12) entries.push_back({"b.tamro_hmi", export_bytes(p, 20000), Method::zstd});
+    testing::write_zip(path, entries);
+  }
+
+  ReadAhead ahead(paths, {});
+  for (int p = 0; p < packages; ++p) {
+    SCOPED_TRACE(p);
+    const std::string n = std::to_string(p);
+    auto lib = ahead.next_package();
+    if (p == 7) {
+      ASSERT_FALSE(lib.ok());
+      EXPECT_EQ(lib.error().text(), "无法作为 zip 打开 zqv 文件: " + paths[7].string());
+      continue;
+    }
+    ASSERT_TRUE(lib.ok()) << lib.error().text();
+    EXPECT_EQ(lib->name, "L" + n);
+    EXPECT_EQ(lib->path, paths[p]);
+    const int take = p % 3 == 0 ? 4 : p % 3;  // all (and one past the end), the first only, or none
+    for (int e = 0; e < take; ++e) {
+      auto bytes = ahead.next_export();
+      if (p == 12 && e >= 1) {
+        // The missing entry fails, and nothing after it is read.
+        ASSERT_FALSE(bytes.ok());
+        EXPECT_EQ(bytes.error().text(), e == 1 ? "zqv 内缺少文件: b.tamro_hmi (zqv=" + paths[12].string() + ")"
+                                               : "no HMI export left to read");
+        continue;
+      }
+      if (e == 3) {
+        EXPECT_FALSE(bytes.ok());
+        continue;
+      }
+      ASSERT_TRUE(bytes.ok()) << bytes.error().text();
+      std::string got(bytes->begin(), bytes->end());
+      EXPECT_EQ(got, e == 0 ? "a" + n : e == 1 ? export_bytes(p, 20000) : "c" + n);
+    }
+  }
+  EXPECT_FALSE(ahead.next_package().ok());
+  EXPECT_FALSE(ahead.next_export().ok());
+
+  // Dropped after one package, with the rest still to read: returns without reading them all.
+  ReadAhead early(paths, {});
+  EXPECT_TRUE(early.next_package().ok());
 }
 
 TEST(LibDirTest, IsTheExecutablesDirectoryJoinedWithLib) {
