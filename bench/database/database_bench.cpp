@@ -149,9 +149,9 @@ void BM_Service_SearchPous_Limit100(benchmark::State& state) {
 }
 void BM_Raw_SearchPous_Limit100(benchmark::State& state) {
   static const std::string sql =
-      std::string("SELECT ") + kPouColumns + " FROM \"tamro_pou\" WHERE \"tamro_pou\".\"name\" LIKE ? LIMIT ?";
+      std::string("SELECT ") + kPouColumns + " FROM \"tamro_pou\" WHERE \"tamro_pou\".\"name\" LIKE '%' || ? || '%' LIMIT ?";
   raw_loop(state, sql.c_str(), [](sqlite3_stmt* st) {
-    sqlite3_bind_text(st, 1, "%pou_%", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 1, "pou_", -1, SQLITE_STATIC);
     sqlite3_bind_int64(st, 2, 100);
   });
 }
