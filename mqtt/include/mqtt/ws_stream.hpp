@@ -63,8 +63,10 @@ class WsStream {
                                                              std::uint16_t port, std::string path = "/mqtt",
                                                              WsFailure* failure = nullptr);
 
-  // Appends the next bytes received to `out` and returns how many; an error when the peer closed
-  // the stream, the connection failed or `shutdown_now` was called.
+  // Appends the bytes of every frame received so far (at least one byte; it waits for them) to
+  // `out` and returns how many; an error when the peer closed the stream, the connection failed,
+  // a frame broke the WebSocket protocol or `shutdown_now` was called.  A ping is answered with a
+  // pong and a close frame with a close frame on the way.
   rt::Task<Result<std::size_t>> read_some(std::string& out);
 
   // Sends `bytes` as one binary message.
@@ -74,7 +76,8 @@ class WsStream {
   WsFailure last_failure() const;
 
   // The WebSocket closing handshake, then the TCP connection is closed.  Gives up waiting for the
-  // peer's answer after one second.
+  // peer's answer after one second.  It reads the answer itself (data still arriving is dropped),
+  // so no `read_some` may be outstanding.
   rt::Task<void> close();
 
   // Closes the TCP connection at once; pending reads and writes end with an error.

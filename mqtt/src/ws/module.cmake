@@ -1,4 +1,4 @@
-# The WebSocket byte-stream adapter (Beast).
+# The WebSocket byte-stream adapter (frames on the socket, upgrade through Beast).
 target_sources(vel_mqtt PRIVATE ${CMAKE_CURRENT_LIST_DIR}/ws_stream.cpp)
 target_link_libraries(vel_mqtt PUBLIC vel_beast)
 

@@ -1,13 +1,27 @@
-// The WebSocket byte-stream adapter on Boost.Beast.
+// The WebSocket byte-stream adapter: the HTTP upgrade goes through Boost.Beast's HTTP and
+// WebSocket handshake types; the frames are read and written here, straight on the socket.
+//
+// A stream carries one byte stream, not messages, so a read takes every frame that has arrived in
+// one socket read (up to `kReadChunk` bytes) and hands over all their payload at once: a reader
+// that handles what one read gave before it writes answers many packets with one write.  Control
+// frames are answered as they come (a ping with a pong, a close with a close).
 #include "mqtt/ws_stream.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/detail/frame.hpp>
+#include <boost/beast/websocket/detail/hybi13.hpp>
+#include <boost/beast/websocket/detail/mask.hpp>
+#include <boost/beast/websocket/detail/prng.hpp>
+#include <boost/beast/websocket/detail/utf8_checker.hpp>
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "base/loopback_gate.hpp"
@@ -19,6 +33,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -27,12 +42,23 @@ constexpr auto kAwait = asio::as_tuple(asio::use_awaitable);
 constexpr std::size_t kMaxUpgradeRequest = 16 * 1024;
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-// Errors of Beast's WebSocket layer (bad frames, a refused upgrade); anything else is the
-// connection's.  A close frame from the peer ends the stream like a closed connection.
-WsFailure failure_of(const boost::system::error_code& ec) {
-  if (ec == websocket::error::closed) return WsFailure::Transport;
-  return ec.category() == websocket::make_error_code(websocket::error::closed).category() ? WsFailure::WebSocket
-                                                                                          : WsFailure::Transport;
+// Frame opcodes.
+enum : std::uint8_t { kContinuation = 0, kText = 1, kBinary = 2, kClose = 8, kPing = 9, kPong = 10 };
+
+// Appends a frame header with FIN set; `mask` (client frames) adds the masking key.
+void put_header(std::string& out, std::uint8_t opcode, std::uint64_t len, const std::uint8_t* mask) {
+  out.push_back(static_cast<char>(0x80 | opcode));
+  const std::uint8_t m = mask ? 0x80 : 0;
+  if (len < 126) {
+    out.push_back(static_cast<char>(m | len));
+  } else if (len <= 0xFFFF) {
+    out.push_back(static_cast<char>(m | 126));
+    for (int shift = 8; shift >= 0; shift -= 8) out.push_back(static_cast<char>((len >> shift) & 0xFF));
+  } else {
+    out.push_back(static_cast<char>(m | 127));
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((len >> shift) & 0xFF));
+  }
+  if (mask) out.append(reinterpret_cast<const char*>(mask), 4);
 }
 
 std::string endpoint_text(const tcp::socket& s) {
@@ -67,18 +93,238 @@ bool offers_token(std::string_view list, std::string_view token) {
 }  // namespace
 
 struct WsStream::Impl {
-  explicit Impl(tcp::socket s) : peer(endpoint_text(s)), ws(std::move(s)) {}
+  Impl(tcp::socket s, bool is_client)
+      : peer(endpoint_text(s)), ws(std::move(s)), client(is_client), gate(ws.get_executor(), Clock::time_point::max()) {}
   std::string peer;
+  // The socket; Beast answers the server side's upgrade on it, everything after is done here.
   websocket::stream<tcp::socket> ws;
-  beast::flat_buffer rbuf;
+  bool client;
   WsFailure last_failure = WsFailure::Transport;
 
-  void configure(bool client) {
-    ws.binary(true);
-    ws.auto_fragment(false);
-    // Packet sizes are the decoder's to limit; one message may carry a long packet stream.
-    ws.read_message_max(0);
-    if (client) ws.write_buffer_bytes(64 * 1024);
+  // Input: bytes received and not yet taken apart are in[ipos, iend).
+  std::string in;
+  std::size_t ipos = 0;
+  std::size_t iend = 0;
+  // The frame being read: its opcode, payload bytes still to come and masking key.
+  bool in_frame = false;
+  std::uint8_t opcode = 0;
+  bool fin = false;
+  std::uint64_t remain = 0;
+  std::array<std::uint8_t, 4> key{};
+  std::size_t key_pos = 0;
+  bool masked = false;
+  // A data message whose last frame has not come yet; a text message's UTF-8 is checked.
+  bool in_message = false;
+  bool text = false;
+  websocket::detail::utf8_checker utf8;
+  std::string control;  // the payload of the control frame being read
+  // Set once the stream has ended: the error the next read reports.
+  std::optional<std::string> ended;
+  bool close_sent = false;
+
+  // One frame write at a time: a pong or a close answer waits for a data write and the other way.
+  bool writing = false;
+  int gate_waiters = 0;
+  asio::steady_timer gate;
+  std::string header;   // the header of the data frame being written
+  std::string masked_payload;  // a client's data frame, masked
+
+  tcp::socket& sock() { return ws.next_layer(); }
+
+  rt::Task<boost::system::error_code> send(std::array<asio::const_buffer, 2> bufs) {
+    while (writing) {  // the gate never expires; the writer before cancels it
+      ++gate_waiters;
+      co_await gate.async_wait(kAwait);
+      --gate_waiters;
+    }
+    writing = true;
+    auto [ec, n] = co_await asio::async_write(sock(), bufs, kAwait);
+    (void)n;
+    writing = false;
+    if (gate_waiters > 0) gate.cancel();
+    co_return ec;
+  }
+
+  // Sends a control frame (payload at most 125 bytes).
+  rt::Task<boost::system::error_code> send_control(std::uint8_t op, std::string_view payload) {
+    std::string frame;
+    if (client) {
+      std::array<std::uint8_t, 4> k = new_key();
+      put_header(frame, op, payload.size(), k.data());
+      const std::size_t at = frame.size();
+      frame.append(payload);
+      apply_mask(frame.data() + at, payload.size(), k, 0);
+    } else {
+      put_header(frame, op, payload.size(), nullptr);
+      frame.append(payload);
+    }
+    co_return co_await send({asio::buffer(frame), asio::const_buffer()});
+  }
+
+  static std::array<std::uint8_t, 4> new_key() {
+    const std::uint32_t v = websocket::detail::make_prng(true)();
+    std::array<std::uint8_t, 4> k;
+    std::memcpy(k.data(), &v, 4);
+    return k;
+  }
+  static void apply_mask(char* p, std::size_t n, const std::array<std::uint8_t, 4>& k, std::size_t pos) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<char>(static_cast<std::uint8_t>(p[i]) ^ k[(pos + i) & 3]);
+  }
+
+  void end(std::string why, WsFailure failure) {
+    if (ended) return;
+    ended = std::move(why);
+    last_failure = failure;
+  }
+
+  // Ends the stream for a frame that breaks the protocol: a close frame saying so, then the
+  // connection is closed.
+  rt::Task<void> fail(std::string why) {
+    end("connection lost: WebSocket protocol error: " + why, WsFailure::WebSocket);
+    if (!close_sent) {
+      close_sent = true;
+      const std::uint8_t code[2] = {0x03, 0xEA};  // 1002
+      (void)co_await send_control(kClose, std::string_view(reinterpret_cast<const char*>(code), 2));
+    }
+    close_socket();
+  }
+
+  void close_socket() {
+    boost::system::error_code ignored;
+    sock().shutdown(tcp::socket::shutdown_both, ignored);
+    sock().close(ignored);
+  }
+
+  // Parses the frame header at `ipos`.  Returns false when it is not complete yet; sets `ended`
+  // (through `bad`) when it breaks the protocol.
+  bool parse_header(std::string& bad) {
+    const std::size_t avail = iend - ipos;
+    if (avail < 2) return false;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(in.data() + ipos);
+    const bool f = p[0] & 0x80;
+    const std::uint8_t op = p[0] & 0x0F;
+    const bool m = p[1] & 0x80;
+    const std::uint8_t len7 = p[1] & 0x7F;
+    const std::size_t need = 2 + (len7 == 126 ? 2 : len7 == 127 ? 8 : 0) + (m ? 4 : 0);
+    if (avail < need) return false;
+    if (p[0] & 0x70) return bad = "reserved bits set", true;
+    const bool is_control = op >= 8;
+    if (op != kContinuation && op != kText && op != kBinary && op != kClose && op != kPing && op != kPong)
+      return bad = "unknown opcode", true;
+    if (is_control && (!f || len7 > 125)) return bad = "bad control frame", true;
+    if (!client && !m) return bad = "unmasked frame from a client", true;
+    if (client && m) return bad = "masked frame from a server", true;
+    if (op == kContinuation && !in_message) return bad = "continuation frame without a message", true;
+    if ((op == kText || op == kBinary) && in_message) return bad = "new message before the last one ended", true;
+    std::uint64_t len = len7;
+    std::size_t at = 2;
+    if (len7 == 126) {
+      len = (std::uint64_t{p[2]} << 8) | p[3];
+      if (len < 126) return bad = "frame length not in its shortest form", true;
+      at = 4;
+    } else if (len7 == 127) {
+      len = 0;
+      for (int i = 0; i < 8; ++i) len = (len << 8) | p[2 + i];
+      if (len >> 63) return bad = "frame too long", true;
+      if (len <= 0xFFFF) return bad = "frame length not in its shortest form", true;
+      at = 10;
+    }
+    masked = m;
+    if (m) std::memcpy(key.data(), p + at, 4);
+    key_pos = 0;
+    ipos += need;
+    in_frame = true;
+    opcode = op;
+    fin = f;
+    remain = len;
+    if (op == kText || op == kBinary) {
+      text = op == kText;
+      if (text) utf8.reset();
+    }
+    if (is_control) control.clear();
+    else in_message = !fin;
+    return true;
+  }
+
+  // The control frame just read in full.
+  rt::Task<void> on_control() {
+    if (opcode == kPing) {
+      if (!close_sent) (void)co_await send_control(kPong, control);
+      co_return;
+    }
+    if (opcode == kPong) co_return;
+    // Close: answered with the peer's code, then the connection is closed.
+    websocket::close_reason reason;
+    boost::system::error_code ec;
+    websocket::detail::read_close(reason, asio::buffer(control), ec);
+    if (ec) co_return co_await fail("bad close frame");
+    end("connection closed by peer", WsFailure::Transport);
+    if (!close_sent) {
+      close_sent = true;
+      std::string_view code = std::string_view(control).substr(0, std::min<std::size_t>(2, control.size()));
+      (void)co_await send_control(kClose, code);
+    }
+    close_socket();
+  }
+
+  // Takes apart the frames received so far, appending data to `out`.  Returns the bytes appended.
+  rt::Task<std::size_t> take_frames(std::string& out) {
+    std::size_t appended = 0;
+    while (!ended) {
+      if (!in_frame) {
+        std::string bad;
+        if (!parse_header(bad)) break;
+        if (!bad.empty()) {
+          co_await fail(bad);
+          break;
+        }
+      }
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(remain, iend - ipos));
+      const bool is_control = opcode >= 8;
+      std::string& dest = is_control ? control : out;
+      const std::size_t at = dest.size();
+      dest.append(in.data() + ipos, n);
+      if (masked) apply_mask(dest.data() + at, n, key, key_pos);
+      key_pos += n;
+      ipos += n;
+      remain -= n;
+      if (!is_control) {
+        if (text && !utf8.write(reinterpret_cast<const std::uint8_t*>(dest.data() + at), n)) {
+          dest.resize(at);  // the bad text is not handed over
+          co_await fail("text frame not valid UTF-8");
+          break;
+        }
+        appended += n;
+      }
+      if (remain > 0) break;  // the rest of the payload is still to come
+      in_frame = false;
+      if (is_control) {
+        co_await on_control();
+      } else if (fin && text && !utf8.finish()) {
+        co_await fail("text frame not valid UTF-8");
+      }
+    }
+    if (ipos == iend) ipos = iend = 0;
+    co_return appended;
+  }
+
+  // Room for one more socket read behind the unread bytes (at most a partial frame header, since
+  // payload is taken as it comes).
+  void make_room() {
+    if (iend + kReadChunk <= in.size()) return;
+    if (ipos > 0) {
+      std::memmove(in.data(), in.data() + ipos, iend - ipos);
+      iend -= ipos;
+      ipos = 0;
+    }
+    if (iend + kReadChunk > in.size()) in.resize(iend + kReadChunk);
+  }
+
+  // The bytes behind the upgrade are the stream's first.
+  void start_with(asio::const_buffer rest) {
+    in.assign(static_cast<const char*>(rest.data()), rest.size());
+    ipos = 0;
+    iend = in.size();
   }
 };
 
@@ -97,7 +343,7 @@ rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::accept(tcp::socket socket,
 }
 
 std::unique_ptr<WsStream> WsStream::server(tcp::socket socket) {
-  return std::make_unique<WsStream>(std::make_unique<Impl>(std::move(socket)));
+  return std::make_unique<WsStream>(std::make_unique<Impl>(std::move(socket), false));
 }
 
 rt::Task<Status> WsStream::upgrade(std::chrono::steady_clock::duration timeout) {
@@ -153,13 +399,14 @@ rt::Task<Status> WsStream::upgrade(std::chrono::steady_clock::duration timeout) 
   if (offered && !offers_token(std::string_view(proto->value().data(), proto->value().size()), "mqtt"))
     co_return co_await refuse(http::status::bad_request, "subprotocol mqtt not offered");
 
-  impl->configure(false);
   impl->ws.set_option(websocket::stream_base::decorator([offered](websocket::response_type& res) {
     if (offered) res.set(http::field::sec_websocket_protocol, "mqtt");
   }));
   auto [aec] = co_await impl->ws.async_accept(req, kAwait);
   if (aec) co_return Error("WebSocket handshake failed: " + aec.message());
   guard.cancel();
+  // Frames a client sent right behind its upgrade request are the stream's first bytes.
+  impl->start_with(buf.data());
   co_return ok();
 }
 
@@ -179,37 +426,74 @@ rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::connect(rt::Executor ex, s
     co_return failed(WsFailure::Transport,
                      "cannot connect to " + host + ":" + std::to_string(port) + ": " + cec.message());
   sock.set_option(tcp::no_delay(true));
-  auto impl = std::make_unique<Impl>(std::move(sock));
-  impl->configure(true);
-  impl->ws.set_option(websocket::stream_base::decorator(
-      [](websocket::request_type& req) { req.set(http::field::sec_websocket_protocol, "mqtt"); }));
-  websocket::response_type res;
-  auto [hec] = co_await impl->ws.async_handshake(res, host + ":" + std::to_string(port), path, kAwait);
-  if (hec) co_return failed(WsFailure::WebSocket, "WebSocket handshake failed: " + hec.message());
+  auto impl = std::make_unique<Impl>(std::move(sock), true);
+  websocket::detail::sec_ws_key_type key;
+  websocket::detail::make_sec_ws_key(key);
+  http::request<http::empty_body> req{http::verb::get, path, 11};
+  req.set(http::field::host, host + ":" + std::to_string(port));
+  req.set(http::field::upgrade, "websocket");
+  req.set(http::field::connection, "Upgrade");
+  req.set(http::field::sec_websocket_key, std::string_view(key.data(), key.size()));
+  req.set(http::field::sec_websocket_version, "13");
+  req.set(http::field::sec_websocket_protocol, "mqtt");
+  auto [wec, wn] = co_await http::async_write(impl->sock(), req, kAwait);
+  (void)wn;
+  if (wec) co_return failed(WsFailure::Transport, "WebSocket handshake failed: " + wec.message());
+  beast::flat_buffer buf;
+  http::response_parser<http::empty_body> parser;
+  parser.header_limit(kMaxUpgradeRequest);
+  parser.skip(true);  // a 101 answer has no body
+  auto [hec, hn] = co_await http::async_read_header(impl->sock(), buf, parser, kAwait);
+  (void)hn;
+  if (hec) co_return failed(WsFailure::Transport, "WebSocket handshake failed: " + hec.message());
+  const auto& res = parser.get();
+  websocket::detail::sec_ws_accept_type accept;
+  websocket::detail::make_sec_ws_accept(accept, std::string_view(key.data(), key.size()));
+  auto accepted = res.find(http::field::sec_websocket_accept);
+  if (res.result() != http::status::switching_protocols || !beast::iequals(res[http::field::upgrade], "websocket") ||
+      accepted == res.end() || std::string_view(accepted->value().data(), accepted->value().size()) !=
+                                   std::string_view(accept.data(), accept.size()))
+    co_return failed(WsFailure::WebSocket, "WebSocket handshake failed: upgrade declined");
+  // Frames the server sent right behind its answer are the stream's first bytes.
+  impl->start_with(buf.data());
   co_return std::make_unique<WsStream>(std::move(impl));
 }
 
 rt::Task<Result<std::size_t>> WsStream::read_some(std::string& out) {
   auto& im = *impl_;
-  auto [ec, n] = co_await im.ws.async_read_some(im.rbuf.prepare(kReadChunk), kAwait);
-  if (n > 0) {
-    im.rbuf.commit(n);
-    auto data = im.rbuf.data();
-    out.append(static_cast<const char*>(data.data()), data.size());
-    im.rbuf.consume(data.size());
-    co_return n;
+  for (;;) {
+    const std::size_t n = co_await im.take_frames(out);
+    if (n > 0) co_return n;
+    if (im.ended) co_return Error(*im.ended);
+    im.make_room();
+    auto [ec, got] = co_await im.sock().async_read_some(asio::buffer(im.in.data() + im.iend, kReadChunk), kAwait);
+    im.iend += got;
+    if (ec) {
+      im.end(ec == asio::error::eof ? "connection closed by peer" : "connection lost: " + ec.message(),
+             WsFailure::Transport);
+      co_return Error(*im.ended);
+    }
   }
-  if (ec) im.last_failure = failure_of(ec);
-  if (ec == websocket::error::closed) co_return Error("connection closed by peer");
-  if (ec) co_return Error("connection lost: " + ec.message());
-  co_return std::size_t{0};
 }
 
 rt::Task<Status> WsStream::write(std::string_view bytes) {
-  auto [ec, n] = co_await impl_->ws.async_write(asio::buffer(bytes.data(), bytes.size()), kAwait);
-  (void)n;
+  auto& im = *impl_;
+  im.header.clear();
+  std::array<asio::const_buffer, 2> bufs;
+  if (im.client) {
+    const auto k = Impl::new_key();
+    put_header(im.header, kBinary, bytes.size(), k.data());
+    im.masked_payload.assign(bytes);
+    Impl::apply_mask(im.masked_payload.data(), bytes.size(), k, 0);
+    bufs = {asio::buffer(im.header), asio::buffer(im.masked_payload)};
+  } else {
+    put_header(im.header, kBinary, bytes.size(), nullptr);
+    bufs = {asio::buffer(im.header), asio::buffer(bytes.data(), bytes.size())};
+  }
+  auto ec = co_await im.send(bufs);
+  if (im.masked_payload.capacity() > kReadChunk) im.masked_payload = std::string();
   if (ec) {
-    impl_->last_failure = failure_of(ec);
+    im.last_failure = WsFailure::Transport;
     co_return Error("write failed: " + ec.message());
   }
   co_return ok();
@@ -217,28 +501,30 @@ rt::Task<Status> WsStream::write(std::string_view bytes) {
 
 rt::Task<void> WsStream::close() {
   auto& im = *impl_;
-  if (!im.ws.next_layer().is_open()) co_return;
+  if (!im.sock().is_open()) co_return;
   asio::steady_timer guard(im.ws.get_executor(), std::chrono::seconds(1));
   guard.async_wait([&im](boost::system::error_code ec) {
-    if (!ec) {
-      boost::system::error_code ignored;
-      im.ws.next_layer().close(ignored);
-    }
+    if (!ec) im.close_socket();
   });
-  if (im.ws.is_open()) {
-    auto [ec] = co_await im.ws.async_close(websocket::close_code::normal, kAwait);
-    (void)ec;
+  if (!im.close_sent && !im.ended) {
+    im.close_sent = true;
+    const std::uint8_t code[2] = {0x03, 0xE8};  // 1000, normal closure
+    auto ec = co_await im.send_control(kClose, std::string_view(reinterpret_cast<const char*>(code), 2));
+    // The peer's close frame (data before it is dropped), or the end of the connection.
+    std::string drop;
+    while (!ec && !im.ended) {
+      drop.clear();
+      auto r = co_await read_some(drop);
+      if (!r) break;
+    }
   }
   guard.cancel();
-  boost::system::error_code ignored;
-  im.ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
-  im.ws.next_layer().close(ignored);
+  im.close_socket();
 }
 
 void WsStream::shutdown_now() {
-  boost::system::error_code ignored;
-  impl_->ws.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
-  impl_->ws.next_layer().close(ignored);
+  impl_->close_socket();
+  impl_->gate.cancel();
 }
 
 }  // namespace vel::mqtt
