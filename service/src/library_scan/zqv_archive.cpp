@@ -65,6 +65,20 @@ bool read_at(int fd, std::uint64_t offset, void* buf, std::size_t n) {
   return true;
 }
 
+// Where a package's bytes are read from: the whole file in memory when it is small, else the
+// descriptor.
+struct Source {
+  int fd = -1;
+  const std::vector<std::uint8_t>* image = nullptr;  // the whole file, or null
+
+  bool read(std::uint64_t offset, void* buf, std::size_t n) const {
+    if (!image) return read_at(fd, offset, buf, n);
+    if (offset > image->size() || n > image->size() - offset) return false;
+    if (n > 0) std::memcpy(buf, image->data() + offset, n);
+    return true;
+  }
+};
+
 // Opened with O_NONBLOCK so that a FIFO cannot block the open itself; the file type is checked
 // before anything is read.
 std::variant<int, ZqvFailure> open_regular_file(const std::filesystem::path& path, std::uint64_t& size) {
@@ -94,19 +108,10 @@ struct CentralDirectory {
 
 // Locates the central directory through the end record (and its zip64 form when the end record
 // says so).  The end record is the last one whose directory lies inside the file before it.
-std::optional<CentralDirectory> locate_central_directory(int fd, std::uint64_t file_size, std::string& why) {
+std::optional<CentralDirectory> locate_central_directory(const Source& src, const std::vector<std::uint8_t>& tail,
+                                                        std::uint64_t tail_at, std::string& why) {
   constexpr std::uint64_t eocd_len = 22;
-  if (file_size < eocd_len) {
-    why = "too short for a zip archive";
-    return std::nullopt;
-  }
-  std::uint64_t tail_len = std::min<std::uint64_t>(file_size, eocd_len + 0xFFFF);
-  std::vector<std::uint8_t> tail(tail_len);
-  std::uint64_t tail_at = file_size - tail_len;
-  if (!read_at(fd, tail_at, tail.data(), tail.size())) {
-    why = std::strerror(errno ? errno : EIO);
-    return std::nullopt;
-  }
+  const std::uint64_t tail_len = tail.size();
   for (std::uint64_t i = tail_len - eocd_len + 1; i-- > 0;) {
     const std::uint8_t* p = tail.data() + i;
     if (le32(p) != 0x06054b50) continue;
@@ -116,13 +121,13 @@ std::optional<CentralDirectory> locate_central_directory(int fd, std::uint64_t f
     if (le16(p + 10) == 0xFFFF || le32(p + 12) == 0xFFFFFFFF || le32(p + 16) == 0xFFFFFFFF) {
       // zip64: the locator lies just before the end record.
       std::uint8_t loc[20];
-      if (eocd_at < 20 || !read_at(fd, eocd_at - 20, loc, sizeof loc) || le32(loc) != 0x07064b50) {
+      if (eocd_at < 20 || !src.read(eocd_at - 20, loc, sizeof loc) || le32(loc) != 0x07064b50) {
         why = "zip64 end locator missing";
         return std::nullopt;
       }
       std::uint64_t rec_at = le64(loc + 8);
       std::uint8_t rec[56];
-      if (rec_at + sizeof rec > eocd_at || !read_at(fd, rec_at, rec, sizeof rec) || le32(rec) != 0x06064b50) {
+      if (rec_at + sizeof rec > eocd_at || !src.read(rec_at, rec, sizeof rec) || le32(rec) != 0x06064b50) {
         why = "zip64 end record damaged";
         return std::nullopt;
       }
@@ -171,10 +176,10 @@ void apply_zip64_extra(EntryInfo& e, const std::uint8_t* extra, std::size_t len,
 
 // Reads the central directory and walks it whole: a damaged one fails the open, as for any zip
 // reader.
-std::variant<std::vector<std::uint8_t>, ZqvFailure> read_central_directory(int fd, const CentralDirectory& cd) {
+std::variant<std::vector<std::uint8_t>, ZqvFailure> read_central_directory(const Source& src, const CentralDirectory& cd) {
   if (cd.size > central_directory_max) return fail(ZqvStep::open_zip, "central directory too large");
   std::vector<std::uint8_t> dir(cd.size);
-  if (!read_at(fd, cd.offset, dir.data(), dir.size()))
+  if (!src.read(cd.offset, dir.data(), dir.size()))
     return fail(ZqvStep::open_zip, "cannot read the central directory");
   std::size_t i = 0;
   for (std::uint64_t k = 0; k < cd.entries; ++k) {
@@ -217,7 +222,7 @@ std::optional<EntryInfo> find_entry(const std::vector<std::uint8_t>& dir, std::u
 
 // A zip archive in memory that holds only `e` (under a neutral name), its compressed data read
 // straight from the package into place.  Empty when the data cannot be read.
-std::string one_entry_archive(const EntryInfo& e, int fd, std::uint64_t data_at) {
+std::string one_entry_archive(const EntryInfo& e, const Source& src, std::uint64_t data_at) {
   constexpr std::string_view name = "entry";
   // Keep the method's option bits (1, 2: e.g. the LZMA end marker); sizes and CRC-32 are in the
   // headers, so no data descriptor follows.
@@ -249,7 +254,7 @@ std::string one_entry_archive(const EntryInfo& e, int fd, std::uint64_t data_at)
   header(out, false);
   std::size_t data_pos = out.size();
   out.resize(data_pos + e.compressed);
-  if (!read_at(fd, data_at, out.data() + data_pos, e.compressed)) return {};
+  if (!src.read(data_at, out.data() + data_pos, e.compressed)) return {};
   auto cd_at = static_cast<std::uint32_t>(out.size());
   header(out, true);
   auto cd_len = static_cast<std::uint32_t>(out.size()) - cd_at;
@@ -394,18 +399,35 @@ std::variant<ZqvArchive, ZqvFailure> ZqvArchive::open(const std::filesystem::pat
   if (auto* f = std::get_if<ZqvFailure>(&opened)) return std::move(*f);
   FdCloser fd{std::get<int>(opened)};
 
+  constexpr std::uint64_t eocd_len = 22;
+  if (file_size < eocd_len) return fail(ZqvStep::open_zip, "too short for a zip archive");
+  // The end record lies in the last 64 KiB and some bytes; a package no larger than that is then
+  // wholly in memory, and every later read is served from there with the file closed.
+  std::vector<std::uint8_t> tail(std::min<std::uint64_t>(file_size, eocd_len + 0xFFFF));
+  const std::uint64_t tail_at = file_size - tail.size();
+  if (!read_at(fd.fd, tail_at, tail.data(), tail.size()))
+    return fail(ZqvStep::open_zip, std::strerror(errno ? errno : EIO));
+  const Source src{fd.fd, tail_at == 0 ? &tail : nullptr};
+
   std::string why;
-  auto cd = locate_central_directory(fd.fd, file_size, why);
+  auto cd = locate_central_directory(src, tail, tail_at, why);
   if (!cd) return fail(ZqvStep::open_zip, why);
-  auto dir = read_central_directory(fd.fd, *cd);
+  auto dir = read_central_directory(src, *cd);
   if (auto* f = std::get_if<ZqvFailure>(&dir)) return std::move(*f);
-  ZqvArchive archive(fd.fd, file_size, std::get<std::vector<std::uint8_t>>(std::move(dir)), cd->entries);
+  std::vector<std::uint8_t> image;
+  if (src.image) {
+    image = std::move(tail);
+    ::close(fd.fd);
+    fd.fd = -1;
+  }
+  ZqvArchive archive(fd.fd, file_size, std::move(image), std::get<std::vector<std::uint8_t>>(std::move(dir)),
+                     cd->entries);
   fd.fd = -1;
   return archive;
 }
 
 ZqvArchive::ZqvArchive(ZqvArchive&& o) noexcept
-    : fd_(o.fd_), size_(o.size_), dir_(std::move(o.dir_)), entries_(o.entries_) {
+    : fd_(o.fd_), size_(o.size_), image_(std::move(o.image_)), dir_(std::move(o.dir_)), entries_(o.entries_) {
   o.fd_ = -1;
   o.entries_ = 0;
 }
@@ -427,8 +449,9 @@ std::variant<Bytes, ZqvFailure> ZqvArchive::read(std::string_view name, std::uin
   const EntryInfo& e = *entry;
 
   if (e.flags & 0x0001) return fail(ZqvStep::find_entry, "the entry is encrypted");
+  const Source src{fd_, fd_ < 0 ? &image_ : nullptr};
   std::uint8_t local[30];
-  if (e.local_offset + sizeof local > size_ || !read_at(fd_, e.local_offset, local, sizeof local) ||
+  if (e.local_offset + sizeof local > size_ || !src.read(e.local_offset, local, sizeof local) ||
       le32(local) != 0x04034b50)
     return fail(ZqvStep::find_entry, "the entry's local header is damaged");
   std::uint64_t data_at = e.local_offset + 30 + le16(local + 26) + le16(local + 28);
@@ -447,22 +470,29 @@ std::variant<Bytes, ZqvFailure> ZqvArchive::read(std::string_view name, std::uin
     case 0: {
       if (e.compressed > max_size) return expands_beyond(max_size);
       Bytes bytes(static_cast<std::size_t>(e.compressed));
-      if (!read_at(fd_, data_at, bytes.data(), bytes.size()))
+      if (!src.read(data_at, bytes.data(), bytes.size()))
         return fail(ZqvStep::read_entry, "cannot read the entry's data");
       return checked(e, std::move(bytes));
     }
     case 8:
     case 93: {
-      std::unique_ptr<std::uint8_t[]> packed(new std::uint8_t[static_cast<std::size_t>(e.compressed)]);
-      if (!read_at(fd_, data_at, packed.get(), static_cast<std::size_t>(e.compressed)))
-        return fail(ZqvStep::read_entry, "cannot read the entry's data");
-      std::span<const std::uint8_t> in(packed.get(), static_cast<std::size_t>(e.compressed));
+      // The compressed data in place when the package is in memory, else read into a buffer.
+      const auto n = static_cast<std::size_t>(e.compressed);
+      std::unique_ptr<std::uint8_t[]> packed;
+      std::span<const std::uint8_t> in;
+      if (src.image) {
+        in = std::span<const std::uint8_t>(image_.data() + data_at, n);
+      } else {
+        packed.reset(new std::uint8_t[n]);
+        if (!src.read(data_at, packed.get(), n)) return fail(ZqvStep::read_entry, "cannot read the entry's data");
+        in = std::span<const std::uint8_t>(packed.get(), n);
+      }
       return e.method == 8 ? inflate_entry(e, in, max_size) : unzstd_entry(e, in, max_size);
     }
     default: break;
   }
 
-  std::string one = one_entry_archive(e, fd_, data_at);
+  std::string one = one_entry_archive(e, src, data_at);
   if (one.empty()) return fail(ZqvStep::read_entry, "cannot read the entry's data");
 
   ArchivePtr a(archive_read_new());

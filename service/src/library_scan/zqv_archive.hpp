@@ -48,7 +48,8 @@ struct ZqvFailure {
   std::string cause;  // the operating system's or the zip reader's text
 };
 
-// A package opened for reading: the file held open and its central directory read and checked
+// A package opened for reading: the file held open (or, when it is no larger than 64 KiB and some
+// bytes, read whole into memory and closed at once) and its central directory read and checked
 // once, so that several entries are read without opening the package again.  Closes the file when
 // it goes.  Thread safety: `read` may be called from several threads at once.
 class ZqvArchive {
@@ -68,10 +69,12 @@ class ZqvArchive {
   std::variant<Bytes, ZqvFailure> read(std::string_view name, std::uint64_t max_size) const;
 
  private:
-  ZqvArchive(int fd, std::uint64_t size, std::vector<std::uint8_t> dir, std::uint64_t entries)
-      : fd_(fd), size_(size), dir_(std::move(dir)), entries_(entries) {}
-  int fd_;
+  ZqvArchive(int fd, std::uint64_t size, std::vector<std::uint8_t> image, std::vector<std::uint8_t> dir,
+             std::uint64_t entries)
+      : fd_(fd), size_(size), image_(std::move(image)), dir_(std::move(dir)), entries_(entries) {}
+  int fd_;  // -1 when the whole file is in `image_`
   std::uint64_t size_;
+  std::vector<std::uint8_t> image_;  // the whole file when it is small
   std::vector<std::uint8_t> dir_;  // the central directory, checked whole at open
   std::uint64_t entries_;
 };

@@ -32,20 +32,24 @@ TEST(ZqvEntryTest, ReadsEveryCompressionMethodExactly) {
   const std::pair<Method, const char*> methods[] = {
       {Method::store, "store"}, {Method::deflate, "deflate"}, {Method::zstd, "zstd"},
       {Method::bzip2, "bzip2"}, {Method::lzma, "lzma"},       {Method::xz, "xz"}};
+  // A package of a few KiB is read whole at open; one padded past 64 KiB is read entry by entry.
   for (auto [method, name] : methods) {
-    SCOPED_TRACE(name);
-    auto path = dir / (std::string(name) + ".zqv");
-    testing::write_zip(path, {{"other.txt", "x", Method::store},
-                              {"pages/main.tamro_hmi", data, method},
-                              {"empty.tamro_hmi", "", method}});
-    auto r = read_zqv_entry(path, "pages/main.tamro_hmi", 1 << 20);
-    ASSERT_TRUE(std::holds_alternative<Bytes>(r)) << std::get<ZqvFailure>(r).cause;
-    EXPECT_EQ(text_of(std::get<Bytes>(r)), data);
-    // (libarchive 3.6 cannot decode an LZMA entry of zero bytes; no real export is empty.)
-    if (method == Method::lzma) continue;
-    auto e = read_zqv_entry(path, "empty.tamro_hmi", 1 << 20);
-    ASSERT_TRUE(std::holds_alternative<Bytes>(e)) << std::get<ZqvFailure>(e).cause;
-    EXPECT_TRUE(std::get<Bytes>(e).empty());
+    for (bool padded : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (padded ? " padded" : ""));
+      auto path = dir / (std::string(name) + (padded ? "-padded" : "") + ".zqv");
+      testing::write_zip(path,
+                         {{"other.txt", padded ? std::string(70000, 'p') : "x", Method::store},
+                          {"pages/main.tamro_hmi", data, method},
+                          {"empty.tamro_hmi", "", method}});
+      auto r = read_zqv_entry(path, "pages/main.tamro_hmi", 1 << 20);
+      ASSERT_TRUE(std::holds_alternative<Bytes>(r)) << std::get<ZqvFailure>(r).cause;
+      EXPECT_EQ(text_of(std::get<Bytes>(r)), data);
+      // (libarchive 3.6 cannot decode an LZMA entry of zero bytes; no real export is empty.)
+      if (method == Method::lzma) continue;
+      auto e = read_zqv_entry(path, "empty.tamro_hmi", 1 << 20);
+      ASSERT_TRUE(std::holds_alternative<Bytes>(e)) << std::get<ZqvFailure>(e).cause;
+      EXPECT_TRUE(std::get<Bytes>(e).empty());
+    }
   }
 }
 
