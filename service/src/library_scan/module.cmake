@@ -9,7 +9,8 @@ target_sources(vel_service PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/package.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_ahead.cpp
   ${CMAKE_CURRENT_LIST_DIR}/upsert.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/scan.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/scan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/writeback.cpp)
 target_link_libraries(vel_service PUBLIC LibArchive::LibArchive PRIVATE ZLIB::ZLIB PkgConfig::ZSTD)
 # GCC 12 reports a false -Wmismatched-new-delete on a coroutine frame in this file.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/scan.cpp PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)

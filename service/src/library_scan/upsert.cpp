@@ -177,6 +177,7 @@ rt::Task<Status> upsert_hmi_exports(CatalogueSession& connection, const ScannedL
 
 rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const types::TamroPrjItem& item,
                                           Bytes bytes) {
+  const std::size_t size = bytes.size();
   const auto& table = widget_t::table();
   const std::optional<std::string> widget_name = unless_empty(item.name);
   const std::optional<std::string> description = unless_empty(item.description);
@@ -205,6 +206,7 @@ rt::Task<Status> upsert_hmi_widget_record(CatalogueSession& connection, const ty
     if (!r) co_return std::move(r).error().context("插入 tamro_hmi_widgets 失败");
     connection.remember(table, key, *r);
   }
+  connection.wrote(size);
   co_return ok();
 }
 

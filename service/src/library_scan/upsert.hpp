@@ -20,6 +20,7 @@
 #include "entities/entity.hpp"
 #include "ide_types/tamro_prj_item/tamro_prj_item.hpp"
 #include "library_scan/package.hpp"
+#include "library_scan/writeback.hpp"
 
 namespace vel::service::library_scan {
 
@@ -34,7 +35,7 @@ inline constexpr std::string_view k_target = "sendraco::library_scan";
 // Thread safety: none; the scan's task uses it alone.
 class CatalogueSession {
  public:
-  explicit CatalogueSession(db::Pool& pool) : pool_(pool) {}
+  explicit CatalogueSession(db::Pool& pool) : pool_(pool), writeback_(pool.path()) {}
   // Commits what is still open (a walk that ended early keeps its writes).
   ~CatalogueSession();
   CatalogueSession(const CatalogueSession&) = delete;
@@ -58,12 +59,16 @@ class CatalogueSession {
                                            const Key& key);
   // Records the row just inserted with `key`, unless an earlier row has that key.
   void remember(const entity::Table& table, const Key& key, std::int64_t id);
+  // Counts the bytes of a row just written: every few megabytes the catalogue file's pages written
+  // so far start on their way to the disk, so that the commit has less left to flush.
+  void wrote(std::size_t bytes) { writeback_.wrote(bytes); }
 
  private:
   db::Pool& pool_;
   std::optional<db::Pool::Lease> lease_;
   bool in_transaction_ = false;
   std::map<std::string, std::map<Key, std::int64_t>> keys_;  // by table name
+  Writeback writeback_;
 };
 
 // Looks up the row with the library's name and version (`version` IS NULL when the version is

@@ -421,6 +421,33 @@ TEST_F(ScanTest, DirectoryStates) {
   EXPECT_TRUE(libraries().empty());
 }
 
+// Megabytes of exports, enough for the catalogue file to be written back to the disk several
+// times during the walk: every row is stored whole and the file stays sound.
+TEST_F(ScanTest, LargeExportsAreStoredWhole) {
+  const std::size_t mib = 1u << 20;
+  for (int p = 0; p < 4; ++p) {
+    const std::string n = std::to_string(p);
+    testing::write_zip(lib_ / ("p" + n + ".zqv"),
+                       {{"manifest.json", manifest("L" + n, "1", {hmi_item("A" + n, "a", "a"),
+                                                                  hmi_item("B" + n, "b", "b")}).dump()},
+                        {"a.tamro_hmi", export_bytes(2 * p, mib)},
+                        {"b.tamro_hmi", export_bytes(2 * p + 1, mib), Method::zstd}});
+  }
+  ASSERT_TRUE(scan().ok());
+  EXPECT_EQ(counts_, (ScanCounts{4, 4, 0}));
+  auto ws = widgets();
+  ASSERT_EQ(ws.size(), 8u);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ws[i].name, std::string(i % 2 ? "B" : "A") + std::to_string(i / 2));
+    EXPECT_TRUE(ws[i].pb_def == export_bytes(i, mib));
+  }
+  auto conn = db::Connection::open(db_path_, {});
+  auto st = (*conn)->prepare("PRAGMA integrity_check");
+  ASSERT_TRUE(*st->step());
+  EXPECT_EQ(st->column_text(0), "ok");
+}
+
 TEST_F(ScanTest, DatabaseFailuresAreCountedWithTheirContext) {
   testing::write_zip(lib_ / "a.zqv", {{"manifest.json", manifest("A", "1", {hmi_item("W", "w", "w")}).dump()},
                                       {"w.tamro_hmi", "x"}});
