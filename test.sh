@@ -17,6 +17,20 @@ vel_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBI
 echo "== Running the tests"
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 
+# The other build types and compilers, checked on the sources whose warnings depend on them (the
+# library and program sources; see vel_compile_sources), with warnings as errors: Release's -O3
+# inlines further and GCC's flow warnings follow it; clang 14 rejects some code GCC accepts.
+vel_configure build-release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-Werror \
+  -DVEL_SANITIZE=OFF -DVEL_UNIT_ONLY=OFF -DVEL_BENCH=OFF -DVEL_FUZZ_WORKS=OFF
+vel_compile_sources build-release
+# clang's front end alone: each compile checks its source and leaves an empty object (without a
+# precompiled header, which the front end alone does not write).
+vel_configure build-clang -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS=-Werror \
+  "-DCMAKE_CXX_COMPILE_OBJECT=<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> -fsyntax-only <SOURCE> && touch <OBJECT>" \
+  -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DVEL_SANITIZE=OFF -DVEL_UNIT_ONLY=OFF -DVEL_BENCH=OFF
+vel_compile_sources build-clang
+
 asan_default=1
 if [ "$(nproc)" -lt 4 ]; then
   asan_default=0

@@ -72,3 +72,17 @@ vel_build() {
   echo "== Building $dir (a first build takes a while)…"
   cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# Compiles, without linking, the library and program sources of build folder $1 (configured by
+# vel_configure): what each build type's own flags may warn about differently.  The type library's
+# record families, the tests and the benchmarks are left out: declarations over the record layer and
+# gtest code, they cost most of a build, and the main build compiles them.
+vel_compile_sources() {
+  local dir=$1
+  local objects
+  objects=$(ninja -C "$dir" -t targets all | sed -n 's/^\([^:]*\.o\): .*/\1/p' |
+    grep -v -E '^types/|_tests\.dir/|^bench/|fuzz' | sort -u)
+  echo "== Compiling $(wc -w <<<"$objects") library and program sources in $dir…"
+  # shellcheck disable=SC2086
+  cmake --build "$dir" --parallel "$(nproc)" -- $objects
+}
