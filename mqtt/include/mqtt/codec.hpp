@@ -55,6 +55,18 @@ bool encode_remaining_length(std::size_t n, std::string& out);
 void encode(const Packet& p, std::string& out);
 std::string encode(const Packet& p);
 
+// A PUBLISH whose topic and payload are held elsewhere: a message sent on to many clients is
+// encoded for each without being copied into a `Publish` first.  Same wire form as `Publish`.
+struct PublishView {
+  bool dup = false;
+  QoS qos = QoS::AtMostOnce;
+  bool retain = false;
+  std::string_view topic;
+  std::uint16_t packet_id = 0;
+  std::string_view payload;
+};
+void encode(const PublishView& p, std::string& out);
+
 // Decodes one packet from its fixed-header first byte and its body (the `remaining length` bytes
 // after the fixed header).  Returns the packet, or an error whose text says why it is malformed
 // (reserved flags set, a truncated field, bytes left over, invalid UTF-8 or topic, QoS 3, a packet

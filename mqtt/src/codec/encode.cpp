@@ -62,15 +62,7 @@ void enc(const Connack& p, std::string& out) {
 }
 
 void enc(const Publish& p, std::string& out) {
-  std::uint8_t flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(p.qos) << 1);
-  if (p.dup) flags |= 0x08;
-  if (p.retain) flags |= 0x01;
-  std::size_t body = str_len(p.topic) + (p.qos != QoS::AtMostOnce ? 2 : 0) + p.payload.size();
-  out.reserve(out.size() + 5 + body);
-  header(first_byte(PacketType::Publish, flags), body, out);
-  put_str(p.topic, out);
-  if (p.qos != QoS::AtMostOnce) put_u16(p.packet_id, out);
-  out += p.payload;
+  encode(PublishView{p.dup, p.qos, p.retain, p.topic, p.packet_id, p.payload}, out);
 }
 
 void enc_id(PacketType t, std::uint8_t flags, std::uint16_t id, std::string& out) {
@@ -135,6 +127,18 @@ std::string encode(const Packet& p) {
   std::string out;
   encode(p, out);
   return out;
+}
+
+void encode(const PublishView& p, std::string& out) {
+  std::uint8_t flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(p.qos) << 1);
+  if (p.dup) flags |= 0x08;
+  if (p.retain) flags |= 0x01;
+  std::size_t body = str_len(p.topic) + (p.qos != QoS::AtMostOnce ? 2 : 0) + p.payload.size();
+  out.reserve(out.size() + 5 + body);
+  header(first_byte(PacketType::Publish, flags), body, out);
+  put_str(p.topic, out);
+  if (p.qos != QoS::AtMostOnce) put_u16(p.packet_id, out);
+  out += p.payload;
 }
 
 }  // namespace vel::mqtt

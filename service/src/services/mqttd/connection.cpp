@@ -102,7 +102,9 @@ rt::Task<void> Connection::write_loop() {
         break;
       }
       wake_.expires_at(Clock::time_point::max());
+      writer_waiting_ = true;
       co_await wake_.async_wait(kAwait);
+      writer_waiting_ = false;
     }
     if (closed) break;
     wbuf_.clear();

@@ -28,7 +28,9 @@ class Connection final : public Link, public std::enable_shared_from_this<Connec
   // writer and watchdog have all ended.
   rt::Task<void> serve();
 
-  void wake_writer() override { wake_.cancel(); }
+  void wake_writer() override {
+    if (writer_waiting_) wake_.cancel();
+  }
   void shut_down() override;
   void connected() override { watchdog_.cancel(); }  // the watchdog re-arms for keep-alive
 
@@ -43,6 +45,7 @@ class Connection final : public Link, public std::enable_shared_from_this<Connec
   std::unique_ptr<mqtt::WsStream> ws_;
   std::string wbuf_;                    // the batch being written
   boost::asio::steady_timer wake_;      // the writer waits here for `out`
+  bool writer_waiting_ = false;
   boost::asio::steady_timer drained_;   // the reader waits here while `out` is above the high-water mark
   boost::asio::steady_timer watchdog_;
   Clock::time_point connect_deadline_;

@@ -28,7 +28,9 @@ std::string random_client_id() {
   return id;
 }
 
-void send(Link& link, const Packet& p) {
+// Appends a packet (a `Packet` or a `PublishView`) to the link's output.
+template <class P>
+void send(Link& link, const P& p) {
   encode(p, link.out);
   link.wake_writer();
 }
@@ -336,7 +338,7 @@ void SessionMachine::deliver(Session& s, const MessagePtr& msg, QoS qos, bool re
     return;
   }
   if (qos == QoS::AtMostOnce && qos0_wire && !retain_flag) {
-    if (qos0_wire->empty()) encode(Publish{.topic = msg->topic, .payload = msg->payload}, *qos0_wire);
+    if (qos0_wire->empty()) encode(PublishView{.topic = msg->topic, .payload = msg->payload}, *qos0_wire);
     c->out += *qos0_wire;
     c->wake_writer();
     return;
@@ -345,7 +347,7 @@ void SessionMachine::deliver(Session& s, const MessagePtr& msg, QoS qos, bool re
 }
 
 void SessionMachine::transmit(Session& s, Link& c, const MessagePtr& msg, QoS qos, bool retain_flag) {
-  Publish p{.qos = qos, .retain = retain_flag, .topic = msg->topic, .payload = msg->payload};
+  PublishView p{.qos = qos, .retain = retain_flag, .topic = msg->topic, .payload = msg->payload};
   if (qos != QoS::AtMostOnce) {
     for (;;) {  // the next id not in flight (65535 ids, at most max_inflight of them taken)
       p.packet_id = s.next_id++;
@@ -393,8 +395,8 @@ void SessionMachine::resend(Session& s) {
     if (f.released) {
       send(c, Pubrel{id});
     } else {
-      send(c, Publish{.dup = true, .qos = f.qos, .retain = f.retain, .topic = f.msg->topic, .packet_id = id,
-                      .payload = f.msg->payload});
+      send(c, PublishView{.dup = true, .qos = f.qos, .retain = f.retain, .topic = f.msg->topic, .packet_id = id,
+                          .payload = f.msg->payload});
     }
   }
 }
