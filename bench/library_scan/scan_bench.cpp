@@ -1,12 +1,14 @@
 // Scanning 1,000 library packages into a fresh catalogue, compared in the same run with only
 // reading every entry of the same packages through libarchive (open, walk, decompress, discard).
+// Both sides read the same entries: each package's manifest and its three HMI exports.
 // The goal: the whole scan within twice the raw read time.
 //
-// Measured here (8 cores shared with other builds, ext4, medians of 3): raw read 132 ms; the scan's
-// own reading (manifest parsed, each package opened once) 175 ms; the whole scan 406 ms, the same
-// as with the lookup keys indexed (463 ms in that run).  The keys of the catalogue's tables are read
-// once per walk (the schema has no index on them); the rest is the 24 MB of exports written as
-// blobs.  The writes of a walk are committed once.
+// Measured here (8 cores shared with other builds, load 13-24, ext4, medians of 3, five rounds
+// side by side): raw read 92-111 ms; the whole scan 190-251 ms (1.9-2.4 times; it was 319-461 ms,
+// 3.3-4.3 times, before the packages were decoded directly, read ahead and the catalogue file
+// written back during the walk); on tmpfs, without the disk, 77-121 ms against 187-199 before.
+// The scan writes 24 MB of exports as blobs and flushes them at its one commit; the flush took
+// some 65 ms of the walk before the write-back started during it, about 14 ms since.
 //
 //   build/bench/library_scan_bench [--benchmark_filter=...]
 #include <archive.h>
