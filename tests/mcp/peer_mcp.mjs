@@ -15,6 +15,8 @@ const [program, dbinit] = process.argv.slice(2);
 const guard = setTimeout(() => { console.error('peer test timed out'); process.exit(1); }, 60000);
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vel-mcp-peer-'));
+// The directory holds a copy of the program: removed however the test ends, a failure included.
+process.on('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
 const exe = path.join(dir, path.basename(program));
 fs.copyFileSync(program, exe);
 fs.chmodSync(exe, 0o755);
@@ -185,6 +187,5 @@ await httpClient.close();
 await httpEdges(url);
 
 await stdioClient.close();
-fs.rmSync(dir, { recursive: true, force: true });
 clearTimeout(guard);
 console.log('peer MCP tests passed');
