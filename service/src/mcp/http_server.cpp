@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
@@ -37,6 +39,55 @@ HttpRequest from_beast(http::request<http::string_body>&& req) {
   return out;
 }
 
+// The time limit of a connection's pending read or write.  When it passes, the socket is closed
+// and the operation ends with an error, as a timed-out stream would.  One timer serves the whole
+// connection and is moved only when the limit comes earlier than it is set for, or when it goes
+// off early (it then waits again for the current limit): setting a limit per read and per write
+// costs no system call.  The timer's handler runs on the connection task's executor, in turn with
+// the task itself.
+class Watchdog {
+ public:
+  using Clock = std::chrono::steady_clock;
+  Watchdog(beast::tcp_stream& stream, const rt::Executor& task_ex)
+      : stream_(stream), timer_(stream.get_executor()), ex_(task_ex), live_(std::make_shared<Watchdog*>(this)) {}
+  ~Watchdog() { *live_ = nullptr; }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // The next operation must end within `d`.
+  void expires_after(Clock::duration d) {
+    deadline_ = Clock::now() + d;
+    pending_ = true;
+    if (!armed_ || deadline_ < timer_.expiry()) arm();
+  }
+  // No operation is pending: the limit does not run.
+  void idle() { pending_ = false; }
+
+ private:
+  void arm() {
+    armed_ = true;
+    timer_.expires_at(deadline_);
+    timer_.async_wait(asio::bind_executor(ex_, [live = live_](beast::error_code ec) {
+      if (Watchdog* w = *live; w && !ec) w->fired();
+    }));
+  }
+  void fired() {
+    armed_ = false;
+    if (!pending_) return;
+    if (Clock::now() < deadline_) return arm();
+    beast::error_code ignored;
+    stream_.socket().close(ignored);
+  }
+
+  beast::tcp_stream& stream_;
+  asio::steady_timer timer_;
+  rt::Executor ex_;
+  std::shared_ptr<Watchdog*> live_;  // cleared when the watchdog goes, before its timer's handler runs
+  Clock::time_point deadline_{};
+  bool pending_ = false;
+  bool armed_ = false;
+};
+
 rt::Task<void> write_and_close(beast::tcp_stream& stream, HttpReply r) {
   auto res = to_beast(std::move(r), 11, false);
   stream.expires_after(std::chrono::seconds(10));
@@ -66,14 +117,16 @@ rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router
     ~Count() { --*n; }
   } count{open};
   beast::tcp_stream stream(std::move(socket));
+  Watchdog watchdog(stream, co_await asio::this_coro::executor);
   beast::flat_buffer buffer;
   const auto& settings = router->settings();
   for (;;) {
     http::request_parser<http::string_body> parser;
     parser.body_limit(settings.max_body);
     parser.header_limit(16 * 1024);
-    stream.expires_after(settings.connection_idle_timeout);
+    watchdog.expires_after(settings.connection_idle_timeout);
     auto [ec, n] = co_await http::async_read(stream, buffer, parser, kAsTuple);
+    watchdog.idle();
     if (ec == http::error::end_of_stream) break;
     if (ec == http::error::body_limit) {
       co_await write_and_close(stream, rpc_error_reply(413, kInvalidRequest, "Payload Too Large"));
@@ -95,8 +148,9 @@ rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router
     HttpReply reply = co_await router->route(from_beast(std::move(req)));
     keep_alive = keep_alive && !reply.close;
     auto res = to_beast(std::move(reply), version, keep_alive);
-    stream.expires_after(std::chrono::seconds(30));
+    watchdog.expires_after(std::chrono::seconds(30));
     auto [wec, wn] = co_await http::async_write(stream, res, kAsTuple);
+    watchdog.idle();
     if (wec || !keep_alive) break;
   }
   beast::error_code ignored;

@@ -1,9 +1,14 @@
-// The MCP streamable-HTTP router and session table, driven with plain request values, and the
-// stdio transport over pipes.
+// The MCP streamable-HTTP router and session table, driven with plain request values, the HTTP
+// server's connection time limits over loopback sockets, and the stdio transport over pipes.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+
 #include "mcp/http_router.hpp"
+#include "mcp/http_server.hpp"
 #include "mcp/stdio_transport.hpp"
 
 namespace vel::mcp {
@@ -165,6 +170,82 @@ TEST(SessionTable, CapEvictsTheLeastRecentlyUsedIdleSessionAndExpiresIdleOnes) {
   t.release(busy_c, t0 + std::chrono::seconds(5));
   EXPECT_FALSE(t.acquire(a->id, t0 + std::chrono::minutes(11)));  // idle too long
   EXPECT_EQ(t.size(), 1u);
+}
+
+// The HTTP server on a loopback port with a short idle limit; the client is a blocking socket
+// that gives up reading after ten seconds, so a connection left open fails the test, not hangs it.
+class HttpServerTest : public ::testing::Test {
+ protected:
+  using tcp = boost::asio::ip::tcp;
+  static constexpr auto kIdle = std::chrono::milliseconds(300);
+
+  void SetUp() override {
+    runtime.start();
+    acceptor.open(tcp::v4());
+    acceptor.bind(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+    acceptor.listen();
+    port = acceptor.local_endpoint().port();
+    HttpSettings settings;
+    settings.connection_idle_timeout = kIdle;
+    auto router = std::make_shared<HttpRouter>(handler(), settings, port);
+    server = rt::spawn(runtime.executor(), [](tcp::acceptor& a, std::shared_ptr<HttpRouter> r) -> rt::Task<void> {
+      co_await serve_http(a, std::move(r));
+    }(acceptor, std::move(router)));
+  }
+  void TearDown() override {
+    server.cancel();
+    EXPECT_TRUE(server.wait_for(std::chrono::seconds(5)));
+  }
+
+  tcp::socket connect() {
+    tcp::socket s(client_ctx);
+    s.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+    timeval tv{10, 0};
+    ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return s;
+  }
+  std::string get() const { return "GET /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n"; }
+  // True when the server has closed the connection (end of stream or reset, not the time-out).
+  static bool closed_by_server(tcp::socket& s) {
+    char c;
+    ssize_t n = ::recv(s.native_handle(), &c, 1, 0);  // asio's own read would wait past SO_RCVTIMEO
+    return n == 0 || (n < 0 && errno == ECONNRESET);
+  }
+
+  rt::Runtime runtime{2};
+  tcp::acceptor acceptor{runtime.context()};
+  std::uint16_t port = 0;
+  rt::TaskHandle server;
+  boost::asio::io_context client_ctx;
+};
+
+TEST_F(HttpServerTest, ASilentOrUnfinishedRequestIsClosedAfterTheIdleLimit) {
+  for (std::string sent : {std::string(), get().substr(0, 20)}) {
+    auto s = connect();
+    if (!sent.empty()) boost::asio::write(s, boost::asio::buffer(sent));
+    EXPECT_TRUE(closed_by_server(s)) << sent;
+  }
+}
+
+// The limit runs per request: a client that keeps asking past several limits stays served, and is
+// closed once it falls silent.
+TEST_F(HttpServerTest, ABusyConnectionStaysOpenPastTheIdleLimit) {
+  namespace http = boost::beast::http;
+  auto s = connect();
+  boost::beast::flat_buffer buf;
+  auto until = std::chrono::steady_clock::now() + 4 * kIdle;
+  int answered = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    boost::asio::write(s, boost::asio::buffer(get()));
+    http::response<http::string_body> res;
+    boost::system::error_code ec;
+    http::read(s, buf, res, ec);
+    ASSERT_FALSE(ec) << ec.message() << " after " << answered << " answers";
+    EXPECT_EQ(res.result_int(), 405);
+    ++answered;
+    std::this_thread::sleep_for(kIdle / 3);
+  }
+  EXPECT_TRUE(closed_by_server(s));
 }
 
 // Runs the stdio transport over pipes with `input` as everything the client sends.
