@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/text.hpp"
+#include "json/write.hpp"
 
 namespace vel::entity {
 namespace {
@@ -224,6 +225,12 @@ RowReader::RowReader(const Table& table, const db::Statement& st, std::string_vi
       }
     }
   }
+  keys_.reserve(table.columns.size());
+  for (int i : table.json_order) {
+    std::string& k = keys_.emplace_back();
+    json::append_json_string(k, table.columns[static_cast<std::size_t>(i)].name);
+    k += ':';
+  }
 }
 
 Status RowReader::read_into(const db::Statement& st, Row& row) const {
@@ -256,6 +263,92 @@ Result<Json> RowReader::read_json(const db::Statement& st) const {
     o.emplace_hint(o.end(), c.name, value_to_json(c.kind, std::move(*v)));
   }
   return obj;
+}
+
+namespace {
+
+template <class Int>
+void append_integer(std::string& out, Int v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// Appends the JSON text of a value as value_to_json(kind, v) dumps it.
+void append_value(std::string& out, Kind kind, const Value& v) {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          out += "null";
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          append_integer(out, x);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          json::append_json_string(out, x);  // read_value let only valid UTF-8 through
+        } else if constexpr (std::is_same_v<T, TimePoint>) {
+          json::append_json_string(out, format_time(x, kind == Kind::DateTime ? "" : "Z"));
+        } else if constexpr (std::is_same_v<T, Bytes>) {
+          out += '[';
+          for (std::size_t i = 0; i < x.size(); ++i) {
+            if (i) out += ',';
+            append_integer(out, static_cast<unsigned>(x[i]));
+          }
+          out += ']';
+        } else {
+          out += x ? "true" : "false";
+        }
+      },
+      v);
+}
+
+}  // namespace
+
+Status RowReader::append_json(const db::Statement& st, std::string& out) const {
+  const std::size_t start = out.size();
+  out += '{';
+  for (std::size_t m = 0; m < keys_.size(); ++m) {
+    const auto k = static_cast<std::size_t>(table_->json_order[m]);
+    const Column& c = table_->columns[k];
+    const int pos = positions_[k];
+    if (m) out += ',';
+    out += keys_[m];
+    // The common forms straight from the statement: NULL, an integer in range, valid text.
+    const int type = pos < 0 ? -1 : st.column_type(pos);
+    if (type == SQLITE_NULL && c.nullable) {
+      out += "null";
+      continue;
+    }
+    if (type == SQLITE_INTEGER && c.kind == Kind::I64) {
+      append_integer(out, st.column_int(pos));
+      continue;
+    }
+    if (type == SQLITE_INTEGER && c.kind == Kind::I32) {
+      const std::int64_t v = st.column_int(pos);
+      if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
+        append_integer(out, v);
+        continue;
+      }
+    }
+    if (type == SQLITE_TEXT && c.kind == Kind::Text) {
+      std::string_view t = st.column_text(pos);
+      if (text::is_valid_utf8(t)) {
+        json::append_json_string(out, t);
+        continue;
+      }
+    }
+    // Everything else, and every error, as read_value decides.
+    Result<Value> v = pos < 0 ? Result<Value>(Error("")) : read_value(st, pos, c, labels_[k]);
+    if (!v) {
+      out.resize(start);
+      // Members go in name order, errors are reported in column order: let read() find the first.
+      Row row;
+      if (auto s = read_into(st, row); !s) return std::move(s).error();
+      return std::move(v).error();
+    }
+    append_value(out, c.kind, *v);
+  }
+  out += '}';
+  return {};
 }
 
 Result<Row> RowReader::read(const db::Statement& st) const {

@@ -109,12 +109,16 @@ class RowReader {
   // The row's JSON object, as to_json(read(st)) makes it, without the row record in between;
   // the error, if any, is the one read(st) gives.
   Result<Json> read_json(const db::Statement& st) const;
+  // Appends the compact JSON text of that object, byte for byte what dumping read_json(st) gives,
+  // without building it; on an error nothing is appended and the error is the one read(st) gives.
+  Status append_json(const db::Statement& st, std::string& out) const;
 
  private:
   const Table* table_;
   std::string prefix_;
   std::vector<int> positions_;     // -1: no such result column
   std::vector<std::string> labels_;  // prefix + column name, for errors
+  std::vector<std::string> keys_;    // "\"name\":" in member order (json_order)
 };
 
 // An active record: one slot per column, each not set, set (a new value) or unchanged (as loaded).

@@ -1,5 +1,5 @@
 // Entity declarations, stored time forms, active records (insert without id, update of the set
-// columns only), single-row selects and rows read straight into their JSON objects.
+// columns only), single-row selects and rows read straight into their JSON objects or text.
 #include <gtest/gtest.h>
 
 #include "entities/query.hpp"
@@ -7,6 +7,8 @@
 #include "entities/tamro_hmi_widgets.hpp"
 #include "entities/tamro_library.hpp"
 #include "entities/tamro_pou.hpp"
+#include "entities/tamro_project_template.hpp"
+#include "json/dump.hpp"
 #include "entities/tamro_user.hpp"
 #include "services/database/tests/test_db.hpp"
 
@@ -178,6 +180,72 @@ TEST(Entities, RowReadStraightToJsonMatchesTheRowRecord) {
       EXPECT_EQ(json.error().text(), row.error().text());
       EXPECT_NE(json.error().text().find("\"pou_type\""), std::string::npos) << json.error().text();
     }
+  }
+}
+
+// append_json writes, straight from the statement, the text that dumping read_json's object
+// gives, for every column kind and the awkward values a catalogue may hold; a row that cannot be
+// read gives read()'s error and leaves the text as it was.
+TEST(Entities, RowTextFromTheStatementMatchesTheDumpedObject) {
+  TestDb db;
+  struct Case {
+    const Table& table;
+    const char* rows;  // INSERT ... VALUES
+  } cases[] = {
+      {tamro_pou::table(),
+       "INSERT INTO tamro_pou (name, pou_type, return_type, category_name, description, library_id, created_at, "
+       "updated_at) VALUES "
+       "('q \"x\" \\ / \u4e2d \U0001F600', 'FB', NULL, '', char(1, 9, 10, 31, 127, 0x2028), -2147483648, "
+       "'2024-01-02 03:04:05.123456789', 2460000.25),"
+       "('n', 'FUNCTION', 42, 1.5, 'tab\there', 2147483647, 0, '1700000000'),"
+       "('big id', 'FB', NULL, NULL, NULL, 2147483648, NULL, NULL),"
+       "('bad utf8', CAST(x'C328' AS TEXT), NULL, NULL, NULL, NULL, NULL, NULL),"
+       "('blob text', 'FB', NULL, NULL, x'41', NULL, NULL, NULL),"
+       "('bad time', 'FB', NULL, NULL, NULL, NULL, 'soon', NULL),"
+       "('real id', 'FB', NULL, NULL, NULL, 1.5, NULL, NULL)"},
+      {sys_software_release::table(),
+       "INSERT INTO sys_software_release (name, version, platform, file_size, is_stable, release_date) VALUES "
+       "('max', '1', 'linux', 9223372036854775807, 1, NULL),"
+       "('min', '2', NULL, -9223372036854775808, 0, '2024-02-29T23:59:59+05:30'),"
+       "('other', '3', 'x', 0, 7, NULL),"
+       "('text size', '4', NULL, 'many', NULL, NULL),"
+       "('real bool', '5', NULL, NULL, 0.5, NULL)"},
+      {tamro_hmi_widgets::table(),
+       "INSERT INTO tamro_hmi_widgets (name, widget_name, img_id, pb_def) VALUES "
+       "('w', NULL, x'', x'00FF7F80'),"
+       "('t', 'a\"b', 'AB', NULL),"
+       "('i', NULL, 5, NULL)"},
+      {tamro_project_template::table(),
+       "INSERT INTO tamro_project_template (name, code, due) VALUES ('d', 'c', '2024-05-06 07:08:09'), ('e', 'c', NULL), "
+       "('f', 'c', 'later')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table.name);
+    db.exec(c.rows);
+    Select sel(c.table);
+    auto st = db.raw().prepare(sel.sql());
+    ASSERT_TRUE(st.ok()) << st.error().text();
+    RowReader reader(c.table, *st);
+    int good = 0, bad = 0;
+    for (;;) {
+      auto more = st->step();
+      ASSERT_TRUE(more.ok());
+      if (!*more) break;
+      auto obj = reader.read_json(*st);
+      std::string text = "[";
+      auto s = reader.append_json(*st, text);
+      ASSERT_EQ(obj.ok(), s.ok()) << text;
+      if (obj.ok()) {
+        ++good;
+        EXPECT_EQ(text, "[" + json::dump_compact(*obj));
+      } else {
+        ++bad;
+        EXPECT_EQ(s.error().text(), obj.error().text());
+        EXPECT_EQ(text, "[");
+      }
+    }
+    EXPECT_GT(good, 0);
+    EXPECT_GT(bad, 0);
   }
 }
 

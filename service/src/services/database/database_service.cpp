@@ -130,12 +130,24 @@ std::shared_ptr<DatabaseServiceInterface> make_database_service(DatabaseServiceP
 
 Result<Json> DatabaseService::lookup(int row, OptId id, const OptText& a, const OptText& b) const {
   ConnectionHandle conn = database_connection_.get_connection();
-  return query::run_lookup(*conn, lookups()[static_cast<std::size_t>(row)], id, {&a, &b});
+  return query::run_select(*conn, query::lookup_select(lookups()[static_cast<std::size_t>(row)], id, {&a, &b}));
 }
 
 Result<Json> DatabaseService::search(int row, const Json& filters) const {
   ConnectionHandle conn = database_connection_.get_connection();
-  return query::run_search(*conn, searches()[static_cast<std::size_t>(row)], filters);
+  return query::run_select(*conn, query::search_select(searches()[static_cast<std::size_t>(row)], filters));
+}
+
+Result<std::string> DatabaseService::lookup_text(int row, OptId id, const OptText& a) const {
+  ConnectionHandle conn = database_connection_.get_connection();
+  const OptText b;
+  return query::run_select_text(*conn,
+                                query::lookup_select(lookups()[static_cast<std::size_t>(row)], id, {&a, &b}));
+}
+
+Result<std::string> DatabaseService::search_text(int row, const Json& filters) const {
+  ConnectionHandle conn = database_connection_.get_connection();
+  return query::run_select_text(*conn, query::search_select(searches()[static_cast<std::size_t>(row)], filters));
 }
 
 // ---- operations ----
@@ -152,15 +164,19 @@ rt::Task<Result<Json>> DatabaseService::get_db_version() {
   co_return db_version_object();
 }
 
-#define VEL_LOOKUP_1(op, idx, idname, idvar, textname, textvar)                                          \
+#define VEL_LOOKUP_1(op, idx, idname, idvar, textname, textvar) VEL_LOOKUP_1_BY(lookup, op, idx, idname, idvar, textname, textvar)
+#define VEL_LOOKUP_1_BY(engine, op, idx, idname, idvar, textname, textvar)                               \
   auto span = op_span(op, [&] {                                                                          \
     return log::Fields{{"self", log::Value(debug())}, {idname, log::Value(dbg(idvar))}, {textname, log::Value(dbg(textvar))}};              \
   });                                                                                                    \
   auto entered = span.enter();                                                                           \
-  co_return lookup(idx, idvar, textvar);
+  co_return engine(idx, idvar, textvar);
 
 rt::Task<Result<Json>> DatabaseService::get_pou(OptId pou_id, OptText name) {
   VEL_LOOKUP_1("get_pou", kGetPou, "pou_id", pou_id, "name", name)
+}
+rt::Task<Result<std::string>> DatabaseService::get_pou_text(OptId pou_id, OptText name) {
+  VEL_LOOKUP_1_BY(lookup_text, "get_pou", kGetPou, "pou_id", pou_id, "name", name)
 }
 rt::Task<Result<Json>> DatabaseService::get_library(OptId library_id, OptText name) {
   VEL_LOOKUP_1("get_library", kGetLibrary, "library_id", library_id, "name", name)
@@ -184,6 +200,7 @@ rt::Task<Result<Json>> DatabaseService::get_users(OptId user_id, OptText name) {
   VEL_LOOKUP_1("get_users", kGetUsers, "user_id", user_id, "name", name)
 }
 #undef VEL_LOOKUP_1
+#undef VEL_LOOKUP_1_BY
 
 rt::Task<Result<Json>> DatabaseService::get_device_library(OptId library_id) {
   auto span = op_span("get_device_library",
@@ -200,12 +217,16 @@ rt::Task<Result<Json>> DatabaseService::get_software_releases(OptText name, OptT
   co_return lookup(kGetSoftwareReleases, std::nullopt, name, version);
 }
 
-#define VEL_SEARCH(op, idx)                                                                               \
+#define VEL_SEARCH(op, idx) VEL_SEARCH_BY(search, op, idx)
+#define VEL_SEARCH_BY(engine, op, idx)                                                                    \
   auto span = op_span(op, [&] { return log::Fields{{"self", log::Value(debug())}, {"filters", log::Value(dbg(filters))}}; });    \
   auto entered = span.enter();                                                                           \
-  co_return search(idx, filters);
+  co_return engine(idx, filters);
 
 rt::Task<Result<Json>> DatabaseService::search_pous(Json filters) { VEL_SEARCH("search_pous", kSearchPous) }
+rt::Task<Result<std::string>> DatabaseService::search_pous_text(Json filters) {
+  VEL_SEARCH_BY(search_text, "search_pous", kSearchPous)
+}
 rt::Task<Result<Json>> DatabaseService::search_libraries(Json filters) {
   VEL_SEARCH("search_libraries", kSearchLibraries)
 }
@@ -227,6 +248,7 @@ rt::Task<Result<Json>> DatabaseService::search_hmi_styles(Json filters) {
 }
 rt::Task<Result<Json>> DatabaseService::search_users(Json filters) { VEL_SEARCH("search_users", kSearchUsers) }
 #undef VEL_SEARCH
+#undef VEL_SEARCH_BY
 
 rt::Task<Result<Json>> DatabaseService::query_library_pou(OptText library_name) {
   auto span = op_span("query_library_pou",

@@ -1,5 +1,5 @@
 // The read side of the catalogue: 24 asynchronous operations, each yielding JSON rows (or a
-// connection handle / a count) or the general error value.
+// connection handle / a count) or the general error value, and the text forms of two of them.
 //
 // Thread safety: implementations are shared by every MCP request and by start-up; any number of
 // operations may run at once.
@@ -54,6 +54,12 @@ class DatabaseServiceInterface {
   virtual rt::Task<Result<Json>> search_hmi_styles(Json filters) = 0;
   virtual rt::Task<Result<Json>> get_users(OptId user_id, OptText name) = 0;
   virtual rt::Task<Result<Json>> search_users(Json filters) = 0;
+
+  // What get_pou and search_pous give, as compact JSON text (byte for byte the dump of their
+  // rows) for callers that only send it on.  By default the rows' JSON dumped; the catalogue
+  // writes the text straight from its statement.
+  virtual rt::Task<Result<std::string>> get_pou_text(OptId pou_id, OptText name);
+  virtual rt::Task<Result<std::string>> search_pous_text(Json filters);
 };
 
 }  // namespace vel::service

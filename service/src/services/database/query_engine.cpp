@@ -29,46 +29,74 @@ std::optional<std::int64_t> json_count(const Json& v) {
   return i;
 }
 
-Result<Json> run_select(db::Pool& pool, const entity::Select& sel) {
+namespace {
+
+// Steps through the select's rows, handing each to `row` with the reader; the first error ends it.
+template <class F>
+Status each_row(db::Pool& pool, const entity::Select& sel, F&& row) {
   auto lease = pool.acquire();
   if (!lease) return std::move(lease).error();
   auto st = (*lease)->cached(sel.sql());
   if (!st) return std::move(st).error();
   sel.bind(**st);
   entity::RowReader reader(*sel.table, **st);
-  Json out = Json::array();
-  auto& arr = out.get_ref<Json::array_t&>();
-  if (sel.limit) arr.reserve(static_cast<std::size_t>(std::min<std::int64_t>(*sel.limit, 1024)));
   for (;;) {
     auto more = (*st)->step();
     if (!more) return std::move(more).error();
-    if (!*more) break;
-    auto row = reader.read_json(**st);
+    if (!*more) return {};
+    if (auto s = row(reader, **st); !s) return s;
+  }
+}
+
+}  // namespace
+
+Result<Json> run_select(db::Pool& pool, const std::optional<entity::Select>& sel) {
+  Json out = Json::array();
+  if (!sel) return out;
+  auto& arr = out.get_ref<Json::array_t&>();
+  if (sel->limit) arr.reserve(static_cast<std::size_t>(std::min<std::int64_t>(*sel->limit, 1024)));
+  auto s = each_row(pool, *sel, [&](const entity::RowReader& reader, const db::Statement& st) -> Status {
+    auto row = reader.read_json(st);
     if (!row) return std::move(row).error();
     arr.push_back(std::move(*row));
-  }
+    return {};
+  });
+  if (!s) return std::move(s).error();
   return out;
 }
 
-Result<Json> run_lookup(db::Pool& pool, const LookupSpec& spec, std::optional<std::int64_t> id,
-                        const std::vector<const std::optional<std::string>*>& texts) {
+Result<std::string> run_select_text(db::Pool& pool, const std::optional<entity::Select>& sel) {
+  std::string out = "[";
+  if (sel) {
+    auto s = each_row(pool, *sel, [&](const entity::RowReader& reader, const db::Statement& st) -> Status {
+      if (out.size() > 1) out += ',';
+      return reader.append_json(st, out);
+    });
+    if (!s) return std::move(s).error();
+  }
+  out += ']';
+  return out;
+}
+
+std::optional<entity::Select> lookup_select(const LookupSpec& spec, std::optional<std::int64_t> id,
+                                            const std::vector<const std::optional<std::string>*>& texts) {
   entity::Select sel(spec.table());
   if (spec.id_column >= 0 && id) sel.add(spec.id_column, entity::Op::Equals, *id);
   for (std::size_t i = 0; i < spec.text_columns.size() && i < texts.size(); ++i) {
     const auto& t = *texts[i];
     if (!t) continue;
     if (spec.blank != BlankText::AsAnyText && text::only_white_space(*t)) {
-      if (spec.blank == BlankText::EndsEmpty) return Json::array();
+      if (spec.blank == BlankText::EndsEmpty) return std::nullopt;
       continue;
     }
     // The pattern holds the text as given, white space included.
     sel.add(spec.text_columns[i], entity::Op::Contains, *t);
   }
   if (spec.limit_100_without_condition && sel.where.empty()) sel.limit = 100;
-  return run_select(pool, sel);
+  return sel;
 }
 
-Result<Json> run_search(db::Pool& pool, const SearchSpec& spec, const Json& filters) {
+std::optional<entity::Select> search_select(const SearchSpec& spec, const Json& filters) {
   entity::Select sel(spec.table());
   const bool is_object = filters.is_object();
   if (is_object) {
@@ -79,7 +107,7 @@ Result<Json> run_search(db::Pool& pool, const SearchSpec& spec, const Json& filt
       switch (k.kind) {
         case KeyKind::Text:
           if (!v.is_string()) break;
-          if (k.blank_ends_empty && text::only_white_space(v.get_ref<const std::string&>())) return Json::array();
+          if (k.blank_ends_empty && text::only_white_space(v.get_ref<const std::string&>())) return std::nullopt;
           sel.add(k.column, k.op, v.get<std::string>());
           break;
         case KeyKind::Integer:
@@ -104,10 +132,10 @@ Result<Json> run_search(db::Pool& pool, const SearchSpec& spec, const Json& filt
     }
     if (empty) {
       log::debug(kTarget, spec.empty_message);
-      return Json::array();
+      return std::nullopt;
     }
   }
-  return run_select(pool, sel);
+  return sel;
 }
 
 }  // namespace vel::service::query

@@ -58,13 +58,17 @@ struct SearchSpec {
   const char* empty_message;  // logged at DEBUG when the empty rule applies
 };
 
-// Runs a lookup with its id and up to two texts.
-Result<Json> run_lookup(db::Pool& pool, const LookupSpec& spec, std::optional<std::int64_t> id,
-                        const std::vector<const std::optional<std::string>*>& texts);
-// Runs a search with its filter value.
-Result<Json> run_search(db::Pool& pool, const SearchSpec& spec, const Json& filters);
-// Runs a select and returns its rows as a JSON array of row objects.
-Result<Json> run_select(db::Pool& pool, const entity::Select& sel);
+// The select of a lookup with its id and up to two texts, or nullopt when the call ends with an
+// empty array without a statement.
+std::optional<entity::Select> lookup_select(const LookupSpec& spec, std::optional<std::int64_t> id,
+                                            const std::vector<const std::optional<std::string>*>& texts);
+// The select of a search with its filter value, or nullopt as above.
+std::optional<entity::Select> search_select(const SearchSpec& spec, const Json& filters);
+
+// Runs a select and returns its rows as a JSON array of row objects (nullopt: an empty array).
+Result<Json> run_select(db::Pool& pool, const std::optional<entity::Select>& sel);
+// The same array as compact JSON text, byte for byte its dump, written straight from the statement.
+Result<std::string> run_select_text(db::Pool& pool, const std::optional<entity::Select>& sel);
 
 // A JSON integer (no fraction or exponent) as a signed 64-bit value; above the range saturates.
 std::optional<std::int64_t> json_integer(const Json& v);

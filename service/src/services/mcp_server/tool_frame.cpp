@@ -18,8 +18,14 @@ log::Span start_tool_span(std::string_view tool, const std::optional<mcp_params:
 
 namespace tools {
 
-rt::Task<ToolOutcome> run_frame(std::string name, std::string param_debug,
-                                const std::optional<mcp_params::OtelCarrier>& otel, const McpDeps& deps, DbOp op) {
+namespace {
+
+std::string reply_text(const Json& rows) { return mcp::dump(rows); }
+std::string reply_text(std::string& text) { return std::move(text); }
+
+template <class R>
+rt::Task<ToolOutcome> frame(std::string name, std::string param_debug,
+                            const std::optional<mcp_params::OtelCarrier>& otel, const McpDeps& deps, DbOpOf<R> op) {
   log::ScopedSpan tool_span(log::Level::Info, kMcpServerTarget, name,
                             {log::Field("self", log::Value(McpServer::debug())), log::Field("param", log::Value(std::move(param_debug)))});
   log::Span mcp_span = start_tool_span(name, otel);
@@ -31,7 +37,19 @@ rt::Task<ToolOutcome> run_frame(std::string name, std::string param_debug,
     log::error(kMcpServerTarget, "Tool " + name + " failed: " + rows.error().chain());
     co_return CallToolResult::error(rows.error().chain());
   }
-  co_return CallToolResult::success({mcp::dump(*rows)});
+  co_return CallToolResult::success({reply_text(*rows)});
+}
+
+}  // namespace
+
+rt::Task<ToolOutcome> run_frame(std::string name, std::string param_debug,
+                                const std::optional<mcp_params::OtelCarrier>& otel, const McpDeps& deps, DbOp op) {
+  return frame<Json>(std::move(name), std::move(param_debug), otel, deps, std::move(op));
+}
+
+rt::Task<ToolOutcome> run_frame(std::string name, std::string param_debug,
+                                const std::optional<mcp_params::OtelCarrier>& otel, const McpDeps& deps, DbTextOp op) {
+  return frame<std::string>(std::move(name), std::move(param_debug), otel, deps, std::move(op));
 }
 
 }  // namespace tools

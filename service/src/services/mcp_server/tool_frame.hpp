@@ -4,7 +4,7 @@
 // A tool call: read the parameter record (unreadable arguments give an "isError" result and the
 // tool does not run), open the span named after the tool and inside it "mcp.tool" joined to the
 // caller's trace context, resolve the database service, run the operation, and answer its JSON
-// as one compact text content.  A failing operation answers that call with an "isError" result;
+// as one compact text content (an operation that gives the text already is answered with it as is).  A failing operation answers that call with an "isError" result;
 // the session goes on.
 #pragma once
 
@@ -25,7 +25,10 @@ namespace vel::service::tools {
 using mcp::CallToolResult;
 using mcp::Json;
 using mcp::ToolOutcome;
-using DbOp = std::function<rt::Task<Result<Json>>(DatabaseServiceInterface&)>;
+template <class R>
+using DbOpOf = std::function<rt::Task<Result<R>>(DatabaseServiceInterface&)>;
+using DbOp = DbOpOf<Json>;
+using DbTextOp = DbOpOf<std::string>;
 
 // The published input schema of a record: its root schema without "title" and "description",
 // built once per record type and shared.
@@ -39,6 +42,8 @@ std::shared_ptr<const Json> input_schema() {
 
 rt::Task<ToolOutcome> run_frame(std::string name, std::string param_debug,
                                 const std::optional<mcp_params::OtelCarrier>& otel, const McpDeps& deps, DbOp op);
+rt::Task<ToolOutcome> run_frame(std::string name, std::string param_debug,
+                                const std::optional<mcp_params::OtelCarrier>& otel, const McpDeps& deps, DbTextOp op);
 
 // A tool that reads `Rec` from the arguments and then runs `body` with it.
 template <class Rec, class Body>
@@ -54,14 +59,14 @@ mcp::ToolFn typed_tool(Body body) {
 }
 
 // The lookup adapter: passes the record's fields, in the order given, to one operation.
-template <class Rec, class... Args, class... Ms>
+template <class Rec, class R, class... Args, class... Ms>
 mcp::ToolFn lookup(std::string name, McpDeps deps,
-                   rt::Task<Result<Json>> (DatabaseServiceInterface::*method)(Args...), Ms Rec::*... fields) {
+                   rt::Task<Result<R>> (DatabaseServiceInterface::*method)(Args...), Ms Rec::*... fields) {
   return typed_tool<Rec>([name = std::move(name), deps = std::move(deps), method,
                           fields...](Rec rec) -> rt::Task<ToolOutcome> {
     // Named locals only: GCC 12 may destroy temporaries of a co_await expression twice.
     std::string dbg = mcp_params::debug_text(rec);
-    DbOp op = [method, rec, fields...](DatabaseServiceInterface& db) { return (db.*method)(rec.*fields...); };
+    DbOpOf<R> op = [method, rec, fields...](DatabaseServiceInterface& db) { return (db.*method)(rec.*fields...); };
     ToolOutcome out = co_await run_frame(name, std::move(dbg), rec.otel, deps, std::move(op));
     co_return out;
   });
@@ -101,15 +106,15 @@ Json build_filter(const Rec& rec, const std::vector<FilterKey<Rec>>& keys, const
 }
 
 // The search adapter: builds the filter object and passes it to one operation.
-template <class Rec>
-mcp::ToolFn search(std::string name, McpDeps deps, rt::Task<Result<Json>> (DatabaseServiceInterface::*method)(Json),
+template <class Rec, class R>
+mcp::ToolFn search(std::string name, McpDeps deps, rt::Task<Result<R>> (DatabaseServiceInterface::*method)(Json),
                    std::vector<FilterKey<Rec>> keys, std::string needs = {}) {
   auto shared_keys = std::make_shared<const std::vector<FilterKey<Rec>>>(std::move(keys));
   return typed_tool<Rec>([name = std::move(name), deps = std::move(deps), method, shared_keys,
                           needs = std::move(needs)](Rec rec) -> rt::Task<ToolOutcome> {
     std::string dbg = mcp_params::debug_text(rec);
     Json filter = build_filter(rec, *shared_keys, needs);
-    DbOp op = [method, filter = std::move(filter)](DatabaseServiceInterface& db) { return (db.*method)(filter); };
+    DbOpOf<R> op = [method, filter = std::move(filter)](DatabaseServiceInterface& db) { return (db.*method)(filter); };
     ToolOutcome out = co_await run_frame(name, std::move(dbg), rec.otel, deps, std::move(op));
     co_return out;
   });
