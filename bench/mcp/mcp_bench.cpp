@@ -74,23 +74,30 @@ bool fill_catalogue(const std::string& path) {
   return true;
 }
 
-Servers& servers() {
-  static Servers* s = [] {
-    auto* s = new Servers;
-    std::string db = (s->dir / "system.db").string();
-    if (!fill_catalogue(db)) {
-      s->error = "cannot build the catalogue";
-      return s;
-    }
-    s->ours = std::make_unique<vel::testing::Process>(vel::testing::Process::Options{MCP_TEST_SERVER, {db}});
-    s->ts = std::make_unique<vel::testing::Process>(
-        vel::testing::Process::Options{NODE_EXE, {TS_SERVER_SCRIPT, db}, {}, {}, TS_SERVER_DIR});
-    s->ours_port = port_of(*s->ours);
-    s->ts_port = port_of(*s->ts);
-    if (!s->ours_port || !s->ts_port) s->error = "a server did not start: " + s->ts->err();
+std::unique_ptr<Servers> make_servers() {
+  auto s = std::make_unique<Servers>();
+  std::string db = (s->dir / "system.db").string();
+  if (!fill_catalogue(db)) {
+    s->error = "cannot build the catalogue";
     return s;
-  }();
-  return *s;
+  }
+  s->ours = std::make_unique<vel::testing::Process>(vel::testing::Process::Options{MCP_TEST_SERVER, {db}});
+  s->ts = std::make_unique<vel::testing::Process>(
+      vel::testing::Process::Options{NODE_EXE, {TS_SERVER_SCRIPT, db}, {}, {}, TS_SERVER_DIR});
+  s->ours_port = port_of(*s->ours);
+  s->ts_port = port_of(*s->ts);
+  if (!s->ours_port || !s->ts_port) s->error = "a server did not start: " + s->ts->err();
+  return s;
+}
+
+// Both servers and the catalogue, made by the first benchmark that runs; main() stops the servers
+// and removes the catalogue after the run.
+std::unique_ptr<Servers> g_servers;
+std::once_flag g_servers_once;
+
+Servers& servers() {
+  std::call_once(g_servers_once, [] { g_servers = make_servers(); });
+  return *g_servers;
 }
 
 // One MCP session on one keep-alive connection.
@@ -225,6 +232,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  g_servers.reset();
   benchmark::Shutdown();
   return 0;
 }
