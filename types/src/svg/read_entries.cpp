@@ -36,7 +36,7 @@
 #include "svg/polygon_typepolygon_type.hpp"
 #include "svg/polyline_type.hpp"
 #include "svg/polyline_typepolyline_type.hpp"
-#include "svg/preserve_aspect_ratio.hpp"
+#include "svg/preserve_ratio_marker.hpp"
 #include "svg/radial_gradient_type.hpp"
 #include "svg/radial_gradient_typeradial_gradient_type.hpp"
 #include "svg/rect_type.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "svg/class_list_type.hpp"
-#include "svg/preserve_aspect_ratio.hpp"
+#include "svg/preserve_ratio_marker.hpp"
 #include "svg/style_sheet_type.hpp"
 
 namespace vel::types::svg {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "svg/preserve_aspect_ratio.hpp"
+#include "svg/preserve_ratio_marker.hpp"
 #include "svg/xml_base.hpp"
 
 namespace vel::types::svg {

@@ -17,7 +17,7 @@
 #include "svg/points_type.hpp"
 #include "svg/polygon_typepolygon_type.hpp"
 #include "svg/polyline_typepolyline_type.hpp"
-#include "svg/preserve_aspect_ratio.hpp"
+#include "svg/preserve_ratio_marker.hpp"
 #include "svg/radial_gradient_typeradial_gradient_type.hpp"
 #include "svg/style_sheet_type.hpp"
 #include "svg/svg.hpp"
