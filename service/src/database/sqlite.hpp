@@ -66,6 +66,14 @@ class Statement {
     else
       sqlite3_bind_blob64(stmt_, i, v.data(), v.size(), SQLITE_TRANSIENT);
   }
+  // The bytes are not copied (SQLITE_STATIC): they must stay unchanged until the statement is
+  // reset or the parameter bound again (a cached statement's lease does both when it ends).
+  void bind_blob_borrowed(int i, std::span<const std::uint8_t> v) {
+    if (v.empty())
+      sqlite3_bind_zeroblob(stmt_, i, 0);
+    else
+      sqlite3_bind_blob64(stmt_, i, v.data(), v.size(), SQLITE_STATIC);
+  }
 
   // Runs one step: true when a row is ready, false when the statement is done, or the error.
   Result<bool> step();

@@ -414,6 +414,19 @@ void bind_value(db::Statement& st, int index, const Value& v, Kind kind) {
       v);
 }
 
+namespace {
+
+// A slot's value bound for one run of a cached statement: the record outlives the statement's
+// lease, which resets it, so bytes (exports of many kilobytes) are bound without a copy.
+void bind_slot(db::Statement& st, int index, const Value& v, Kind kind) {
+  if (const auto* bytes = std::get_if<Bytes>(&v))
+    st.bind_blob_borrowed(index, *bytes);
+  else
+    bind_value(st, index, v, kind);
+}
+
+}  // namespace
+
 Result<std::int64_t> ActiveRecord::insert(db::Connection& conn) const {
   std::string cols, marks;
   std::vector<std::size_t> used;
@@ -432,7 +445,7 @@ Result<std::int64_t> ActiveRecord::insert(db::Connection& conn) const {
   auto st = conn.cached(sql);
   if (!st) return std::move(st).error();
   for (std::size_t k = 0; k < used.size(); ++k)
-    bind_value(**st, static_cast<int>(k + 1), slots_[used[k]].value, table_->columns[used[k]].kind);
+    bind_slot(**st, static_cast<int>(k + 1), slots_[used[k]].value, table_->columns[used[k]].kind);
   if (auto r = (*st)->run(); !r) return std::move(r).error();
   return conn.last_insert_rowid();
 }
@@ -461,7 +474,7 @@ Result<int> ActiveRecord::update(db::Connection& conn) const {
   auto st = conn.cached(sql);
   if (!st) return std::move(st).error();
   int k = 1;
-  for (std::size_t i : used) bind_value(**st, k++, slots_[i].value, table_->columns[i].kind);
+  for (std::size_t i : used) bind_slot(**st, k++, slots_[i].value, table_->columns[i].kind);
   (*st)->bind_int(k, std::get<std::int64_t>(key.value));
   if (auto r = (*st)->run(); !r) return std::move(r).error();
   return conn.changes();

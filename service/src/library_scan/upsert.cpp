@@ -54,6 +54,24 @@ std::optional<std::string> unless_empty(const std::string& s) {
   return s;
 }
 
+// A key as one text that no other key gives: each value is a mark (absent or text), then for a
+// text its length and its bytes.
+template <typename Values>
+std::string flat_key(const Values& values) {
+  std::string out;
+  for (const auto& v : values) {
+    if (!v) {
+      out += '\0';
+      continue;
+    }
+    const std::size_t n = v->size();
+    out += '\1';
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    out.append(v->data(), n);
+  }
+  return out;
+}
+
 }  // namespace
 
 CatalogueSession::~CatalogueSession() {
@@ -97,33 +115,34 @@ Result<std::optional<std::int64_t>> CatalogueSession::find(const entity::Table& 
     sql += " FROM " + entity::quote_ident(table.name) + " ORDER BY " + id;
     auto st = (*conn)->prepare(sql);
     if (!st) return std::move(st).error();
-    std::map<Key, std::int64_t> index;
+    std::unordered_map<std::string, std::int64_t> index;
+    std::vector<std::optional<std::string_view>> k;
     for (;;) {
       auto more = st->step();
       if (!more) return std::move(more).error();
       if (!*more) break;
-      Key k;
+      k.clear();
       bool comparable = true;
       for (int i = 1; i <= static_cast<int>(columns.size()) && comparable; ++i) {
         if (st->column_type(i) == SQLITE_NULL)
           k.emplace_back();
         else if (st->column_type(i) == SQLITE_TEXT)
-          k.emplace_back(std::string(st->column_text(i)));
+          k.emplace_back(st->column_text(i));
         else
           comparable = false;  // a number or bytes: `= ?` with a text never matches it
       }
-      if (comparable) index.emplace(std::move(k), st->column_int(0));
+      if (comparable) index.emplace(flat_key(k), st->column_int(0));
     }
     known = keys_.emplace(table.name, std::move(index)).first;
   }
-  auto row = known->second.find(key);
+  auto row = known->second.find(flat_key(key));
   if (row == known->second.end()) return std::optional<std::int64_t>{};
   return std::optional<std::int64_t>(row->second);
 }
 
 void CatalogueSession::remember(const entity::Table& table, const Key& key, std::int64_t id) {
   auto known = keys_.find(table.name);
-  if (known != keys_.end()) known->second.emplace(key, id);
+  if (known != keys_.end()) known->second.emplace(flat_key(key), id);
 }
 
 rt::Task<Status> upsert_library_record(CatalogueSession& connection, const ScannedLibrary& library) {

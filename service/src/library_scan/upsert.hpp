@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/result.hpp"
@@ -67,7 +68,8 @@ class CatalogueSession {
   db::Pool& pool_;
   std::optional<db::Pool::Lease> lease_;
   bool in_transaction_ = false;
-  std::map<std::string, std::map<Key, std::int64_t>> keys_;  // by table name
+  // The keys of each table read so far (by table name), each as the text flat_key gives.
+  std::map<std::string, std::unordered_map<std::string, std::int64_t>> keys_;
   Writeback writeback_;
 };
 

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <system_error>
+#include <utility>
 
 namespace vel::service::library_scan {
 namespace {
@@ -47,7 +49,48 @@ void Writeback::wrote(std::size_t bytes) {
   dev_ = st.st_dev;
   ino_ = st.st_ino;
   if (fd_ < 0 || !same_file(fd_, dev_, ino_)) fd_ = held_descriptor();
-  if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (fd_ >= 0) request(fd_);
+}
+
+// The descriptor is SQLite's and stays open while its connection writes; should it have been
+// closed and its number reused by the time the thread gets to it, the call only starts writing
+// back another file's pages, which changes nothing in any file.
+void Writeback::request(int fd) {
+  if (!thread_.joinable()) {
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      return;
+    }
+  }
+  {
+    std::lock_guard lock(mu_);
+    requested_fd_ = fd;
+  }
+  wake_.notify_one();
+}
+
+void Writeback::run() {
+  std::unique_lock lock(mu_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || requested_fd_ >= 0; });
+    if (stop_) return;
+    const int fd = std::exchange(requested_fd_, -1);
+    lock.unlock();
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    lock.lock();
+  }
+}
+
+Writeback::~Writeback() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mu_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
 }
 
 }  // namespace vel::service::library_scan

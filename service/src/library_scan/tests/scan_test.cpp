@@ -365,8 +365,10 @@ TEST_F(ScanTest, CollidingPackagesAreWrittenInNameOrder) {
 
 TEST_F(ScanTest, RowsAlreadyInTheCatalogueAreFoundByTheirKey) {
   // Two rows with one key (the first by id is updated), a name stored as bytes (never equal to a
-  // text) and a row without a version (found through the absent version).
+  // text), a row without a version (found through the absent version) and one whose name is the
+  // other key's values run together (never taken for it).
   exec("INSERT INTO tamro_library (name, version, description, dll, created_at, updated_at) VALUES "
+       "('A1', NULL, 'joined', 'x', '2000-01-01T00:00:00+00:00', '2000-01-01T00:00:00+00:00'), "
        "('A', '1', 'old', 'x', '2000-01-01T00:00:00+00:00', '2000-01-01T00:00:00+00:00'), "
        "('A', '1', 'twin', 'x', '2000-01-01T00:00:00+00:00', '2000-01-01T00:00:00+00:00'), "
        "(X'42', '1', 'bytes', 'x', '2000-01-01T00:00:00+00:00', '2000-01-01T00:00:00+00:00'), "
@@ -379,7 +381,7 @@ TEST_F(ScanTest, RowsAlreadyInTheCatalogueAreFoundByTheirKey) {
   ASSERT_TRUE(scan().ok());
   std::vector<std::string> descriptions;
   for (const auto& r : libraries()) descriptions.push_back(r.description.value_or("-"));
-  EXPECT_EQ(descriptions, (std::vector<std::string>{"new", "twin", "bytes", "new", "new"}));
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"joined", "new", "twin", "bytes", "new", "new"}));
 }
 
 TEST_F(ScanTest, ManifestTextIsStoredVerbatim) {
