@@ -12,6 +12,11 @@
 // subscriber.  Each shape runs against both brokers back to back; after the run a table sets ours
 // beside mosquitto per QoS and shape (the median over --benchmark_repetitions when given): the
 // throughput ratio (ours / mosquitto, above 1 is faster) and the p99 ratio (below 1 is better).
+//
+// Every client runs on a thread of its own with an io_context of its own, as separate client
+// programs would.  (Clients sharing a pool of threads waited for each other: a subscriber's
+// handler sat behind a publisher's on the same thread, and the pool's threads woke each other onto
+// one CPU, so the figures showed the bench's own scheduling.)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,10 +29,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <cstring>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -148,12 +153,43 @@ std::int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanosecon
 
 struct Shared {
   std::atomic<std::uint64_t> received{0};
+  std::atomic<std::int64_t> last_delivery_ns{0};
   std::atomic<bool> stop{false};
 };
 
+// The thread of one client: a single-threaded io_context of its own, as a client program of its
+// own would have, so that no client's work waits for another client's thread.
+class ClientThread {
+ public:
+  ClientThread() : guard_(asio::make_work_guard(ctx_)), thread_([this] { ctx_.run(); }) {}
+  ~ClientThread() { finish(); }
+  asio::io_context::executor_type executor() { return ctx_.get_executor(); }
+  // Runs `f` on the client's thread and waits for it.
+  template <class F>
+  void run_here(F f) {
+    std::promise<void> done;
+    asio::post(ctx_, [&] {
+      f();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+  // Lets the thread end once its work is done (every connection closed), and waits for it.
+  void finish() {
+    guard_.reset();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  asio::io_context ctx_{1};
+  asio::executor_work_guard<asio::io_context::executor_type> guard_;
+  std::thread thread_;
+};
+
 struct Subscriber {
+  ClientThread io;
   std::unique_ptr<Conn> conn;
-  std::vector<std::uint32_t> latency_us;  // touched only by its own strand while running
+  std::vector<std::uint32_t> latency_us;  // touched only by its own thread while running
 };
 
 asio::awaitable<void> subscriber_loop(Subscriber& s, Shared& sh) {
@@ -182,11 +218,15 @@ asio::awaitable<void> subscriber_loop(Subscriber& s, Shared& sh) {
       acks.clear();
       if (!st) co_return;
     }
-    sh.received.fetch_add(got, std::memory_order_release);
+    if (got > 0) {
+      sh.last_delivery_ns.store(now, std::memory_order_relaxed);
+      sh.received.fetch_add(got, std::memory_order_release);
+    }
   }
 }
 
 struct Publisher {
+  ClientThread io;
   std::unique_ptr<Conn> conn;
   int inflight = 0;
   std::optional<asio::steady_timer> acked;  // the writer waits here while the window is full
@@ -226,6 +266,14 @@ asio::awaitable<void> publish_batch(Publisher& p, int n, QoS qos, std::string to
   }
 }
 
+// Runs `task` on `ex` and waits for its result.
+template <class T>
+T run_on(asio::io_context::executor_type ex, asio::awaitable<T> task) {
+  std::promise<T> pr;
+  asio::co_spawn(ex, std::move(task), [&pr](std::exception_ptr, T r) { pr.set_value(std::move(r)); });
+  return pr.get_future().get();
+}
+
 void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
   const int pubs = static_cast<int>(state.range(0));
   const int subs = static_cast<int>(state.range(1));
@@ -234,51 +282,29 @@ void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
     state.SkipWithError("mosquitto is not available");
     return;
   }
-  asio::io_context ctx;
-  auto guard = asio::make_work_guard(ctx);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < 3; ++i) threads.emplace_back([&ctx] { ctx.run(); });
-
   Shared sh;
-  std::vector<Subscriber> sv(subs);
-  std::vector<Publisher> pv(pubs);
-  std::vector<asio::strand<asio::io_context::executor_type>> sub_strands, pub_strands;
+  // Every client on a thread of its own (constructed in place: a client does not move).
+  std::deque<Subscriber> sv(subs);
+  std::deque<Publisher> pv(pubs);
   bool setup_ok = true;
   static std::atomic<int> run_id{0};
   const int run = run_id++;
-  auto connect_one = [&](asio::strand<asio::io_context::executor_type> strand, std::string id) {
-    std::promise<std::unique_ptr<Conn>> pr;
-    asio::co_spawn(strand, open_conn(strand, port, id), [&pr](std::exception_ptr, auto r) { pr.set_value(std::move(r)); });
-    return pr.get_future().get();
-  };
   for (int i = 0; i < subs && setup_ok; ++i) {
-    sub_strands.push_back(asio::make_strand(ctx));
-    auto c = connect_one(sub_strands.back(), "bench-sub-" + std::to_string(run) + "-" + std::to_string(i));
-    if (!c) {
-      setup_ok = false;
-      break;
-    }
-    sv[i].conn = std::move(c);
-    std::promise<bool> pr;
-    asio::co_spawn(sub_strands.back(), subscribe_all(*sv[i].conn, qos),
-                   [&pr](std::exception_ptr, bool ok) { pr.set_value(ok); });
-    setup_ok = pr.get_future().get();
+    auto ex = sv[i].io.executor();
+    sv[i].conn = run_on(ex, open_conn(ex, port, "bench-sub-" + std::to_string(run) + "-" + std::to_string(i)));
+    setup_ok = sv[i].conn && run_on(ex, subscribe_all(*sv[i].conn, qos));
   }
   for (int i = 0; i < pubs && setup_ok; ++i) {
-    pub_strands.push_back(asio::make_strand(ctx));
-    auto c = connect_one(pub_strands.back(), "bench-pub-" + std::to_string(run) + "-" + std::to_string(i));
-    if (!c) {
-      setup_ok = false;
-      break;
-    }
-    pv[i].conn = std::move(c);
-    pv[i].acked.emplace(pub_strands.back(), Clock::time_point::max());
+    auto ex = pv[i].io.executor();
+    pv[i].conn = run_on(ex, open_conn(ex, port, "bench-pub-" + std::to_string(run) + "-" + std::to_string(i)));
+    setup_ok = pv[i].conn != nullptr;
+    pv[i].acked.emplace(ex, Clock::time_point::max());
   }
   if (!setup_ok) {
     state.SkipWithError("could not connect the clients");
   } else {
-    for (int i = 0; i < subs; ++i) asio::co_spawn(sub_strands[i], subscriber_loop(sv[i], sh), asio::detached);
-    for (int i = 0; i < pubs; ++i) asio::co_spawn(pub_strands[i], ack_reader(pv[i]), asio::detached);
+    for (auto& s : sv) asio::co_spawn(s.io.executor(), subscriber_loop(s, sh), asio::detached);
+    for (auto& p : pv) asio::co_spawn(p.io.executor(), ack_reader(p), asio::detached);
 
     const std::uint64_t per_iteration = std::uint64_t(pubs) * kPerPublisher * subs;
     std::uint64_t delivered = 0;
@@ -286,13 +312,14 @@ void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
       const std::uint64_t start = sh.received.load();
       const auto t0 = Clock::now();
       for (int i = 0; i < pubs; ++i)
-        asio::co_spawn(pub_strands[i], publish_batch(pv[i], kPerPublisher, qos, "bench/" + std::to_string(i), sh),
+        asio::co_spawn(pv[i].io.executor(), publish_batch(pv[i], kPerPublisher, qos, "bench/" + std::to_string(i), sh),
                        asio::detached);
-      // Until every message arrived, or nothing moved for two seconds (QoS 0 may drop).
+      // Until every message arrived, or nothing moved for two seconds (QoS 0 may drop).  The
+      // subscribers note when their last delivery came, so this thread need not look often.
       std::uint64_t last = start;
       auto last_change = Clock::now();
       while (sh.received.load() - start < per_iteration) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const std::uint64_t now = sh.received.load();
         if (now != last) {
           last = now;
@@ -301,21 +328,15 @@ void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
           break;
         }
       }
-      if (sh.received.load() - start >= per_iteration) last_change = Clock::now();
       delivered += sh.received.load() - start;
       // The iteration lasts until the last delivery (not the idle wait that follows a drop).
-      state.SetIterationTime(std::chrono::duration<double>(last_change - t0).count());
+      const std::int64_t end_ns = sh.last_delivery_ns.load(std::memory_order_relaxed);
+      const std::int64_t t0_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
+      state.SetIterationTime(double(std::max<std::int64_t>(end_ns - t0_ns, 1)) * 1e-9);
     }
     std::vector<std::uint32_t> all;
     sh.stop = true;
-    for (int i = 0; i < subs; ++i) {
-      std::promise<void> pr;
-      asio::post(sub_strands[i], [&, i] {
-        all.insert(all.end(), sv[i].latency_us.begin(), sv[i].latency_us.end());
-        pr.set_value();
-      });
-      pr.get_future().wait();
-    }
+    for (auto& s : sv) s.io.run_here([&] { all.insert(all.end(), s.latency_us.begin(), s.latency_us.end()); });
     std::sort(all.begin(), all.end());
     auto pct = [&](double q) { return all.empty() ? 0.0 : double(all[std::size_t(q * (all.size() - 1))]); };
     state.counters["msgs_per_s"] = benchmark::Counter(double(delivered), benchmark::Counter::kIsRate);
@@ -324,17 +345,17 @@ void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
     state.counters["lat_p50_us"] = pct(0.50);
     state.counters["lat_p99_us"] = pct(0.99);
   }
-  // Close every connection on its own strand, then let the threads finish.
-  for (int i = 0; i < subs; ++i)
-    if (sv[i].conn) asio::post(sub_strands[i], [&, i] { sv[i].conn->ws->shutdown_now(); });
-  for (int i = 0; i < pubs; ++i)
-    if (pv[i].conn)
-      asio::post(pub_strands[i], [&, i] {
-        pv[i].conn->ws->shutdown_now();
-        pv[i].acked->cancel();
+  // Close every connection on its own thread, then let the threads finish.
+  for (auto& s : sv)
+    if (s.conn) s.io.run_here([&] { s.conn->ws->shutdown_now(); });
+  for (auto& p : pv)
+    if (p.conn)
+      p.io.run_here([&] {
+        p.conn->ws->shutdown_now();
+        p.acked->cancel();
       });
-  guard.reset();
-  for (auto& t : threads) t.join();
+  for (auto& s : sv) s.io.finish();
+  for (auto& p : pv) p.io.finish();
 }
 
 // Prints the runs as usual, then one line per QoS and shape: ours against mosquitto.
