@@ -114,7 +114,11 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& path, co
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, opts.busy_timeout_ms);
-  return std::unique_ptr<Connection>(new Connection(db));
+  std::unique_ptr<Connection> conn(new Connection(db));
+  if (opts.mmap_bytes > 0) {
+    if (auto st = conn->exec("PRAGMA mmap_size=" + std::to_string(opts.mmap_bytes)); !st) return std::move(st).error();
+  }
+  return conn;
 }
 
 Connection::~Connection() {

@@ -25,6 +25,9 @@ struct OpenOptions {
   bool create = false;     // SQLITE_OPEN_CREATE: only the developer tool and test fixtures set it
   bool read_only = false;  // SQLITE_OPEN_READONLY instead of READWRITE
   int busy_timeout_ms = 5000;
+  // Bytes of the file that reads may take from a memory mapping (PRAGMA mmap_size) instead of a
+  // read call each; 0 keeps plain reads.  Writes still go through the file.
+  std::int64_t mmap_bytes = 0;
 };
 
 // The general error value made from the connection's last error: its text is SQLite's message.

@@ -78,5 +78,47 @@ TEST(DatabaseManager, ServiceHandsOutTheConnectionItHolds) {
   EXPECT_EQ(st->column_int(0), 3);
 }
 
+// The pool's connections read through a memory mapping of the file; what another connection
+// commits, including growing the file and shrinking it again, is seen by the very next read.
+TEST(DatabaseManager, ReadsSeeEveryCommitOfAnotherWriterAsTheFileGrowsAndShrinks) {
+  TestDb db;
+  auto pool = DatabaseManager::connect(db.path());
+  ASSERT_TRUE(pool.ok()) << pool.error().text();
+  auto lease = (*pool)->acquire();
+  ASSERT_TRUE(lease.ok());
+  auto read = [&](const std::string& sql) -> std::string {
+    auto st = (*lease)->prepare(sql);
+    EXPECT_TRUE(st.ok());
+    if (!st.ok() || !st->step().value()) return "<no row>";
+    return std::string(st->column_text(0));
+  };
+  EXPECT_NE(read("PRAGMA mmap_size"), "0");
+  db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+  db.exec("INSERT INTO t (id, v) VALUES (1, 'first')");
+  EXPECT_EQ(read("SELECT v FROM t WHERE id = 1"), "first");
+
+  struct Step {
+    const char* sql;
+    const char* query;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"UPDATE t SET v = 'second' WHERE id = 1", "SELECT v FROM t WHERE id = 1", "second"},
+      // About 4 MiB of new pages, past what the first read mapped.
+      {"WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 4001) "
+       "INSERT INTO t (id, v) SELECT i, printf('%.1000c', 'x') FROM n",
+       "SELECT (SELECT count(*) FROM t) || ':' || length(v) FROM t WHERE id = 4001", "4001:1000"},
+      {"UPDATE t SET v = 'third' WHERE id = 4000", "SELECT v FROM t WHERE id = 4000", "third"},
+      // The file shrinks back to a few pages under the mapping.
+      {"DELETE FROM t WHERE id > 1; VACUUM", "SELECT count(*) || ':' || max(id) FROM t", "1:1"},
+      {"INSERT INTO t (id, v) VALUES (7, 'after')", "SELECT group_concat(v, ',') FROM t", "second,after"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.sql);
+    db.exec(s.sql);
+    EXPECT_EQ(read(s.query), s.expected);
+  }
+}
+
 }  // namespace
 }  // namespace vel::test
