@@ -6,24 +6,31 @@
 // (ours / peer) follows the run.
 //
 //   build/bench/mcp_bench [--benchmark_filter=...]
+//
+// VEL_MCP_BENCH_SERVER=<program> runs another build of mcp-test-server as "ours" (a copy of an
+// earlier build, to compare it with this one under the same client).
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "migration/fixture.hpp"
@@ -31,11 +38,6 @@
 
 namespace {
 
-namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using tcp = asio::ip::tcp;
-using Json = nlohmann::json;
 constexpr int kPous = 100000;
 
 struct Servers {
@@ -81,7 +83,8 @@ std::unique_ptr<Servers> make_servers() {
     s->error = "cannot build the catalogue";
     return s;
   }
-  s->ours = std::make_unique<vel::testing::Process>(vel::testing::Process::Options{MCP_TEST_SERVER, {db}});
+  const char* other = std::getenv("VEL_MCP_BENCH_SERVER");
+  s->ours = std::make_unique<vel::testing::Process>(vel::testing::Process::Options{other ? other : MCP_TEST_SERVER, {db}});
   s->ts = std::make_unique<vel::testing::Process>(
       vel::testing::Process::Options{NODE_EXE, {TS_SERVER_SCRIPT, db}, {}, {}, TS_SERVER_DIR});
   s->ours_port = port_of(*s->ours);
@@ -100,46 +103,139 @@ Servers& servers() {
   return *g_servers;
 }
 
-// One MCP session on one keep-alive connection.
+// One MCP session on one keep-alive connection.  The client is kept lean so that a call's time is
+// the server's: a request is put together as text and sent with one write, and an answer is taken
+// by its head's length (or its chunks) without building a message object.  Both servers get the
+// same client.
 class Session {
  public:
-  explicit Session(std::uint16_t port) : stream_(ioc_), port_(port) {
-    stream_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  struct Answer {
+    int status = 0;
+    std::string session_id;
+    std::string body;
+  };
+
+  explicit Session(std::uint16_t port) : port_(port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("cannot connect");
     auto r = post(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25",)"
                   R"("capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})");
-    sid_ = std::string(r["mcp-session-id"]);
+    sid_ = r.session_id;
     post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
   }
   ~Session() {
-    http::request<http::string_body> req{http::verb::delete_, "/mcp", 11};
-    req.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
-    req.set("Mcp-Session-Id", sid_);
-    beast::error_code ec;
-    http::write(stream_, req, ec);
-    http::response<http::string_body> res;
-    http::read(stream_, buf_, res, ec);
+    send_all("DELETE /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\nMcp-Session-Id: " + sid_ +
+             "\r\n\r\n");
+    try {
+      read_answer();
+    } catch (const std::exception&) {
+    }
+    ::close(fd_);
   }
-  http::response<http::string_body> post(const std::string& body) {
-    http::request<http::string_body> req{http::verb::post, "/mcp", 11};
-    req.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
-    req.set(http::field::content_type, "application/json");
-    req.set(http::field::accept, "application/json, text/event-stream");
-    req.set("MCP-Protocol-Version", "2025-11-25");
-    if (!sid_.empty()) req.set("Mcp-Session-Id", sid_);
-    req.body() = body;
-    req.prepare_payload();
-    http::write(stream_, req);
-    http::response<http::string_body> res;
-    http::read(stream_, buf_, res);
-    return res;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Answer post(std::string_view body) {
+    out_.clear();
+    out_ += "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:";
+    out_ += std::to_string(port_);
+    out_ += "\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\n"
+            "MCP-Protocol-Version: 2025-11-25\r\n";
+    if (!sid_.empty()) {
+      out_ += "Mcp-Session-Id: ";
+      out_ += sid_;
+      out_ += "\r\n";
+    }
+    out_ += "Content-Length: ";
+    out_ += std::to_string(body.size());
+    out_ += "\r\n\r\n";
+    out_ += body;
+    send_all(out_);
+    return read_answer();
   }
 
  private:
-  asio::io_context ioc_;
-  beast::tcp_stream stream_;
-  beast::flat_buffer buf_;
+  void send_all(std::string_view data) {
+    while (!data.empty()) {
+      ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) throw std::runtime_error("send failed");
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  // Reads more bytes into `in_`.
+  void fill() {
+    char chunk[65536];
+    ssize_t n;
+    do n = ::recv(fd_, chunk, sizeof chunk, 0);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) throw std::runtime_error("connection closed");
+    in_.append(chunk, static_cast<std::size_t>(n));
+  }
+  // The position just past "\r\n" at or after `from`, reading as needed.
+  std::size_t line_end(std::size_t from) {
+    std::size_t p;
+    while ((p = in_.find("\r\n", from)) == std::string::npos) fill();
+    return p + 2;
+  }
+  static bool starts_with_nocase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), s.begin(), [](char p, char c) {
+             return p == std::tolower(static_cast<unsigned char>(c));
+           });
+  }
+  Answer read_answer() {
+    Answer a;
+    std::size_t head_end;
+    while ((head_end = in_.find("\r\n\r\n")) == std::string::npos) fill();
+    std::string_view head(in_.data(), head_end + 2);
+    a.status = std::atoi(head.data() + head.find(' ') + 1);
+    std::size_t length = 0;
+    bool chunked = false;
+    for (std::size_t p = head.find("\r\n") + 2; p < head.size();) {
+      std::size_t e = head.find("\r\n", p);
+      std::string_view line = head.substr(p, e - p);
+      auto value = [&] {
+        std::string_view v = line.substr(line.find(':') + 1);
+        while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+        return v;
+      };
+      if (starts_with_nocase(line, "content-length:")) length = std::strtoul(value().data(), nullptr, 10);
+      if (starts_with_nocase(line, "transfer-encoding:")) chunked = value().find("chunked") != std::string_view::npos;
+      if (starts_with_nocase(line, "mcp-session-id:")) a.session_id = std::string(value());
+      p = e + 2;
+    }
+    std::size_t pos = head_end + 4;
+    if (!chunked) {
+      while (in_.size() < pos + length) fill();
+      a.body.assign(in_, pos, length);
+      in_.erase(0, pos + length);
+      return a;
+    }
+    for (;;) {
+      std::size_t e = line_end(pos);
+      std::size_t size = std::strtoul(in_.c_str() + pos, nullptr, 16);
+      pos = e;
+      if (size == 0) {
+        pos = line_end(pos);  // the empty line after the last chunk (no trailers are sent)
+        break;
+      }
+      while (in_.size() < pos + size + 2) fill();
+      a.body.append(in_, pos, size);
+      pos += size + 2;
+    }
+    in_.erase(0, pos);
+    return a;
+  }
+
+  int fd_ = -1;
   std::uint16_t port_;
-  std::string sid_;
+  std::string sid_, out_, in_;
 };
 
 void run(benchmark::State& state, bool ours, bool search) {
@@ -158,18 +254,22 @@ void run(benchmark::State& state, bool ours, bool search) {
   std::vector<double> lat;
   lat.reserve(1 << 16);
   long id = 1;
+  char call[256];
   for (auto _ : state) {
-    Json args = search ? Json{{"query", "POU_" + std::to_string(digit(rng))}, {"limit", 100}} : Json{{"pou_id", pick(rng)}};
-    Json call = {{"jsonrpc", "2.0"},
-                 {"id", ++id},
-                 {"method", "tools/call"},
-                 {"params", {{"name", search ? "search_pous" : "get_pou"}, {"arguments", args}}}};
+    int n = search ? std::snprintf(call, sizeof call,
+                                   R"({"jsonrpc":"2.0","id":%ld,"method":"tools/call","params":{"name":"search_pous",)"
+                                   R"("arguments":{"query":"POU_%d","limit":100}}})",
+                                   ++id, digit(rng))
+                   : std::snprintf(call, sizeof call,
+                                   R"({"jsonrpc":"2.0","id":%ld,"method":"tools/call","params":{"name":"get_pou",)"
+                                   R"("arguments":{"pou_id":%d}}})",
+                                   ++id, pick(rng));
     auto t0 = std::chrono::steady_clock::now();
-    auto res = session.post(call.dump());
+    auto res = session.post(std::string_view(call, static_cast<std::size_t>(n)));
     lat.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-    if (res.result_int() != 200 || res.body().find("\"isError\":true") != std::string::npos ||
-        res.body().find("\"result\"") == std::string::npos) {
-      state.SkipWithError(("bad answer: " + res.body().substr(0, 200)).c_str());
+    if (res.status != 200 || res.body.find("\"isError\":true") != std::string::npos ||
+        res.body.find("\"result\"") == std::string::npos) {
+      state.SkipWithError(("bad answer: " + std::to_string(res.status) + " " + res.body.substr(0, 200)).c_str());
       break;
     }
   }
