@@ -1,5 +1,6 @@
 target_sources(vel_service PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sqlite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/write_behind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/manager.cpp)
 
 vel_test(database_manager_tests LABEL unit
@@ -10,3 +11,7 @@ vel_test(database_manager_tests LABEL unit
 vel_test(sqlite_error_log_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/sqlite_error_log_test.cpp
   LIBS vel_service vel_telemetry_testing_support)
+
+vel_test(write_behind_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/write_behind_test.cpp
+  LIBS vel_service)

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/log_facade.hpp"
+#include "database/write_behind.hpp"
 
 namespace vel::db {
 
@@ -106,7 +107,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& path, co
   int flags = (opts.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   if (opts.create && !opts.read_only) flags |= SQLITE_OPEN_CREATE;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, write_behind_vfs());
   if (rc != SQLITE_OK) {
     Error e = db ? last_error(db) : Error(sqlite3_errstr(rc));
     sqlite3_close_v2(db);

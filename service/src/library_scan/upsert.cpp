@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/sqlite.hpp"
+#include "database/write_behind.hpp"
 #include "entities/entity.hpp"
 #include "entities/tamro_hmi_widgets.hpp"
 #include "entities/tamro_library.hpp"
@@ -76,6 +77,7 @@ std::string flat_key(const Values& values) {
 
 CatalogueSession::~CatalogueSession() {
   if (in_transaction_ && lease_) (void)(*lease_)->exec("COMMIT");
+  if (lease_) (void)db::set_write_behind((*lease_)->raw(), false);
 }
 
 Result<db::Connection*> CatalogueSession::connection() {
@@ -85,6 +87,9 @@ Result<db::Connection*> CatalogueSession::connection() {
     lease_.emplace(std::move(*lease));
     // Without a transaction every statement is still written, only more slowly.
     in_transaction_ = (*lease_)->exec("BEGIN").ok();
+    // The pages SQLite writes during the walk go to the file on a thread of their own; without
+    // one they are written in place.
+    if (in_transaction_) (void)db::set_write_behind((*lease_)->raw(), true);
   }
   return &**lease_;
 }
@@ -92,6 +97,10 @@ Result<db::Connection*> CatalogueSession::connection() {
 Status CatalogueSession::commit() {
   if (!in_transaction_ || !lease_) return ok();
   in_transaction_ = false;
+  struct Settled {  // the connection goes back to writing in place, whatever the outcome
+    sqlite3* db;
+    ~Settled() { (void)db::set_write_behind(db, false); }
+  } settled{(*lease_)->raw()};
   // SQLite ends a transaction by itself after some errors (a full disk, say): nothing to commit.
   if (sqlite3_get_autocommit((*lease_)->raw())) return ok();
   Status s = (*lease_)->exec("COMMIT");
