@@ -31,17 +31,18 @@ class WriteBehindTest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
 
-  std::unique_ptr<Connection> open() {
+  std::unique_ptr<Connection> open(std::int64_t mmap_bytes = 0) {
     OpenOptions o;
     o.create = true;
+    o.mmap_bytes = mmap_bytes;
     auto c = Connection::open(path_, o);
     EXPECT_TRUE(c.ok());
     return std::move(*c);
   }
 
   // A connection whose cache holds a few pages only, inside a transaction written behind.
-  std::unique_ptr<Connection> writing() {
-    auto c = open();
+  std::unique_ptr<Connection> writing(std::int64_t mmap_bytes = 0) {
+    auto c = open(mmap_bytes);
     EXPECT_TRUE(c->exec("PRAGMA cache_size = 8").ok());
     EXPECT_TRUE(c->exec("BEGIN").ok());
     EXPECT_EQ(set_write_behind(c->raw(), true), SQLITE_OK);
@@ -87,15 +88,20 @@ class WriteBehindTest : public ::testing::Test {
   std::string path_;
 };
 
+// Pages read back by read calls, or through a memory mapping of the file.
 TEST_F(WriteBehindTest, PagesAreReadBackAndCommittedAsWritten) {
-  auto c = writing();
-  for (int id = 0; id < 300; ++id) ASSERT_TRUE(insert(*c, id).ok());
-  // Read inside the transaction: most pages have left the cache and are read back from the file.
-  expect_rows(*c, 300);
-  ASSERT_TRUE(c->exec("COMMIT").ok());
-  EXPECT_EQ(set_write_behind(c->raw(), false), SQLITE_OK);
-  // Another connection sees the committed file.
-  expect_rows(*open(), 300);
+  for (std::int64_t mmap_bytes : {std::int64_t{0}, std::int64_t{64} << 20}) {
+    SCOPED_TRACE(mmap_bytes);
+    auto c = writing(mmap_bytes);
+    ASSERT_TRUE(c->exec("DELETE FROM t").ok());
+    for (int id = 0; id < 300; ++id) ASSERT_TRUE(insert(*c, id).ok());
+    // Read inside the transaction: most pages have left the cache and are read back from the file.
+    expect_rows(*c, 300);
+    ASSERT_TRUE(c->exec("COMMIT").ok());
+    EXPECT_EQ(set_write_behind(c->raw(), false), SQLITE_OK);
+    // Another connection sees the committed file.
+    expect_rows(*open(mmap_bytes), 300);
+  }
 }
 
 TEST_F(WriteBehindTest, RollbackAndCloseLeaveTheFileAsItWas) {
