@@ -1,6 +1,6 @@
 // Throughput and latency of MQTT over WebSocket: N publishers and M subscribers on one topic tree,
-// QoS 0 and QoS 1, against the embedded broker (started through MqttdService) and against
-// mosquitto with a WebSocket listener, in the same run.
+// QoS 0 and QoS 1, against the embedded broker (started through MqttdService, in a process of its
+// own) and against mosquitto with a WebSocket listener, in the same run.
 //
 //   build/bench/mqtt_broker_bench [--benchmark_filter=...] [--benchmark_repetitions=5]
 //
@@ -9,9 +9,16 @@
 // msgs_per_s counts messages delivered to subscribers per second, from the first publish to the
 // last delivery; latency is publish-to-delivery; delivered_pct shows what the queue limits (256
 // in flight and 256 queued per client, on both brokers) dropped when publishers outrun a
-// subscriber.  Each shape runs against both brokers back to back; after the run a table sets ours
-// beside mosquitto per QoS and shape (the median over --benchmark_repetitions when given): the
-// throughput ratio (ours / mosquitto, above 1 is faster) and the p99 ratio (below 1 is better).
+// subscriber.  At full speed the latency is mostly the length of the queues: while any one of
+// the busy threads (a publisher, the broker, a subscriber) waits for a CPU, messages pile up
+// behind it, the more the faster the rest goes.  So after the timed iterations the same clients
+// run at a fixed load (`kPacedRate` deliveries per second in every shape), where the latency is
+// the time through the broker: paced_p50_us and paced_p99_us.
+//
+// Each shape runs against both brokers back to back; after the run a table sets ours beside
+// mosquitto per QoS and shape (the median over --benchmark_repetitions when given): the throughput
+// ratio (ours / mosquitto, above 1 is faster) and the p99 ratios (below 1 is better).  On a busy
+// machine, other programs' slices show in the p99s; `nice -n -10` keeps most of them out.
 //
 // Every client runs on a thread of its own with an io_context of its own, as separate client
 // programs would.  (Clients sharing a pool of threads waited for each other: a subscriber's
@@ -52,10 +59,43 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPerPublisher = 2000;
 constexpr int kWindow = 16;
 constexpr std::size_t kPayload = 64;
+// The latency at a fixed load: in every shape the publishers together deliver `kPacedRate`
+// messages per second (each publishes at kPacedRate / (pubs * subs)), `kPacedDeliveries` per
+// round, well below what either broker carries.
+constexpr double kPacedRate = 20'000;
+constexpr int kPacedDeliveries = 6000;
+constexpr int kPacedRounds = 3;
+
+// Our broker in a process of its own, as mosquitto is: this program started again with
+// `kServeBroker`, which starts the broker, prints its port and serves until its input closes.
+constexpr const char* kServeBroker = "--serve-broker";
+
+int serve_broker() {
+  auto svc = vel::service::make_mqttd_service();
+  std::printf("%u\n", unsigned{svc->get_port()});
+  std::fflush(stdout);
+  char buf[256];
+  while (::read(STDIN_FILENO, buf, sizeof buf) > 0) {
+  }
+  return 0;
+}
+
+class Velmaris {
+ public:
+  Velmaris() : proc_(vel::testing::Process::Options{.exe = "/proc/self/exe", .args = {kServeBroker}}) {
+    auto line = proc_.read_line(std::chrono::seconds(10));
+    if (line) port_ = static_cast<std::uint16_t>(std::stoul(*line));
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  vel::testing::Process proc_;
+  std::uint16_t port_ = 0;
+};
 
 std::uint16_t velmaris_port() {
-  static auto svc = vel::service::make_mqttd_service();
-  return svc->get_port();
+  static Velmaris v;
+  return v.port();
 }
 
 std::uint16_t free_port() {
@@ -230,6 +270,7 @@ struct Publisher {
   std::unique_ptr<Conn> conn;
   int inflight = 0;
   std::optional<asio::steady_timer> acked;  // the writer waits here while the window is full
+  std::optional<asio::steady_timer> pace;   // and here until the next message is due
 };
 
 asio::awaitable<void> ack_reader(Publisher& p) {
@@ -243,11 +284,20 @@ asio::awaitable<void> ack_reader(Publisher& p) {
   }
 }
 
-asio::awaitable<void> publish_batch(Publisher& p, int n, QoS qos, std::string topic, Shared& sh) {
+// Publishes `n` messages: as fast as the window lets, or one every `interval` when it is not zero
+// (a message that is late goes at once).
+asio::awaitable<void> publish_batch(Publisher& p, int n, QoS qos, std::string topic, Shared& sh,
+                                    Clock::duration interval = {}) {
   std::uint16_t id = 0;
   std::string payload(kPayload, 'x');
   std::string wire;
+  const auto start = Clock::now();
   for (int i = 0; i < n; ++i) {
+    if (interval > Clock::duration::zero() && Clock::now() < start + i * interval) {
+      if (sh.stop.load()) co_return;
+      p.pace->expires_at(start + i * interval);
+      co_await p.pace->async_wait(asio::as_tuple(asio::use_awaitable));
+    }
     while (qos == QoS::AtLeastOnce && p.inflight >= kWindow) {
       if (sh.stop.load()) co_return;
       p.acked->expires_at(Clock::time_point::max());
@@ -266,6 +316,24 @@ asio::awaitable<void> publish_batch(Publisher& p, int n, QoS qos, std::string to
   }
 }
 
+// Waits until `expected` messages arrived since `start`, or nothing moved for two seconds (QoS 0
+// may drop).  The subscribers note when their last delivery came, so this thread need not look
+// often.
+void wait_delivered(Shared& sh, std::uint64_t start, std::uint64_t expected) {
+  std::uint64_t last = start;
+  auto last_change = Clock::now();
+  while (sh.received.load() - start < expected) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::uint64_t now = sh.received.load();
+    if (now != last) {
+      last = now;
+      last_change = Clock::now();
+    } else if (Clock::now() - last_change > std::chrono::seconds(2)) {
+      break;
+    }
+  }
+}
+
 // Runs `task` on `ex` and waits for its result.
 template <class T>
 T run_on(asio::io_context::executor_type ex, asio::awaitable<T> task) {
@@ -279,7 +347,7 @@ void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
   const int subs = static_cast<int>(state.range(1));
   const std::uint16_t port = use_mosquitto ? mosquitto().port() : velmaris_port();
   if (port == 0) {
-    state.SkipWithError("mosquitto is not available");
+    state.SkipWithError(use_mosquitto ? "mosquitto is not available" : "our broker did not start");
     return;
   }
   Shared sh;
@@ -299,6 +367,7 @@ void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
     pv[i].conn = run_on(ex, open_conn(ex, port, "bench-pub-" + std::to_string(run) + "-" + std::to_string(i)));
     setup_ok = pv[i].conn != nullptr;
     pv[i].acked.emplace(ex, Clock::time_point::max());
+    pv[i].pace.emplace(ex);
   }
   if (!setup_ok) {
     state.SkipWithError("could not connect the clients");
@@ -314,36 +383,48 @@ void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
       for (int i = 0; i < pubs; ++i)
         asio::co_spawn(pv[i].io.executor(), publish_batch(pv[i], kPerPublisher, qos, "bench/" + std::to_string(i), sh),
                        asio::detached);
-      // Until every message arrived, or nothing moved for two seconds (QoS 0 may drop).  The
-      // subscribers note when their last delivery came, so this thread need not look often.
-      std::uint64_t last = start;
-      auto last_change = Clock::now();
-      while (sh.received.load() - start < per_iteration) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const std::uint64_t now = sh.received.load();
-        if (now != last) {
-          last = now;
-          last_change = Clock::now();
-        } else if (Clock::now() - last_change > std::chrono::seconds(2)) {
-          break;
-        }
-      }
+      wait_delivered(sh, start, per_iteration);
       delivered += sh.received.load() - start;
       // The iteration lasts until the last delivery (not the idle wait that follows a drop).
       const std::int64_t end_ns = sh.last_delivery_ns.load(std::memory_order_relaxed);
       const std::int64_t t0_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
       state.SetIterationTime(double(std::max<std::int64_t>(end_ns - t0_ns, 1)) * 1e-9);
     }
-    std::vector<std::uint32_t> all;
+    // Every subscriber's latencies so far, sorted; the subscribers start afresh.
+    auto take_latencies = [&] {
+      std::vector<std::uint32_t> all;
+      for (auto& s : sv)
+        s.io.run_here([&] {
+          all.insert(all.end(), s.latency_us.begin(), s.latency_us.end());
+          s.latency_us.clear();
+        });
+      std::sort(all.begin(), all.end());
+      return all;
+    };
+    auto pct = [](const std::vector<std::uint32_t>& all, double q) {
+      return all.empty() ? 0.0 : double(all[std::size_t(q * (all.size() - 1))]);
+    };
+    const std::vector<std::uint32_t> full = take_latencies();
+    // The same clients at the fixed load, after the timed iterations.
+    const int paced_n = kPacedDeliveries / (pubs * subs);
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(double(pubs) * subs / kPacedRate));
+    for (int round = 0; round < kPacedRounds; ++round) {
+      const std::uint64_t start = sh.received.load();
+      for (int i = 0; i < pubs; ++i)
+        asio::co_spawn(pv[i].io.executor(),
+                       publish_batch(pv[i], paced_n, qos, "bench/" + std::to_string(i), sh, interval), asio::detached);
+      wait_delivered(sh, start, std::uint64_t(paced_n) * pubs * subs);
+    }
+    const std::vector<std::uint32_t> paced = take_latencies();
     sh.stop = true;
-    for (auto& s : sv) s.io.run_here([&] { all.insert(all.end(), s.latency_us.begin(), s.latency_us.end()); });
-    std::sort(all.begin(), all.end());
-    auto pct = [&](double q) { return all.empty() ? 0.0 : double(all[std::size_t(q * (all.size() - 1))]); };
     state.counters["msgs_per_s"] = benchmark::Counter(double(delivered), benchmark::Counter::kIsRate);
     state.counters["delivered_pct"] =
         100.0 * double(delivered) / double(per_iteration * std::max<std::int64_t>(1, state.iterations()));
-    state.counters["lat_p50_us"] = pct(0.50);
-    state.counters["lat_p99_us"] = pct(0.99);
+    state.counters["lat_p50_us"] = pct(full, 0.50);
+    state.counters["lat_p99_us"] = pct(full, 0.99);
+    state.counters["paced_p50_us"] = pct(paced, 0.50);
+    state.counters["paced_p99_us"] = pct(paced, 0.99);
   }
   // Close every connection on its own thread, then let the threads finish.
   for (auto& s : sv)
@@ -353,6 +434,7 @@ void BM_Broker(benchmark::State& state, bool use_mosquitto, QoS qos) {
       p.io.run_here([&] {
         p.conn->ws->shutdown_now();
         p.acked->cancel();
+        p.pace->cancel();
       });
   for (auto& s : sv) s.io.finish();
   for (auto& p : pv) p.io.finish();
@@ -381,26 +463,36 @@ class RatioReporter : public benchmark::ConsoleReporter {
       s.p50.push_back(c("lat_p50_us"));
       s.p99.push_back(c("lat_p99_us"));
       s.delivered.push_back(c("delivered_pct"));
+      s.paced_p50.push_back(c("paced_p50_us"));
+      s.paced_p99.push_back(c("paced_p99_us"));
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-5s %-15s  %-34s  %-34s  %-10s %s\n", "qos", "shape", "velmaris: msg/s p50 p99 (us) dlv%",
-                "mosquitto: msg/s p50 p99 (us) dlv%", "msg/s", "p99");
+    std::printf("\n%-5s %-15s  %-46s  %-46s  %s\n", "", "", "velmaris: full speed     at a fixed load",
+                "mosquitto: full speed     at a fixed load", "ours / mosquitto");
+    std::printf("%-5s %-15s  %-46s  %-46s  %s\n", "qos", "shape", "  msg/s    p50    p99  dlv%    p50    p99",
+                "  msg/s    p50    p99  dlv%    p50    p99", "msg/s   p99   fixed-load p99");
     for (const auto& [key, f] : figures_) {
       const Samples& o = f[0].rate.empty() ? f[2] : f[0];
       const Samples& p = f[1].rate.empty() ? f[3] : f[1];
-      const double orate = median(o.rate), prate = median(p.rate), op99 = median(o.p99), pp99 = median(p.p99);
-      std::printf("%-5s %-15s  %9.0f %7.0f %7.0f %6.1f    %9.0f %7.0f %7.0f %6.1f    %5.2fx  %5.2fx\n",
-                  key.first.c_str(), key.second.c_str(), orate, median(o.p50), op99, median(o.delivered), prate,
-                  median(p.p50), pp99, median(p.delivered), prate > 0 ? orate / prate : 0.0,
-                  pp99 > 0 ? op99 / pp99 : 0.0);
+      auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+      auto figures = [](const Samples& x) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%7.0f %6.0f %6.0f %5.1f %6.0f %6.0f", median(x.rate), median(x.p50), median(x.p99),
+                      median(x.delivered), median(x.paced_p50), median(x.paced_p99));
+        return std::string(buf);
+      };
+      std::printf("%-5s %-15s  %-46s  %-46s  %5.2fx %5.2fx %5.2fx\n", key.first.c_str(), key.second.c_str(),
+                  figures(o).c_str(), figures(p).c_str(), ratio(median(o.rate), median(p.rate)),
+                  ratio(median(o.p99), median(p.p99)), ratio(median(o.paced_p99), median(p.paced_p99)));
     }
+    std::printf("(latencies in us; msg/s above 1 is faster, p99 below 1 is better)\n");
   }
 
  private:
   struct Samples {
-    std::vector<double> rate, p50, p99, delivered;
+    std::vector<double> rate, p50, p99, delivered, paced_p50, paced_p99;
   };
   using Key = std::pair<std::string, std::string>;  // ("qos0", "pubs:1/subs:8")
   static double median(std::vector<double> v) {
@@ -416,6 +508,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // Each shape against both brokers back to back, so that a change of load on the machine shows
 // in both figures of a pair alike.
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == kServeBroker) return serve_broker();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::pair<int, int> shapes[] = {{1, 1}, {4, 4}, {8, 1}, {1, 8}};
