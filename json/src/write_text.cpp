@@ -5,6 +5,10 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "json/write.hpp"
 
 namespace vel::json {
@@ -19,44 +23,105 @@ constexpr std::array<std::uint8_t, 256> kEscapeExtra = [] {
   return t;
 }();
 
+// Writes the escape of `c`, a byte that kEscapeExtra marks.
+char* write_escape(char* p, unsigned char c) {
+  static constexpr char hex[] = "0123456789abcdef";
+  *p++ = '\\';
+  switch (c) {
+    case '"': *p++ = '"'; break;
+    case '\\': *p++ = '\\'; break;
+    case '\b': *p++ = 'b'; break;
+    case '\f': *p++ = 'f'; break;
+    case '\n': *p++ = 'n'; break;
+    case '\r': *p++ = 'r'; break;
+    case '\t': *p++ = 't'; break;
+    default:
+      *p++ = 'u';
+      *p++ = '0';
+      *p++ = '0';
+      *p++ = hex[c >> 4];
+      *p++ = hex[c & 0xF];
+  }
+  return p;
+}
+
+// The escaped bytes of a block of kBlock bytes, the bytes looked at in one step.
+struct Escapes {
+  unsigned quotes;    // bit i: byte i is '"' or '\\', escaped as a backslash before it
+  unsigned controls;  // bit i: byte i is below 0x20
+};
+
+#if defined(__SSE2__)
+constexpr std::size_t kBlock = 16;
+
+Escapes escapes_in_block(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(quote, backslash))),
+          static_cast<unsigned>(_mm_movemask_epi8(control))};
+}
+#else
+constexpr std::size_t kBlock = 1;
+
+Escapes escapes_in_block(const char* p) {
+  const auto c = static_cast<unsigned char>(*p);
+  return {c == '"' || c == '\\' ? 1u : 0u, c < 0x20 ? 1u : 0u};
+}
+#endif
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  // One pass to size the output, one to write it: no growth and no append per escape.
+  // One pass to size the output, one to write it: no growth and no append per escape.  Both
+  // passes take a block of bytes at a step; a block without escapes is copied whole, and one
+  // with only '"' and '\\' is written without a branch per byte.
+  const char* s = text.data();
+  const std::size_t n = text.size();
+  const std::size_t blocks = n - n % kBlock;
   std::size_t extra = 0;
-  for (char ch : text) extra += kEscapeExtra[static_cast<unsigned char>(ch)];
+  for (std::size_t i = 0; i < blocks; i += kBlock) {
+    const Escapes e = escapes_in_block(s + i);
+    extra += static_cast<std::size_t>(__builtin_popcount(e.quotes));
+    for (unsigned m = e.controls; m; m &= m - 1)
+      extra += kEscapeExtra[static_cast<unsigned char>(s[i + static_cast<std::size_t>(__builtin_ctz(m))])];
+  }
+  for (std::size_t i = blocks; i < n; ++i) extra += kEscapeExtra[static_cast<unsigned char>(s[i])];
   const std::size_t at = out.size();
-  out.resize(at + text.size() + extra + 2);
+  out.resize(at + n + extra + 2);
   char* p = out.data() + at;
   *p++ = '"';
   if (extra == 0) {
-    if (!text.empty()) std::memcpy(p, text.data(), text.size());
-    p += text.size();
+    if (n) std::memcpy(p, s, n);
+    p += n;
   } else {
-    for (char ch : text) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (kEscapeExtra[c] == 0) {
-        *p++ = ch;
-        continue;
+    auto one_by_one = [&p](const char* from, std::size_t count) {
+      for (std::size_t t = 0; t < count; ++t) {
+        const auto c = static_cast<unsigned char>(from[t]);
+        if (kEscapeExtra[c] == 0)
+          *p++ = static_cast<char>(c);
+        else
+          p = write_escape(p, c);
       }
-      *p++ = '\\';
-      switch (c) {
-        case '"': *p++ = '"'; break;
-        case '\\': *p++ = '\\'; break;
-        case '\b': *p++ = 'b'; break;
-        case '\f': *p++ = 'f'; break;
-        case '\n': *p++ = 'n'; break;
-        case '\r': *p++ = 'r'; break;
-        case '\t': *p++ = 't'; break;
-        default:
-          *p++ = 'u';
-          *p++ = '0';
-          *p++ = '0';
-          *p++ = hex[c >> 4];
-          *p++ = hex[c & 0xF];
+    };
+    for (std::size_t i = 0; i < blocks; i += kBlock) {
+      const Escapes e = escapes_in_block(s + i);
+      if (e.controls) {
+        one_by_one(s + i, kBlock);
+      } else if (e.quotes == 0) {
+        std::memcpy(p, s + i, kBlock);
+        p += kBlock;
+      } else {
+        for (std::size_t t = 0; t < kBlock; ++t) {
+          const std::size_t escaped = (e.quotes >> t) & 1u;
+          p[0] = '\\';
+          p[escaped] = s[i + t];
+          p += 1 + escaped;
+        }
       }
     }
+    one_by_one(s + blocks, n - blocks);
   }
   *p = '"';
 }

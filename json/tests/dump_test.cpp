@@ -72,5 +72,23 @@ TEST(DumpCompact, RandomStringsMatchNlohmann) {
   }
 }
 
+// Strings are looked at in blocks of bytes: an escaped byte at every offset of a text that spans
+// several blocks and a tail, alone, next to another and at both ends.
+TEST(DumpCompact, EscapesAtEveryOffsetMatchNlohmann) {
+  const std::string escaped[] = {"\"", "\\", "\n", "\x01", "\x1f", std::string(1, '\0')};
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ中文";  // 52 bytes
+  for (const auto& e : escaped) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      for (const std::string& s : {plain.substr(0, at) + e + plain.substr(at), plain.substr(0, at) + e + e,
+                                   e + plain.substr(at) + e}) {
+        Json v = s;
+        ASSERT_EQ(dump_compact(v), reference(v)) << reference(v);
+      }
+    }
+  }
+  Json long_run = std::string(200, '"') + std::string(100, 'x') + std::string(33, '\n');
+  EXPECT_EQ(dump_compact(long_run), reference(long_run));
+}
+
 }  // namespace
 }  // namespace vel::json
