@@ -10,6 +10,15 @@
 // The scan writes 24 MB of exports as blobs and flushes them at its one commit; the flush took
 // some 65 ms of the walk before the write-back started during it, about 14 ms since.
 //
+// Since SQLite's page writes go to the file on a thread of their own during the walk (medians of
+// 3-5, rounds side by side with the build before, ext4, raw read 92-137 ms): at load 3-6 the whole
+// scan took 105-140 ms (1.0-1.4 times) against 115-187 ms (1.2-1.9 times) before; at load 8-10
+// 150-235 ms (1.2-2.3 times) against 158-268 ms (1.6-2.2 times); with the process on one core,
+// as under heavy load, 156-215 ms (1.4-2.1 times) against 170-214 ms (1.8-2.2 times).  The walk
+// itself takes 70-90 ms at low load, about what reading alone takes; the commit's flush 16-50 ms,
+// more when other processes have much unwritten data on the same file system, as the file
+// system's journal commit may wait for theirs too.
+//
 //   build/bench/library_scan_bench [--benchmark_filter=...]
 #include <archive.h>
 #include <archive_entry.h>
