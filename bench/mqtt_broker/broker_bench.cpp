@@ -37,6 +37,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <deque>
@@ -70,14 +71,15 @@ constexpr int kPacedRounds = 3;
 // `kServeBroker`, which starts the broker, prints its port and serves until its input closes.
 constexpr const char* kServeBroker = "--serve-broker";
 
-int serve_broker() {
+[[noreturn]] void serve_broker() {
   auto svc = vel::service::make_mqttd_service();
   std::printf("%u\n", unsigned{svc->get_port()});
   std::fflush(stdout);
   char buf[256];
   while (::read(STDIN_FILENO, buf, sizeof buf) > 0) {
   }
-  return 0;
+  // The broker's thread is still running: end without destroying what it may use.
+  std::_Exit(0);
 }
 
 class Velmaris {
@@ -508,7 +510,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // Each shape against both brokers back to back, so that a change of load on the machine shows
 // in both figures of a pair alike.
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == kServeBroker) return serve_broker();
+  if (argc == 2 && std::string_view(argv[1]) == kServeBroker) serve_broker();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const std::pair<int, int> shapes[] = {{1, 1}, {4, 4}, {8, 1}, {1, 8}};
