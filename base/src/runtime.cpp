@@ -10,14 +10,17 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <map>
 
 #include "base/fatal.hpp"
+#include "base/platform.hpp"
 #include "base/system_error.hpp"
 #include "base/text.hpp"
 
@@ -266,7 +269,46 @@ void run_worker(asio::io_context& ctx) {
   }
 }
 
+// Runs a lane's context until it is stopped, as run_worker does; after running work it polls for
+// more for up to `spin` before it blocks.
+void run_lane(asio::io_context& ctx, std::chrono::microseconds spin) {
+  if (spin.count() <= 0) return run_worker(ctx);
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    try {
+      Clock::time_point last = Clock::now();
+      while (!ctx.stopped()) {
+        if (ctx.poll()) {
+          last = Clock::now();
+        } else if (!ctx.stopped() && Clock::now() - last >= spin) {
+          ctx.run_one();
+          last = Clock::now();
+        }
+      }
+      return;
+    } catch (const std::exception& e) {
+      log::error("vel::rt", std::string("handler failed: ") + e.what());
+    }
+  }
+}
+
+// The processors this process may run on.
+unsigned available_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 }  // namespace
+
+std::chrono::microseconds lane_spin(unsigned processors, const std::optional<std::string>& setting) {
+  constexpr long kMax = 1000;
+  if (setting && !setting->empty() && setting->size() <= 9 &&
+      std::all_of(setting->begin(), setting->end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::chrono::microseconds(std::min(std::stol(*setting), kMax));
+  return std::chrono::microseconds(processors > 2 ? 40 : 0);
+}
 
 // ---- lanes ----
 //
@@ -277,8 +319,8 @@ void run_worker(asio::io_context& ctx) {
 class LaneService : public asio::execution_context::service {
  public:
   static asio::execution_context::id id;
-  explicit LaneService(asio::execution_context& ctx, unsigned lanes = 1)
-      : asio::execution_context::service(ctx), count_(std::max(1u, lanes)) {}
+  explicit LaneService(asio::execution_context& ctx, unsigned lanes = 1, std::chrono::microseconds spin = {})
+      : asio::execution_context::service(ctx), count_(std::max(1u, lanes)), spin_(spin) {}
   ~LaneService() override { shutdown(); }
 
   // The next lane's executor; an empty one once stopped.
@@ -286,7 +328,7 @@ class LaneService : public asio::execution_context::service {
     std::lock_guard lk(mu_);
     if (stopped_) return {};
     if (lanes_.empty()) {
-      for (unsigned i = 0; i < count_; ++i) lanes_.push_back(std::make_unique<Lane>());
+      for (unsigned i = 0; i < count_; ++i) lanes_.push_back(std::make_unique<Lane>(spin_));
     }
     return lanes_[next_++ % lanes_.size()]->ctx.get_executor();
   }
@@ -317,12 +359,14 @@ class LaneService : public asio::execution_context::service {
 
  private:
   struct Lane {
+    explicit Lane(std::chrono::microseconds spin) : thread([this, spin] { run_lane(ctx, spin); }) {}
     // One thread runs it; other threads may still post to it (a cancellation, a wake-up).
     asio::io_context ctx{1};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard{asio::make_work_guard(ctx)};
-    std::thread thread{[this] { run_worker(ctx); }};
+    std::thread thread;
   };
   const unsigned count_;
+  const std::chrono::microseconds spin_;
   std::mutex mu_;
   bool stopped_ = false;
   std::size_t next_ = 0;
@@ -341,9 +385,12 @@ Executor lane_executor(const Executor& ex) {
 // ---- Runtime ----
 
 Runtime::Runtime(unsigned threads)
+    : Runtime(threads, lane_spin(available_processors(), platform::env_var("VEL_LANE_SPIN_US"))) {}
+
+Runtime::Runtime(unsigned threads, std::chrono::microseconds lane_spin)
     : threads_(threads ? threads : std::max(1u, std::thread::hardware_concurrency())),
       ctx_(static_cast<int>(threads_ + 1)) {
-  asio::make_service<LaneService>(ctx_, threads_);
+  asio::make_service<LaneService>(ctx_, threads_, lane_spin);
 }
 
 Runtime::~Runtime() {

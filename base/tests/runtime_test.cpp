@@ -1,6 +1,7 @@
 #include "base/runtime.hpp"
 
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "base/fatal.hpp"
@@ -162,10 +163,14 @@ TEST(Runtime, WithTimeout) {
   EXPECT_FALSE(slow);
 }
 
+// The lanes' threads either block as soon as they run out of work or poll for a while first.
+class Lanes : public ::testing::TestWithParam<std::chrono::microseconds> {};
+INSTANTIATE_TEST_SUITE_P(Spin, Lanes, ::testing::Values(0us, 300us));
+
 // A task on a lane resumes on that lane's one thread after every suspension, wake-ups from the
 // shared context and from plain threads included; the lanes are taken in turn.
-TEST(Lanes, TaskKeepsToItsLaneThread) {
-  Runtime r(3);
+TEST_P(Lanes, TaskKeepsToItsLaneThread) {
+  Runtime r(3, GetParam());
   r.start();
   Executor shared = r.executor();
   std::vector<Executor> lanes;
@@ -203,6 +208,43 @@ TEST(Lanes, TaskKeepsToItsLaneThread) {
   EXPECT_NE(seen[0], std::this_thread::get_id());
 }
 
+TEST(LaneSpin, SettingThenProcessors) {
+  struct Case {
+    unsigned processors;
+    std::optional<std::string> setting;
+    long expected_us;
+  };
+  const Case cases[] = {
+      {8, std::nullopt, 40}, {3, std::nullopt, 40},  {2, std::nullopt, 0}, {1, std::nullopt, 0},
+      {8, "0", 0},           {2, "25", 25},          {8, "5000", 1000},    {8, "", 40},
+      {8, "-5", 40},         {2, "twenty", 0},       {8, "12us", 40},      {8, "99999999999", 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting.value_or("(none)") + " on " + std::to_string(c.processors));
+    EXPECT_EQ(lane_spin(c.processors, c.setting).count(), c.expected_us);
+  }
+}
+
+// A lane that polls for work after running some still sleeps once it has none: an idle runtime
+// takes next to no processor time.
+TEST(LaneSpin, IdleLanesSleep) {
+  Runtime r(4, 1000us);
+  r.start();
+  for (int i = 0; i < 4; ++i) {
+    auto h = spawn(lane_executor(r.executor()), []() -> Task<void> { co_await sleep(1ms); }());
+    ASSERT_TRUE(h.wait_for(5s));
+  }
+  auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  std::this_thread::sleep_for(20ms);  // past every lane's spin
+  const auto before = cpu();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_LT(cpu() - before, 60ms);
+}
+
 TEST(Lanes, ContextOfNoRuntimeHasNone) {
   boost::asio::io_context plain;
   Executor ex = plain.get_executor();
@@ -211,11 +253,11 @@ TEST(Lanes, ContextOfNoRuntimeHasNone) {
 
 // Tasks still pending on lanes when the runtime ends (sleeping, waiting on a notification, joining
 // a task of the shared context, being cancelled) go with it; notifying afterwards reaches nothing.
-TEST(Lanes, PendingTasksGoWithTheRuntime) {
+TEST_P(Lanes, PendingTasksGoWithTheRuntime) {
   for (int round = 0; round < 50; ++round) {
     OneShot later;
     {
-      Runtime r(2);
+      Runtime r(2, GetParam());
       r.start();
       auto shared_task = spawn(r.executor(), []() -> Task<void> { co_await sleep(1h); }());
       auto a = spawn(lane_executor(r.executor()), []() -> Task<void> { co_await sleep(1h); }());

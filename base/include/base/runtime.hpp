@@ -4,7 +4,9 @@
 // Lanes.  Besides the shared io_context, the runtime keeps one single-threaded io_context per
 // worker ("lane"), started on first use.  A task spawned on a lane (`lane_executor`) runs with all
 // its socket completions, timers and resumptions on that lane's one thread, so a request and its
-// answer never wake another thread.  `Runtime::stop` stops the lanes and joins their threads with
+// answer never wake another thread.  After running work a lane's thread polls for more for a
+// short, bounded time (`lane_spin`) before it sleeps, so a connection's next request within that
+// time finds it awake.  `Runtime::stop` stops the lanes and joins their threads with
 // the workers; the lanes, with their pending tasks, are destroyed before the shared context's own
 // services.  A task of the shared context must not keep a lane task's TaskHandle (nor any other
 // object of a lane) past the runtime's end.
@@ -164,9 +166,17 @@ Task<bool> with_timeout(Task<void> t, std::chrono::steady_clock::duration d);
 
 // The multi-thread runtime.  Worker threads are started by `start()`; `block_on` runs the entry
 // task with the calling thread joining the pool until the task ends.
+// How long a lane's thread goes on looking for work after it ran some, before it sleeps: work that
+// comes within that time (the next request of a connection) is taken without waking the thread.
+// `setting` (VEL_LANE_SPIN_US: microseconds, 0 turns it off, at most 1000) holds when it is a
+// number; otherwise 40 us with more than two processors available and none with two or fewer.
+std::chrono::microseconds lane_spin(unsigned processors, const std::optional<std::string>& setting);
+
 class Runtime {
  public:
   explicit Runtime(unsigned threads = 0);  // 0: one per logical processor
+  // With the lanes' spin given instead of taken from the setting and the processors.
+  Runtime(unsigned threads, std::chrono::microseconds lane_spin);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
