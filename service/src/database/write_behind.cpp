@@ -207,20 +207,31 @@ int x_file_control(sqlite3_file* f, int op, void* arg) {
     }
     return SQLITE_OK;
   }
-  if (int rc = settle(f); rc != SQLITE_OK) return rc;
+  // SQLite ignores what some file controls return (a size hint, say): the error of a failed write
+  // is kept for the next operation that reports.
+  (void)settle(f, false);
   return real_of(f)->pMethods->xFileControl(real_of(f), op, arg);
 }
 
-// Every other method: the writes behind are made first, then the real file's method runs.  One
-// that reports (returns a result code) returns the error of a failed write instead; one that does
-// not leaves it for the next.
-template <auto Method, bool Report = true>
+// What a method does with the error of a failed write once the writes behind are made.
+enum class Failed {
+  report,         // returned instead of calling the real method
+  keep,           // kept for the next method that reports: SQLite ignores what this one returns
+  report_anyway,  // returned, but the real method is called all the same: a lock must be let go
+};
+
+// Every other method: the writes behind are made first, then the real file's method runs.
+template <auto Method, Failed OnError = Failed::report>
 struct Settled;
-template <typename R, typename... A, R (*sqlite3_io_methods::*Method)(sqlite3_file*, A...), bool Report>
-struct Settled<Method, Report> {
+template <typename R, typename... A, R (*sqlite3_io_methods::*Method)(sqlite3_file*, A...), Failed OnError>
+struct Settled<Method, OnError> {
   static R call(sqlite3_file* f, A... a) {
-    if constexpr (Report) {
+    if constexpr (OnError == Failed::report) {
       if (int rc = settle(f); rc != SQLITE_OK) return rc;
+    } else if constexpr (OnError == Failed::report_anyway) {
+      const int behind = settle(f);
+      const R rc = (real_of(f)->pMethods->*Method)(real_of(f), a...);
+      return behind != SQLITE_OK ? behind : rc;
     } else {
       (void)settle(f, false);
     }
@@ -239,17 +250,17 @@ constexpr sqlite3_io_methods methods_of_version(int version) {
           Settled<&M::xSync>::call,
           Settled<&M::xFileSize>::call,
           Settled<&M::xLock>::call,
-          Settled<&M::xUnlock>::call,
+          Settled<&M::xUnlock, Failed::report_anyway>::call,
           Settled<&M::xCheckReservedLock>::call,
           x_file_control,
-          Settled<&M::xSectorSize, false>::call,
-          Settled<&M::xDeviceCharacteristics, false>::call,
+          Settled<&M::xSectorSize, Failed::keep>::call,
+          Settled<&M::xDeviceCharacteristics, Failed::keep>::call,
           version >= 2 ? Settled<&M::xShmMap>::call : nullptr,
           version >= 2 ? Settled<&M::xShmLock>::call : nullptr,
-          version >= 2 ? Settled<&M::xShmBarrier, false>::call : nullptr,
-          version >= 2 ? Settled<&M::xShmUnmap>::call : nullptr,
+          version >= 2 ? Settled<&M::xShmBarrier, Failed::keep>::call : nullptr,
+          version >= 2 ? Settled<&M::xShmUnmap, Failed::report_anyway>::call : nullptr,
           version >= 3 ? Settled<&M::xFetch>::call : nullptr,
-          version >= 3 ? Settled<&M::xUnfetch>::call : nullptr};
+          version >= 3 ? Settled<&M::xUnfetch, Failed::keep>::call : nullptr};
 }
 constexpr sqlite3_io_methods k_methods[3] = {methods_of_version(1), methods_of_version(2), methods_of_version(3)};
 

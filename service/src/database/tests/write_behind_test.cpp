@@ -7,7 +7,11 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -155,6 +159,87 @@ TEST_F(WriteBehindTest, AFailedWriteFailsTheTransaction) {
   }
   EXPECT_TRUE(failed);
   expect_rows(*open(), 10);
+}
+
+// The default VFS's write calls, replaced so that one write to a chosen file fails once, as a
+// full disk that gets room again would; every other write is made.
+class FailOneWrite {
+ public:
+  FailOneWrite(const std::string& path, int nth) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    ino_ = st.st_ino;
+    countdown_ = nth;
+    vfs_ = sqlite3_vfs_find(nullptr);
+    write_ = reinterpret_cast<Write>(vfs_->xGetSystemCall(vfs_, "write"));
+    pwrite_ = reinterpret_cast<PWrite>(vfs_->xGetSystemCall(vfs_, "pwrite"));
+    pwrite64_ = reinterpret_cast<PWrite>(vfs_->xGetSystemCall(vfs_, "pwrite64"));
+    vfs_->xSetSystemCall(vfs_, "write", reinterpret_cast<sqlite3_syscall_ptr>(&fake_write));
+    vfs_->xSetSystemCall(vfs_, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&fake_pwrite));
+    vfs_->xSetSystemCall(vfs_, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&fake_pwrite64));
+  }
+  ~FailOneWrite() {
+    for (const char* n : {"write", "pwrite", "pwrite64"}) vfs_->xSetSystemCall(vfs_, n, nullptr);
+  }
+  FailOneWrite(const FailOneWrite&) = delete;
+  FailOneWrite& operator=(const FailOneWrite&) = delete;
+
+  bool failed() const { return countdown_.load() < 0; }
+
+ private:
+  using Write = ssize_t (*)(int, const void*, size_t);
+  using PWrite = ssize_t (*)(int, const void*, size_t, off_t);
+
+  static bool fail_now(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_ino != ino_) return false;
+    if (countdown_.fetch_sub(1) != 0) return false;
+    errno = ENOSPC;
+    return true;
+  }
+  static ssize_t fake_write(int fd, const void* p, size_t n) { return fail_now(fd) ? -1 : write_(fd, p, n); }
+  static ssize_t fake_pwrite(int fd, const void* p, size_t n, off_t o) {
+    return fail_now(fd) ? -1 : pwrite_(fd, p, n, o);
+  }
+  static ssize_t fake_pwrite64(int fd, const void* p, size_t n, off_t o) {
+    return fail_now(fd) ? -1 : pwrite64_(fd, p, n, o);
+  }
+
+  static inline ino_t ino_ = 0;
+  static inline std::atomic<int> countdown_ = 0;
+  static inline Write write_ = nullptr;
+  static inline PWrite pwrite_ = nullptr;
+  static inline PWrite pwrite64_ = nullptr;
+  sqlite3_vfs* vfs_ = nullptr;
+};
+
+// One write of the database file fails and the ones after it succeed: the transaction still
+// fails, whichever operation comes after the failed write (a size hint the pager does not check,
+// a read through the mapping, a sync), and the file keeps what was committed before.
+TEST_F(WriteBehindTest, AWriteThatFailsOnceStillFailsTheTransaction) {
+  for (std::int64_t mmap_bytes : {std::int64_t{0}, std::int64_t{64} << 20}) {
+    for (int nth : {0, 3, 20}) {
+      SCOPED_TRACE(testing::Message() << "mmap " << mmap_bytes << " write " << nth);
+      {  // a fresh file each time
+        std::filesystem::remove(path_);
+        auto c = open();
+        ASSERT_TRUE(c->exec("CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, b BLOB NOT NULL)").ok());
+        for (int id = 0; id < 10; ++id) ASSERT_TRUE(insert(*c, id).ok());
+      }
+      bool failed = false;
+      {
+        auto c = writing(mmap_bytes);
+        FailOneWrite fail(path_, nth);
+        for (int id = 10; id < 300 && !failed; ++id) failed = !insert(*c, id).ok();
+        if (!failed) failed = !c->exec("COMMIT").ok();
+        EXPECT_TRUE(fail.failed());
+        if (!sqlite3_get_autocommit(c->raw())) (void)c->exec("ROLLBACK");
+        (void)set_write_behind(c->raw(), false);
+      }
+      EXPECT_TRUE(failed);
+      expect_rows(*open(), 10);
+    }
+  }
 }
 
 TEST(WriteBehind, AConnectionThroughAnotherVfsDoesNotKnowTheRequest) {
