@@ -4,8 +4,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <thread>
 #include <nlohmann/json.hpp>
 
@@ -103,6 +106,179 @@ TEST(LibraryScanProcessTest, StartUpRegistersPackagesAndNeverStopsOnBadOnes) {
   p.close_stdin();
   p.signal(SIGTERM);
   EXPECT_TRUE(p.wait(15s).has_value());
+}
+
+// The catalogue as another program finds it: opened for writing, so that a journal left by a
+// writer that died is rolled back, then checked whole.  Its library names, or nothing when the file
+// is not sound.
+std::optional<std::vector<std::string>> recovered_names(const fs::path& db) {
+  sqlite3* h = nullptr;
+  std::optional<std::vector<std::string>> names;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    bool sound = false;
+    if (sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      sound = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sqlite3_finalize(st);
+    if (sound) names = column(db, "SELECT name FROM tamro_library ORDER BY name");
+  }
+  sqlite3_close(h);
+  return names;
+}
+
+// A catalogue that holds a few packages, and a library beside it with many more, large enough
+// that scanning them takes a while.
+struct BigLibrary {
+  TempDir dir;
+  fs::path exe = install_copy(VELMARIS_PATH, dir.path());
+  fs::path db = dir / "system.db";
+  fs::path before = dir / "before.db";
+  std::vector<std::string> names_before, names_after;
+
+  static std::string page(int i) {
+    std::string bytes(48u << 10, '\0');
+    std::uint32_t x = 2463534242u + static_cast<std::uint32_t>(i);
+    for (char& c : bytes) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      c = static_cast<char>(x);
+    }
+    return bytes;
+  }
+  void add(const std::string& name, int i, std::vector<std::string>& names) {
+    zip::write_zip(dir / "lib" / (name + ".zqv"),
+                   {{"manifest.json", manifest(name), zip::Method::store},
+                    {"pages/main.tamro_hmi", page(i), zip::Method::store}});
+    names.push_back(name);
+  }
+
+  BigLibrary() {
+    EXPECT_EQ(std::system((std::string(DBINIT_PATH) + " '" + db.string() + "'").c_str()), 0);
+    fs::create_directory(dir / "lib");
+    for (int i = 0; i < 5; ++i) add("Base" + std::to_string(i), i, names_before);
+    {
+      Process p({.exe = exe, .args = {}, .env = {}, .cwd = dir.path()});
+      EXPECT_TRUE(p.write_stdin(kInitialize));
+      EXPECT_TRUE(p.read_line(60s).has_value()) << p.err();
+      p.close_stdin();
+      p.signal(SIGTERM);
+      EXPECT_TRUE(p.wait(15s).has_value());
+    }
+    fs::copy_file(db, before);
+    names_after = names_before;
+    for (int i = 0; i < 500; ++i) add("Pkg" + std::to_string(1000 + i), 100 + i, names_after);
+    std::sort(names_before.begin(), names_before.end());
+    std::sort(names_after.begin(), names_after.end());
+    EXPECT_EQ(recovered_names(db), names_before);
+  }
+
+  // The catalogue back as it was before the big scan.
+  void reset() {
+    fs::remove(fs::path(db.string() + "-journal"));
+    fs::copy_file(before, db, fs::copy_options::overwrite_existing);
+  }
+};
+
+// The service killed at points of its scan's transaction: whoever opens the catalogue next finds
+// a sound file that holds either none of the scan's packages or all of them, and the service's
+// next start scans them all.
+TEST(LibraryScanProcessTest, AScanKilledMidwayLeavesTheCatalogueAsBeforeOrAfter) {
+  BigLibrary lib;
+  const fs::path journal = lib.db.string() + "-journal";
+  int killed_in_transaction = 0;
+  // Milliseconds from the moment the scan's journal appears; -1: killed at once after the start.
+  for (int delay_ms : {-1, 0, 5, 30, 100, 250}) {
+    SCOPED_TRACE(delay_ms);
+    lib.reset();
+    {
+      Process p({.exe = lib.exe, .args = {}, .env = {}, .cwd = lib.dir.path()});
+      if (delay_ms >= 0) {
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             !fs::exists(journal) && p.running() && std::chrono::steady_clock::now() < end;)
+          std::this_thread::sleep_for(200us);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      }
+      p.signal(SIGKILL);
+      EXPECT_EQ(p.wait(15s), 128 + SIGKILL);
+    }
+    if (fs::exists(journal) && fs::file_size(journal) > 0) ++killed_in_transaction;
+    auto names = recovered_names(lib.db);
+    ASSERT_TRUE(names.has_value());
+    EXPECT_TRUE(*names == lib.names_before || *names == lib.names_after) << names->size() << " packages";
+  }
+  EXPECT_GT(killed_in_transaction, 0);
+
+  // After the last kill, the next start finds the catalogue sound and scans everything.
+  Process p({.exe = lib.exe, .args = {}, .env = {}, .cwd = lib.dir.path()});
+  ASSERT_TRUE(p.write_stdin(kInitialize));
+  ASSERT_TRUE(p.read_line(60s).has_value()) << p.err();
+  EXPECT_EQ(recovered_names(lib.db), lib.names_after);
+  p.close_stdin();
+  p.signal(SIGTERM);
+  EXPECT_TRUE(p.wait(15s).has_value());
+}
+
+// Another program reading the catalogue while the service scans (its own connections, without the
+// service's layer) sees a sound file with either none of the scan's packages or all of them, and
+// never a widget without its library.
+TEST(LibraryScanProcessTest, AReaderDuringTheScanSeesTheCatalogueBeforeOrAfter) {
+  BigLibrary lib;
+  std::atomic<bool> done = false;
+  std::set<std::size_t> seen;  // library counts read
+  std::vector<std::string> faults;
+  std::thread reader([&] {
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(lib.db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      faults.push_back("open");
+      return;
+    }
+    sqlite3_busy_timeout(h, 0);
+    const char* sql =
+        "SELECT (SELECT count(*) FROM tamro_library), (SELECT count(*) FROM tamro_hmi_widgets), "
+        "(SELECT sum(length(pb_def)) FROM tamro_hmi_widgets)";
+    for (int round = 0; !done; ++round) {
+      if (sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) break;
+      sqlite3_stmt* st = nullptr;
+      int rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) {
+        const auto libraries = static_cast<std::size_t>(sqlite3_column_int64(st, 0));
+        const auto widgets = static_cast<std::size_t>(sqlite3_column_int64(st, 1));
+        seen.insert(libraries);
+        if (widgets != libraries || sqlite3_column_int64(st, 2) != static_cast<sqlite3_int64>(libraries) * (48 << 10))
+          faults.push_back("libraries " + std::to_string(libraries) + " widgets " + std::to_string(widgets));
+      } else if (rc != SQLITE_BUSY) {
+        faults.push_back(sqlite3_errmsg(h));
+      }
+      sqlite3_finalize(st);
+      if (rc == SQLITE_ROW && round % 8 == 0) {
+        rc = sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) != "ok")
+          faults.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else if (rc != SQLITE_ROW && rc != SQLITE_BUSY)
+          faults.push_back(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+      }
+      sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+      std::this_thread::sleep_for(1ms);
+    }
+    sqlite3_close(h);
+  });
+  Process p({.exe = lib.exe, .args = {}, .env = {}, .cwd = lib.dir.path()});
+  EXPECT_TRUE(p.write_stdin(kInitialize));
+  EXPECT_TRUE(p.read_line(60s).has_value()) << p.err();
+  std::this_thread::sleep_for(50ms);
+  done = true;
+  reader.join();
+  p.close_stdin();
+  p.signal(SIGTERM);
+  EXPECT_TRUE(p.wait(15s).has_value());
+
+  EXPECT_TRUE(faults.empty()) << faults.front();
+  for (std::size_t n : seen) EXPECT_TRUE(n == lib.names_before.size() || n == lib.names_after.size()) << n;
+  EXPECT_TRUE(seen.count(lib.names_after.size()));
+  EXPECT_EQ(recovered_names(lib.db), lib.names_after);
 }
 
 }  // namespace
