@@ -51,6 +51,15 @@ struct Escapes {
   unsigned controls;  // bit i: byte i is below 0x20
 };
 
+// The bits set in the low 16 bits of `x`, without a library call where the processor's own
+// instruction is not assumed.
+std::size_t popcount16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
+
 #if defined(__SSE2__)
 constexpr std::size_t kBlock = 16;
 
@@ -83,13 +92,15 @@ void append_json_string(std::string& out, std::string_view text) {
   std::size_t extra = 0;
   for (std::size_t i = 0; i < blocks; i += kBlock) {
     const Escapes e = escapes_in_block(s + i);
-    extra += static_cast<std::size_t>(__builtin_popcount(e.quotes));
+    extra += popcount16(e.quotes);
     for (unsigned m = e.controls; m; m &= m - 1)
       extra += kEscapeExtra[static_cast<unsigned char>(s[i + static_cast<std::size_t>(__builtin_ctz(m))])];
   }
   for (std::size_t i = blocks; i < n; ++i) extra += kEscapeExtra[static_cast<unsigned char>(s[i])];
   const std::size_t at = out.size();
-  out.resize(at + n + extra + 2);
+  const std::size_t size = at + n + extra + 2;
+  // A block copied whole may reach up to a block past the end: room for it, given back after.
+  out.resize(size + kBlock);
   char* p = out.data() + at;
   *p++ = '"';
   if (extra == 0) {
@@ -113,17 +124,29 @@ void append_json_string(std::string& out, std::string_view text) {
         std::memcpy(p, s + i, kBlock);
         p += kBlock;
       } else {
-        for (std::size_t t = 0; t < kBlock; ++t) {
-          const std::size_t escaped = (e.quotes >> t) & 1u;
+        // The bytes before each escaped one go as a whole block where the text has one to read
+        // (what it writes past them is written over next), then the backslash and the byte.
+        std::size_t done = 0;
+        for (unsigned m = e.quotes; m; m &= m - 1) {
+          const auto k = static_cast<std::size_t>(__builtin_ctz(m));
+          if (i + done + kBlock <= n)
+            std::memcpy(p, s + i + done, kBlock);
+          else
+            std::memcpy(p, s + i + done, k - done);
+          p += k - done;
           p[0] = '\\';
-          p[escaped] = s[i + t];
-          p += 1 + escaped;
+          p[1] = s[i + k];
+          p += 2;
+          done = k + 1;
         }
+        std::memcpy(p, s + i + done, kBlock - done);
+        p += kBlock - done;
       }
     }
     one_by_one(s + blocks, n - blocks);
   }
   *p = '"';
+  out.resize(size);
 }
 
 void append_json_value(std::string& out, const nlohmann::json& value) {
