@@ -179,27 +179,33 @@ struct BigLibrary {
   }
 };
 
-// The service killed at points of its scan's transaction: whoever opens the catalogue next finds
-// a sound file that holds either none of the scan's packages or all of them, and the service's
-// next start scans them all.
+// The service killed, or stopped by a signal it handles, at points of its scan's transaction:
+// whoever opens the catalogue next finds a sound file that holds either none of the scan's
+// packages or all of them, and the service's next start scans them all.
 TEST(LibraryScanProcessTest, AScanKilledMidwayLeavesTheCatalogueAsBeforeOrAfter) {
   BigLibrary lib;
   const fs::path journal = lib.db.string() + "-journal";
   int killed_in_transaction = 0;
-  // Milliseconds from the moment the scan's journal appears; -1: killed at once after the start.
-  for (int delay_ms : {-1, 0, 5, 30, 100, 250}) {
-    SCOPED_TRACE(delay_ms);
+  struct Case {
+    int signal;
+    int delay_ms;  // from the moment the scan's journal appears; -1: at once after the start
+  };
+  for (Case c : {Case{SIGKILL, -1}, Case{SIGKILL, 0}, Case{SIGKILL, 5}, Case{SIGKILL, 30}, Case{SIGKILL, 100},
+                 Case{SIGKILL, 250}, Case{SIGINT, 5}, Case{SIGTERM, 30}}) {
+    SCOPED_TRACE(::testing::Message() << "signal " << c.signal << " after " << c.delay_ms << " ms");
     lib.reset();
     {
       Process p({.exe = lib.exe, .args = {}, .env = {}, .cwd = lib.dir.path()});
-      if (delay_ms >= 0) {
+      if (c.delay_ms >= 0) {
         for (auto end = std::chrono::steady_clock::now() + 30s;
              !fs::exists(journal) && p.running() && std::chrono::steady_clock::now() < end;)
           std::this_thread::sleep_for(200us);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.delay_ms));
       }
-      p.signal(SIGKILL);
-      EXPECT_EQ(p.wait(15s), 128 + SIGKILL);
+      p.signal(c.signal);
+      const auto status = p.wait(30s);
+      ASSERT_TRUE(status.has_value());
+      if (c.signal == SIGKILL) EXPECT_EQ(status, 128 + SIGKILL);
     }
     if (fs::exists(journal) && fs::file_size(journal) > 0) ++killed_in_transaction;
     auto names = recovered_names(lib.db);
