@@ -15,3 +15,8 @@ vel_test(sqlite_error_log_tests LABEL unit
 vel_test(write_behind_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/write_behind_test.cpp
   LIBS vel_service)
+
+# The sqlite3 shell, another program, changes the catalogue under the pool's mapping.
+vel_test(database_mapping_peer_tests LABEL peer
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/mmap_peer_test.cpp
+  LIBS vel_service)
