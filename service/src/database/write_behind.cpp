@@ -82,8 +82,8 @@ class Behind {
     return SQLITE_OK;
   }
 
-  // Waits until every write taken has been made.  `report`: the error of a failed write is
-  // returned and forgotten; otherwise it is kept for the next call that reports.
+  // Waits until every write taken has been made; the error of a failed write, or SQLITE_OK.
+  // `report`: the error is forgotten once returned; otherwise it is kept for the next call.
   int drain(bool report = true) {
     std::unique_lock lock(mu_);
     if (!queue_.empty() || writing_) {
@@ -94,7 +94,7 @@ class Behind {
       connection_waits_ = false;
       flush_ = false;
     }
-    return report ? std::exchange(error_, SQLITE_OK) : SQLITE_OK;
+    return report ? std::exchange(error_, SQLITE_OK) : error_;
   }
 
  private:
@@ -207,9 +207,10 @@ int x_file_control(sqlite3_file* f, int op, void* arg) {
     }
     return SQLITE_OK;
   }
-  // SQLite ignores what some file controls return (a size hint, say): the error of a failed write
-  // is kept for the next operation that reports.
-  (void)settle(f, false);
+  // SQLite ignores what some file controls return (a size hint, say), so the error of a failed
+  // write is returned but also kept for the next operation that reports.  A batch of atomic
+  // writes is not committed over it; one that is rolled back is always let go.
+  if (int rc = settle(f, false); rc != SQLITE_OK && op != SQLITE_FCNTL_ROLLBACK_ATOMIC_WRITE) return rc;
   return real_of(f)->pMethods->xFileControl(real_of(f), op, arg);
 }
 

@@ -10,8 +10,9 @@
 // behind: SQLite syncs it before it writes a page of the database, and that order is kept.
 //
 // A write that fails is reported by the next operation on the file whose result SQLite checks
-// (usually the next write or the commit's sync), once; file controls, unfetches and the like only
-// wait, and an unlock that reports still lets go of the lock.  The writes taken after a failed one
+// (usually the next write or the commit's sync), once; a file control returns it too but keeps it
+// for the next (SQLite ignores some of them), an unfetch only waits, and an unlock that reports
+// still lets go of the lock.  The writes taken after a failed one
 // are dropped.
 // SQLite then treats the transaction as failed and rolls it back from its journal, as after any
 // failed write.
