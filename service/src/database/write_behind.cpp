@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -347,7 +348,29 @@ const char* write_behind_vfs() {
   return name;
 }
 
+namespace {
+
+// The one value a pragma reads on the main database, as text ("" when it cannot be read).
+std::string pragma_value(sqlite3* db, const char* sql) {
+  std::string out;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (const unsigned char* t = sqlite3_column_text(st, 0)) out = reinterpret_cast<const char*>(t);
+  sqlite3_finalize(st);
+  return out;
+}
+
+}  // namespace
+
 int set_write_behind(sqlite3* db, bool on) {
+  // Only a commit that syncs the main file waits for the writes behind before SQLite lets go of
+  // what it could roll back from: with a rollback journal and synchronous at least NORMAL.  In WAL
+  // mode a checkpoint may mark frames as copied into the file before they are written, and with
+  // synchronous off the journal goes while pages still wait in this process.
+  if (on) {
+    const std::string sync = pragma_value(db, "PRAGMA main.synchronous");
+    if (sync.empty() || sync == "0" || pragma_value(db, "PRAGMA main.journal_mode") == "wal") return SQLITE_MISUSE;
+  }
   int arg = on ? 1 : 0;
   return sqlite3_file_control(db, "main", k_write_behind_op, &arg);
 }

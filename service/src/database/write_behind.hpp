@@ -27,8 +27,10 @@ const char* write_behind_vfs();
 
 // Starts (on = true) or ends writing `db`'s main file behind.  Ending it waits for every write
 // taken and returns the error of one that failed (or SQLITE_OK).  Starting fails with
-// SQLITE_NOTFOUND on a connection opened through another VFS and SQLITE_NOMEM when no thread can
-// be started; writes are then made in place, as without the layer.
+// SQLITE_NOTFOUND on a connection opened through another VFS, SQLITE_MISUSE on a database in WAL
+// mode or with synchronous off (a commit there does not wait for the writes behind before SQLite
+// lets go of what it could roll back from), and SQLITE_NOMEM when no thread can be started;
+// writes are then made in place, as without the layer.
 int set_write_behind(sqlite3* db, bool on);
 
 }  // namespace vel::db

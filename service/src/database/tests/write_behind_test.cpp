@@ -242,6 +242,33 @@ TEST_F(WriteBehindTest, AWriteThatFailsOnceStillFailsTheTransaction) {
   }
 }
 
+// Writing behind is refused where a commit would not wait for it: in WAL mode and with
+// synchronous off.  The transaction then writes in place and commits as usual.
+TEST_F(WriteBehindTest, OnlyACommitThatSyncsTheFileIsWrittenBehind) {
+  struct Case {
+    const char* journal_mode;
+    const char* synchronous;
+    int expected;
+  };
+  for (Case c : {Case{"DELETE", "FULL", SQLITE_OK}, Case{"TRUNCATE", "NORMAL", SQLITE_OK},
+                 Case{"PERSIST", "EXTRA", SQLITE_OK}, Case{"DELETE", "OFF", SQLITE_MISUSE},
+                 Case{"WAL", "NORMAL", SQLITE_MISUSE}, Case{"WAL", "OFF", SQLITE_MISUSE}}) {
+    SCOPED_TRACE(testing::Message() << c.journal_mode << " " << c.synchronous);
+    auto w = open();
+    ASSERT_TRUE(w->exec(std::string("PRAGMA journal_mode = ") + c.journal_mode).ok());
+    ASSERT_TRUE(w->exec(std::string("PRAGMA synchronous = ") + c.synchronous).ok());
+    ASSERT_TRUE(w->exec("PRAGMA cache_size = 8").ok());
+    ASSERT_TRUE(w->exec("BEGIN").ok());
+    EXPECT_EQ(set_write_behind(w->raw(), true), c.expected);
+    ASSERT_TRUE(w->exec("DELETE FROM t").ok());
+    for (int id = 0; id < 100; ++id) ASSERT_TRUE(insert(*w, id).ok());
+    ASSERT_TRUE(w->exec("COMMIT").ok());
+    EXPECT_EQ(set_write_behind(w->raw(), false), SQLITE_OK);
+    expect_rows(*open(), 100);
+    ASSERT_TRUE(w->exec("PRAGMA journal_mode = DELETE").ok());
+  }
+}
+
 TEST(WriteBehind, AConnectionThroughAnotherVfsDoesNotKnowTheRequest) {
   sqlite3* plain = nullptr;
   ASSERT_EQ(sqlite3_open_v2(":memory:", &plain, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
