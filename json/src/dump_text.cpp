@@ -12,6 +12,9 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The binary subtype that marks an escaped string.
+constexpr std::uint64_t kEscapedString = 0x6573;
+
 // Appends `text` as a quoted, escaped string; false (and nothing appended) when the text is not
 // valid UTF-8, which nlohmann writes with replacement characters.
 bool append_string(std::string& out, std::string_view text) {
@@ -72,10 +75,26 @@ void append_compact(std::string& out, const Json& value) {
       out += '}';
       return;
     }
-    default:  // floating point, binary, discarded
+    case Json::value_t::binary: {
+      const auto& b = value.get_binary();
+      if (b.has_subtype() && b.subtype() == kEscapedString) {
+        out += '"';
+        out.append(reinterpret_cast<const char*>(b.data()), b.size());
+        out += '"';
+        return;
+      }
+      append_nlohmann(out, value);
+      return;
+    }
+    default:  // floating point, discarded
       append_nlohmann(out, value);
       return;
   }
+}
+
+Json escaped_string(std::string_view escaped) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(escaped.data());
+  return Json::binary(std::vector<std::uint8_t>(p, p + escaped.size()), kEscapedString);
 }
 
 std::string dump_compact(const Json& value) {

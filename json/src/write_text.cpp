@@ -149,6 +149,53 @@ void append_json_string(std::string& out, std::string_view text) {
   out.resize(size);
 }
 
+void append_escaped(std::string& out, std::string_view text) {
+  const std::size_t at = out.size();
+  append_json_string(out, text);
+  out.pop_back();
+  out.erase(at, 1);
+}
+
+void append_json_string_escaped(std::string& out, std::string_view text) {
+  const char* s = text.data();
+  const std::size_t n = text.size();
+  bool plain = true;
+  const std::size_t blocks = n - n % kBlock;
+  for (std::size_t i = 0; i < blocks && plain; i += kBlock) {
+    const Escapes e = escapes_in_block(s + i);
+    plain = (e.quotes | e.controls) == 0;
+  }
+  for (std::size_t i = blocks; i < n && plain; ++i) plain = kEscapeExtra[static_cast<unsigned char>(s[i])] == 0;
+  if (plain) {
+    // The common case: nothing to escape in the text, only its quotation marks.
+    const std::size_t at = out.size();
+    out.resize(at + n + 4);
+    char* p = out.data() + at;
+    p[0] = '\\';
+    p[1] = '"';
+    if (n) std::memcpy(p + 2, s, n);
+    p[n + 2] = '\\';
+    p[n + 3] = '"';
+    return;
+  }
+  // Each escape's backslash is escaped again, and so is the quotation mark in \".
+  out += "\\\"";
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (kEscapeExtra[c] == 0) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char once[8];
+    const char* end = write_escape(once, c);
+    for (const char* q = once; q != end; ++q) {
+      if (*q == '\\' || *q == '"') out += '\\';
+      out += *q;
+    }
+  }
+  out += "\\\"";
+}
+
 void append_json_value(std::string& out, const nlohmann::json& value) {
   char buf[24];
   switch (value.type()) {

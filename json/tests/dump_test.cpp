@@ -7,6 +7,7 @@
 #include <random>
 
 #include "json/dump.hpp"
+#include "json/write.hpp"
 
 namespace vel::json {
 namespace {
@@ -49,6 +50,7 @@ TEST(DumpCompact, SameTextAsNlohmann) {
       Json{{"b", 1}, {"a", Json{{"z", "\n"}, {"y", Json::array({2.5, false})}}}, {"key \"quoted\"", "v"}},
       Json{{"bad \xC3 key", "bad \xC3 value"}, {"", ""}},
       Json::binary({1, 2, 3}),
+      Json::binary({1, 2, 3}, 0x6572),
   };
   for (const Json& v : cases) EXPECT_EQ(dump_compact(v), reference(v)) << reference(v);
 
@@ -88,6 +90,30 @@ TEST(DumpCompact, EscapesAtEveryOffsetMatchNlohmann) {
   }
   Json long_run = std::string(200, '"') + std::string(100, 'x') + std::string(33, '\n');
   EXPECT_EQ(dump_compact(long_run), reference(long_run));
+}
+
+// A JSON text written already escaped for a string that holds it: the one-pass form of a string is
+// the escape of its JSON text, and an escaped string dumps as the string of the text it escapes.
+TEST(DumpCompact, EscapedStringsMatchTheEscapeOfTheirText) {
+  std::vector<std::string> texts = {"", "plain", "quote \" back \\ slash / del \x7f", "\b\f\n\r\t",
+                                    std::string("nul \0 esc \x1b unit \x1f", 19), "中文 é 😀 \u2028 \u2029",
+                                    std::string(40, '"') + std::string(17, '\\'), "sixteen bytes ok then \"\n"};
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ中文";  // 52 bytes
+  for (const std::string e : {"\"", "\\", "\n", "\x01", "\x1f"})
+    for (std::size_t at = 0; at <= plain.size(); at += at < 46 ? 1 : 3)  // whole characters only
+      texts.push_back(plain.substr(0, at) + e + plain.substr(at));
+  for (const auto& t : texts) {
+    const std::string json_text = reference(Json(t));
+    std::string expected;
+    append_escaped(expected, json_text);
+    std::string once = "x";
+    append_json_string_escaped(once, t);
+    ASSERT_EQ(once, "x" + expected) << json_text;
+    ASSERT_EQ(expected, reference(Json(json_text)).substr(1, expected.size())) << json_text;
+    // The escaped text sent as it stands is the string of the text that was escaped.
+    ASSERT_EQ(dump_compact(Json{{"a", 1}, {"text", escaped_string(expected)}}),
+              reference(Json{{"a", 1}, {"text", json_text}}));
+  }
 }
 
 }  // namespace

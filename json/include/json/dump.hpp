@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 
 namespace vel::json {
 
@@ -15,5 +16,9 @@ namespace vel::json {
 void append_compact(std::string& out, const nlohmann::json& value);
 // The compact text of `value`.
 std::string dump_compact(const nlohmann::json& value);
+// A value that the two above write as a JSON string whose text is given already escaped, as
+// append_escaped writes it (so a large text made in escaped form is not escaped again).  It is
+// held as a binary value of its own subtype; nlohmann's writers do not know it.
+nlohmann::json escaped_string(std::string_view escaped);
 
 }  // namespace vel::json

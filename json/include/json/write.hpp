@@ -22,6 +22,11 @@ namespace vel::json {
 
 // Appends `text` as a JSON string.
 void append_json_string(std::string& out, std::string_view text);
+// Appends `text` escaped as in a JSON string, without the quotation marks around it.
+void append_escaped(std::string& out, std::string_view text);
+// Appends the JSON string of `text` as it stands escaped inside another JSON string: what
+// append_escaped writes for the text that append_json_string writes, in one pass.
+void append_json_string_escaped(std::string& out, std::string_view text);
 // Appends an any-JSON value in the same compact form (object keys in their stored order).
 void append_json_value(std::string& out, const nlohmann::json& value);
 

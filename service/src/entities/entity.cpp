@@ -230,6 +230,7 @@ RowReader::RowReader(const Table& table, const db::Statement& st, std::string_vi
     std::string& k = keys_.emplace_back();
     json::append_json_string(k, table.columns[static_cast<std::size_t>(i)].name);
     k += ':';
+    json::append_escaped(escaped_keys_.emplace_back(), k);
   }
 }
 
@@ -303,7 +304,14 @@ void append_value(std::string& out, Kind kind, const Value& v) {
 
 }  // namespace
 
-Status RowReader::append_json(const db::Statement& st, std::string& out) const {
+Status RowReader::append_json(const db::Statement& st, std::string& out) const { return append_text<false>(st, out); }
+
+Status RowReader::append_json_escaped(const db::Statement& st, std::string& out) const {
+  return append_text<true>(st, out);
+}
+
+template <bool Escaped>
+Status RowReader::append_text(const db::Statement& st, std::string& out) const {
   const std::size_t start = out.size();
   out += '{';
   for (std::size_t m = 0; m < keys_.size(); ++m) {
@@ -311,7 +319,7 @@ Status RowReader::append_json(const db::Statement& st, std::string& out) const {
     const Column& c = table_->columns[k];
     const int pos = positions_[k];
     if (m) out += ',';
-    out += keys_[m];
+    out += Escaped ? escaped_keys_[m] : keys_[m];
     // The common forms straight from the statement: NULL, an integer in range, valid text.
     const int type = pos < 0 ? -1 : st.column_type(pos);
     if (type == SQLITE_NULL && c.nullable) {
@@ -332,7 +340,10 @@ Status RowReader::append_json(const db::Statement& st, std::string& out) const {
     if (type == SQLITE_TEXT && c.kind == Kind::Text) {
       std::string_view t = st.column_text(pos);
       if (text::is_valid_utf8(t)) {
-        json::append_json_string(out, t);
+        if constexpr (Escaped)
+          json::append_json_string_escaped(out, t);
+        else
+          json::append_json_string(out, t);
         continue;
       }
     }
@@ -345,7 +356,13 @@ Status RowReader::append_json(const db::Statement& st, std::string& out) const {
       if (auto s = read_into(st, row); !s) return std::move(s).error();
       return std::move(v).error();
     }
-    append_value(out, c.kind, *v);
+    if constexpr (Escaped) {
+      std::string value;
+      append_value(value, c.kind, *v);
+      json::append_escaped(out, value);
+    } else {
+      append_value(out, c.kind, *v);
+    }
   }
   out += '}';
   return {};

@@ -112,6 +112,8 @@ class RowReader {
   // Appends the compact JSON text of that object, byte for byte what dumping read_json(st) gives,
   // without building it; on an error nothing is appended and the error is the one read(st) gives.
   Status append_json(const db::Statement& st, std::string& out) const;
+  // The same text as it stands escaped inside a JSON string (json::append_escaped of it), in one pass.
+  Status append_json_escaped(const db::Statement& st, std::string& out) const;
 
  private:
   const Table* table_;
@@ -119,6 +121,10 @@ class RowReader {
   std::vector<int> positions_;     // -1: no such result column
   std::vector<std::string> labels_;  // prefix + column name, for errors
   std::vector<std::string> keys_;    // "\"name\":" in member order (json_order)
+  std::vector<std::string> escaped_keys_;  // the same escaped
+
+  template <bool Escaped>
+  Status append_text(const db::Statement& st, std::string& out) const;
 };
 
 // An active record: one slot per column, each not set, set (a new value) or unchanged (as loaded).

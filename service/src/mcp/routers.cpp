@@ -1,5 +1,7 @@
 #include "mcp/routers.hpp"
 
+#include "json/dump.hpp"
+
 namespace vel::mcp {
 
 Json CallToolResult::to_json() const {
@@ -7,7 +9,7 @@ Json CallToolResult::to_json() const {
   for (const auto& t : texts) {
     Json c = Json::object();
     c["type"] = "text";
-    c["text"] = t;
+    c["text"] = escaped ? json::escaped_string(t) : Json(t);
     content.push_back(std::move(c));
   }
   Json r = Json::object();

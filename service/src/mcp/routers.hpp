@@ -16,10 +16,12 @@
 
 namespace vel::mcp {
 
-// A tool result (CallToolResult): text contents and the error flag.
+// A tool result (CallToolResult): text contents and the error flag.  With `escaped`, the texts
+// are given as they stand escaped inside a JSON string (json::append_escaped) and sent as they are.
 struct CallToolResult {
   std::vector<std::string> texts;
   bool is_error = false;
+  bool escaped = false;
   Json to_json() const;
   static CallToolResult success(std::vector<std::string> texts) { return {std::move(texts), false}; }
   static CallToolResult error(std::string text) { return {{std::move(text)}, true}; }

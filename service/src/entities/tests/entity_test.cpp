@@ -9,6 +9,7 @@
 #include "entities/tamro_pou.hpp"
 #include "entities/tamro_project_template.hpp"
 #include "json/dump.hpp"
+#include "json/write.hpp"
 #include "entities/tamro_user.hpp"
 #include "services/database/tests/test_db.hpp"
 
@@ -185,7 +186,8 @@ TEST(Entities, RowReadStraightToJsonMatchesTheRowRecord) {
 
 // append_json writes, straight from the statement, the text that dumping read_json's object
 // gives, for every column kind and the awkward values a catalogue may hold; a row that cannot be
-// read gives read()'s error and leaves the text as it was.
+// read gives read()'s error and leaves the text as it was.  append_json_escaped writes that text
+// escaped as inside a JSON string.
 TEST(Entities, RowTextFromTheStatementMatchesTheDumpedObject) {
   TestDb db;
   struct Case {
@@ -214,6 +216,7 @@ TEST(Entities, RowTextFromTheStatementMatchesTheDumpedObject) {
        "INSERT INTO tamro_hmi_widgets (name, widget_name, img_id, pb_def) VALUES "
        "('w', NULL, x'', x'00FF7F80'),"
        "('t', 'a\"b', 'AB', NULL),"
+       "('sixteen bytes and then', 'sixteen bytes and then \" \\ ' || char(10, 0x2028), NULL, NULL),"
        "('i', NULL, 5, NULL)"},
       {tamro_project_template::table(),
        "INSERT INTO tamro_project_template (name, code, due) VALUES ('d', 'c', '2024-05-06 07:08:09'), ('e', 'c', NULL), "
@@ -234,14 +237,22 @@ TEST(Entities, RowTextFromTheStatementMatchesTheDumpedObject) {
       auto obj = reader.read_json(*st);
       std::string text = "[";
       auto s = reader.append_json(*st, text);
+      std::string escaped = "[";
+      auto e = reader.append_json_escaped(*st, escaped);
       ASSERT_EQ(obj.ok(), s.ok()) << text;
+      ASSERT_EQ(obj.ok(), e.ok()) << escaped;
       if (obj.ok()) {
         ++good;
         EXPECT_EQ(text, "[" + json::dump_compact(*obj));
+        std::string expected = "[";
+        json::append_escaped(expected, text.substr(1));
+        EXPECT_EQ(escaped, expected);
       } else {
         ++bad;
         EXPECT_EQ(s.error().text(), obj.error().text());
+        EXPECT_EQ(e.error().text(), obj.error().text());
         EXPECT_EQ(text, "[");
+        EXPECT_EQ(escaped, "[");
       }
     }
     EXPECT_GT(good, 0);

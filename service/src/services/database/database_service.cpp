@@ -138,16 +138,16 @@ Result<Json> DatabaseService::search(int row, const Json& filters) const {
   return query::run_select(*conn, query::search_select(searches()[static_cast<std::size_t>(row)], filters));
 }
 
-Result<std::string> DatabaseService::lookup_text(int row, OptId id, const OptText& a) const {
+Result<std::string> DatabaseService::lookup_escaped(int row, OptId id, const OptText& a) const {
   ConnectionHandle conn = database_connection_.get_connection();
   const OptText b;
-  return query::run_select_text(*conn,
+  return query::run_select_escaped(*conn,
                                 query::lookup_select(lookups()[static_cast<std::size_t>(row)], id, {&a, &b}));
 }
 
-Result<std::string> DatabaseService::search_text(int row, const Json& filters) const {
+Result<std::string> DatabaseService::search_escaped(int row, const Json& filters) const {
   ConnectionHandle conn = database_connection_.get_connection();
-  return query::run_select_text(*conn, query::search_select(searches()[static_cast<std::size_t>(row)], filters));
+  return query::run_select_escaped(*conn, query::search_select(searches()[static_cast<std::size_t>(row)], filters));
 }
 
 // ---- operations ----
@@ -175,8 +175,8 @@ rt::Task<Result<Json>> DatabaseService::get_db_version() {
 rt::Task<Result<Json>> DatabaseService::get_pou(OptId pou_id, OptText name) {
   VEL_LOOKUP_1("get_pou", kGetPou, "pou_id", pou_id, "name", name)
 }
-rt::Task<Result<std::string>> DatabaseService::get_pou_text(OptId pou_id, OptText name) {
-  VEL_LOOKUP_1_BY(lookup_text, "get_pou", kGetPou, "pou_id", pou_id, "name", name)
+rt::Task<Result<std::string>> DatabaseService::get_pou_escaped(OptId pou_id, OptText name) {
+  VEL_LOOKUP_1_BY(lookup_escaped, "get_pou", kGetPou, "pou_id", pou_id, "name", name)
 }
 rt::Task<Result<Json>> DatabaseService::get_library(OptId library_id, OptText name) {
   VEL_LOOKUP_1("get_library", kGetLibrary, "library_id", library_id, "name", name)
@@ -224,8 +224,8 @@ rt::Task<Result<Json>> DatabaseService::get_software_releases(OptText name, OptT
   co_return engine(idx, filters);
 
 rt::Task<Result<Json>> DatabaseService::search_pous(Json filters) { VEL_SEARCH("search_pous", kSearchPous) }
-rt::Task<Result<std::string>> DatabaseService::search_pous_text(Json filters) {
-  VEL_SEARCH_BY(search_text, "search_pous", kSearchPous)
+rt::Task<Result<std::string>> DatabaseService::search_pous_escaped(Json filters) {
+  VEL_SEARCH_BY(search_escaped, "search_pous", kSearchPous)
 }
 rt::Task<Result<Json>> DatabaseService::search_libraries(Json filters) {
   VEL_SEARCH("search_libraries", kSearchLibraries)

@@ -43,14 +43,14 @@ class DatabaseService final : public DatabaseServiceInterface {
   rt::Task<Result<Json>> search_hmi_styles(Json filters) override;
   rt::Task<Result<Json>> get_users(OptId user_id, OptText name) override;
   rt::Task<Result<Json>> search_users(Json filters) override;
-  rt::Task<Result<std::string>> get_pou_text(OptId pou_id, OptText name) override;
-  rt::Task<Result<std::string>> search_pous_text(Json filters) override;
+  rt::Task<Result<std::string>> get_pou_escaped(OptId pou_id, OptText name) override;
+  rt::Task<Result<std::string>> search_pous_escaped(Json filters) override;
 
  private:
   Result<Json> lookup(int row, OptId id, const OptText& a, const OptText& b = std::nullopt) const;
   Result<Json> search(int row, const Json& filters) const;
-  Result<std::string> lookup_text(int row, OptId id, const OptText& a) const;
-  Result<std::string> search_text(int row, const Json& filters) const;
+  Result<std::string> lookup_escaped(int row, OptId id, const OptText& a) const;
+  Result<std::string> search_escaped(int row, const Json& filters) const;
   Result<Json> association(bool pous, const OptText& library_name) const;
   Result<std::uint64_t> count(const std::string& table_name, const std::optional<Json>& filters) const;
 

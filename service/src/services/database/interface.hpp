@@ -55,11 +55,12 @@ class DatabaseServiceInterface {
   virtual rt::Task<Result<Json>> get_users(OptId user_id, OptText name) = 0;
   virtual rt::Task<Result<Json>> search_users(Json filters) = 0;
 
-  // What get_pou and search_pous give, as compact JSON text (byte for byte the dump of their
-  // rows) for callers that only send it on.  By default the rows' JSON dumped; the catalogue
-  // writes the text straight from its statement.
-  virtual rt::Task<Result<std::string>> get_pou_text(OptId pou_id, OptText name);
-  virtual rt::Task<Result<std::string>> search_pous_text(Json filters);
+  // What get_pou and search_pous give, as their rows' compact JSON text (byte for byte the dump)
+  // escaped as it stands inside a JSON string, for callers that send it on in one.  By default
+  // the rows' JSON dumped and escaped; the catalogue writes the escaped text straight from its
+  // statement.
+  virtual rt::Task<Result<std::string>> get_pou_escaped(OptId pou_id, OptText name);
+  virtual rt::Task<Result<std::string>> search_pous_escaped(Json filters);
 };
 
 }  // namespace vel::service

@@ -65,12 +65,12 @@ Result<Json> run_select(db::Pool& pool, const std::optional<entity::Select>& sel
   return out;
 }
 
-Result<std::string> run_select_text(db::Pool& pool, const std::optional<entity::Select>& sel) {
+Result<std::string> run_select_escaped(db::Pool& pool, const std::optional<entity::Select>& sel) {
   std::string out = "[";
   if (sel) {
     auto s = each_row(pool, *sel, [&](const entity::RowReader& reader, const db::Statement& st) -> Status {
       if (out.size() > 1) out += ',';
-      return reader.append_json(st, out);
+      return reader.append_json_escaped(st, out);
     });
     if (!s) return std::move(s).error();
   }

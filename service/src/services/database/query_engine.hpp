@@ -67,8 +67,9 @@ std::optional<entity::Select> search_select(const SearchSpec& spec, const Json& 
 
 // Runs a select and returns its rows as a JSON array of row objects (nullopt: an empty array).
 Result<Json> run_select(db::Pool& pool, const std::optional<entity::Select>& sel);
-// The same array as compact JSON text, byte for byte its dump, written straight from the statement.
-Result<std::string> run_select_text(db::Pool& pool, const std::optional<entity::Select>& sel);
+// The same array's compact JSON text (byte for byte its dump) as it stands escaped inside a JSON
+// string, written straight from the statement in one pass.
+Result<std::string> run_select_escaped(db::Pool& pool, const std::optional<entity::Select>& sel);
 
 // A JSON integer (no fraction or exponent) as a signed 64-bit value; above the range saturates.
 std::optional<std::int64_t> json_integer(const Json& v);

@@ -87,13 +87,13 @@ McpServer::McpServer(McpDeps d) {
 
   row({"info", "Get MCP server info", empty_schema}, info_tool(d));
   row(attr<GetPouParams>("get_pou", "Get POU from the database"),
-      lookup("get_pou", d, &DB::get_pou_text, &GetPouParams::pou_id, &GetPouParams::name));
+      lookup("get_pou", d, &DB::get_pou_escaped, &GetPouParams::pou_id, &GetPouParams::name));
   row(attr<GetPouListParams>("get_pou_list", "Get list of POU from the database"),
-      search<GetPouListParams>("get_pou_list", d, &DB::search_pous_text,
+      search<GetPouListParams>("get_pou_list", d, &DB::search_pous_escaped,
                                {key("limit", &GetPouListParams::limit, Json(100)),
                                 key("offset", &GetPouListParams::offset, Json(0))}));
   row(attr<SearchPousParams>("search_pous", "Search POU in the database"),
-      search<SearchPousParams>("search_pous", d, &DB::search_pous_text,
+      search<SearchPousParams>("search_pous", d, &DB::search_pous_escaped,
                                {key("name", &SearchPousParams::query), key("limit", &SearchPousParams::limit)}));
   row(attr<GetLibraryParams>("get_library", "Get library from the database"),
       lookup("get_library", d, &DB::get_library, &GetLibraryParams::library_id, &GetLibraryParams::name));

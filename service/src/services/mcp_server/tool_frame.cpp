@@ -37,7 +37,9 @@ rt::Task<ToolOutcome> frame(std::string name, std::string param_debug,
     log::error(kMcpServerTarget, "Tool " + name + " failed: " + rows.error().chain());
     co_return CallToolResult::error(rows.error().chain());
   }
-  co_return CallToolResult::success({reply_text(*rows)});
+  CallToolResult result = CallToolResult::success({reply_text(*rows)});
+  result.escaped = std::is_same_v<R, std::string>;  // the text operations give their rows escaped
+  co_return result;
 }
 
 }  // namespace

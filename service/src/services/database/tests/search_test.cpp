@@ -3,6 +3,7 @@
 
 #include "base/log.hpp"
 #include "json/dump.hpp"
+#include "json/write.hpp"
 #include "services/database/tests/test_db.hpp"
 
 namespace vel::test {
@@ -153,8 +154,15 @@ TEST(SearchTemplatesWidgets, ContainsOnTheirColumns) {
   EXPECT_EQ(get(run(svc->search_users(Json::parse(R"({"name": "ADMIN"})")))), Ids{1});
 }
 
-// The text forms of search_pous and get_pou answer byte for byte the dump of the rows the JSON
-// forms give, empty answers included, and fail with the same error on a row that cannot be read.
+std::string escaped(std::string_view text) {
+  std::string out;
+  json::append_escaped(out, text);
+  return out;
+}
+
+// The escaped text forms of search_pous and get_pou answer byte for byte the escaped dump of the
+// rows the JSON forms give, empty answers included, and fail with the same error on a row that
+// cannot be read.
 TEST_F(Searches, PouTextFormsMatchTheDumpedRows) {
   db_.exec("INSERT INTO tamro_pou (id, name, pou_type, description, library_id, created_at, updated_at) VALUES "
            "(6, 'Q\"\\\u4e2d\U0001F600', 'FB', char(1, 10, 127), 3, 2460000.5, '2024-01-02 03:04:05.25')");
@@ -163,9 +171,9 @@ TEST_F(Searches, PouTextFormsMatchTheDumpedRows) {
     SCOPED_TRACE(f);
     Json filters = Json::parse(f);
     auto rows = run(svc_->search_pous(filters));
-    auto text = run(svc_->search_pous_text(filters));
+    auto text = run(svc_->search_pous_escaped(filters));
     ASSERT_TRUE(rows.ok() && text.ok());
-    EXPECT_EQ(*text, json::dump_compact(*rows));
+    EXPECT_EQ(*text, escaped(json::dump_compact(*rows)));
   }
   struct Lookup {
     service::OptId id;
@@ -174,18 +182,18 @@ TEST_F(Searches, PouTextFormsMatchTheDumpedRows) {
                  {std::nullopt, std::nullopt}};
   for (const auto& l : lookups) {
     auto rows = run(svc_->get_pou(l.id, l.name));
-    auto text = run(svc_->get_pou_text(l.id, l.name));
+    auto text = run(svc_->get_pou_escaped(l.id, l.name));
     ASSERT_TRUE(rows.ok() && text.ok());
-    EXPECT_EQ(*text, json::dump_compact(*rows));
+    EXPECT_EQ(*text, escaped(json::dump_compact(*rows)));
   }
 
   db_.exec("INSERT INTO tamro_pou (id, name, pou_type) VALUES (7, 'bad', CAST(x'FF' AS TEXT))");
   auto rows = run(svc_->search_pous(Json::object()));
-  auto text = run(svc_->search_pous_text(Json::object()));
+  auto text = run(svc_->search_pous_escaped(Json::object()));
   ASSERT_FALSE(rows.ok());
   ASSERT_FALSE(text.ok());
   EXPECT_EQ(text.error().text(), rows.error().text());
-  auto one = run(svc_->get_pou_text(7, std::nullopt));
+  auto one = run(svc_->get_pou_escaped(7, std::nullopt));
   ASSERT_FALSE(one.ok());
   EXPECT_EQ(one.error().text(), rows.error().text());
 }

@@ -18,11 +18,11 @@ class McpServerTest : public ::testing::Test {
   McpServer server{fakes.deps()};
   rt::Runtime runtime{2};
 
-  // The JSON-RPC reply to one request: {"result": ...} or {"error": ...}.
+  // The JSON-RPC reply to one request as a client reads it: {"result": ...} or {"error": ...}.
   Json request(const std::string& method, Json params) {
     mcp::PeerState peer;
     auto out = runtime.block_on(mcp::handle_request(server, peer, method, params));
-    return mcp::make_reply(1, std::move(out));
+    return Json::parse(mcp::dump(mcp::make_reply(1, std::move(out))));
   }
   Json call(const std::string& tool, std::optional<Json> args = std::nullopt) {
     Json p = {{"name", tool}};
