@@ -275,7 +275,18 @@ void append_integer(std::string& out, Int v) {
   out.append(buf, r.ptr);
 }
 
-// Appends the JSON text of a value as value_to_json(kind, v) dumps it.
+// Appends `text` as a JSON string, escaped once more with Escaped.
+template <bool Escaped>
+void append_string(std::string& out, std::string_view text) {
+  if constexpr (Escaped)
+    json::append_json_string_escaped(out, text);
+  else
+    json::append_json_string(out, text);
+}
+
+// Appends the JSON text of a value as value_to_json(kind, v) dumps it; with Escaped, as it stands
+// escaped inside a JSON string (only its strings have anything to escape).
+template <bool Escaped>
 void append_value(std::string& out, Kind kind, const Value& v) {
   std::visit(
       [&](const auto& x) {
@@ -285,9 +296,9 @@ void append_value(std::string& out, Kind kind, const Value& v) {
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
           append_integer(out, x);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          json::append_json_string(out, x);  // read_value let only valid UTF-8 through
+          append_string<Escaped>(out, x);  // read_value let only valid UTF-8 through
         } else if constexpr (std::is_same_v<T, TimePoint>) {
-          json::append_json_string(out, format_time(x, kind == Kind::DateTime ? "" : "Z"));
+          append_string<Escaped>(out, format_time(x, kind == Kind::DateTime ? "" : "Z"));
         } else if constexpr (std::is_same_v<T, Bytes>) {
           out += '[';
           for (std::size_t i = 0; i < x.size(); ++i) {
@@ -340,10 +351,7 @@ Status RowReader::append_text(const db::Statement& st, std::string& out) const {
     if (type == SQLITE_TEXT && c.kind == Kind::Text) {
       std::string_view t = st.column_text(pos);
       if (text::is_valid_utf8(t)) {
-        if constexpr (Escaped)
-          json::append_json_string_escaped(out, t);
-        else
-          json::append_json_string(out, t);
+        append_string<Escaped>(out, t);
         continue;
       }
     }
@@ -356,13 +364,7 @@ Status RowReader::append_text(const db::Statement& st, std::string& out) const {
       if (auto s = read_into(st, row); !s) return std::move(s).error();
       return std::move(v).error();
     }
-    if constexpr (Escaped) {
-      std::string value;
-      append_value(value, c.kind, *v);
-      json::append_escaped(out, value);
-    } else {
-      append_value(out, c.kind, *v);
-    }
+    append_value<Escaped>(out, c.kind, *v);
   }
   out += '}';
   return {};
