@@ -143,6 +143,12 @@ Table make_table(std::string name, std::initializer_list<ColumnDecl> columns, st
     if (i) t.select_list += ", ";
     t.select_list += qt + "." + quote_ident(t.columns[i].name);
   }
+  for (int i : t.json_order) {
+    std::string& k = t.json_keys.emplace_back();
+    json::append_json_string(k, t.columns[static_cast<std::size_t>(i)].name);
+    k += ':';
+    json::append_escaped(t.escaped_json_keys.emplace_back(), k);
+  }
   return t;
 }
 
@@ -224,13 +230,6 @@ RowReader::RowReader(const Table& table, const db::Statement& st, std::string_vi
         break;
       }
     }
-  }
-  keys_.reserve(table.columns.size());
-  for (int i : table.json_order) {
-    std::string& k = keys_.emplace_back();
-    json::append_json_string(k, table.columns[static_cast<std::size_t>(i)].name);
-    k += ':';
-    json::append_escaped(escaped_keys_.emplace_back(), k);
   }
 }
 
@@ -325,12 +324,12 @@ template <bool Escaped>
 Status RowReader::append_text(const db::Statement& st, std::string& out) const {
   const std::size_t start = out.size();
   out += '{';
-  for (std::size_t m = 0; m < keys_.size(); ++m) {
+  for (std::size_t m = 0; m < table_->json_order.size(); ++m) {
     const auto k = static_cast<std::size_t>(table_->json_order[m]);
     const Column& c = table_->columns[k];
     const int pos = positions_[k];
     if (m) out += ',';
-    out += Escaped ? escaped_keys_[m] : keys_[m];
+    out += Escaped ? table_->escaped_json_keys[m] : table_->json_keys[m];
     // The common forms straight from the statement: NULL, an integer in range, valid text.
     const int type = pos < 0 ? -1 : st.column_type(pos);
     if (type == SQLITE_NULL && c.nullable) {

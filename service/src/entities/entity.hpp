@@ -54,6 +54,9 @@ struct Table {
   std::vector<int> json_order;
   // "\"t\".\"c0\", \"t\".\"c1\", ...": every column in column order, qualified by the table.
   std::string select_list;
+  // "\"name\":" of each column in JSON member order, and the same text escaped as it stands inside
+  // a JSON string: the member keys of a row's compact JSON text.
+  std::vector<std::string> json_keys, escaped_json_keys;
 
   // The index of the column named exactly `column_name`, or -1.
   int find(std::string_view column_name) const;
@@ -67,7 +70,7 @@ struct ColumnDecl {
   Kind kind;
   bool nullable;
 };
-// Builds a table from its declaration and derives the JSON order and select list.
+// Builds a table from its declaration and derives the JSON order, select list and member keys.
 Table make_table(std::string name, std::initializer_list<ColumnDecl> columns, std::vector<Relation> relations = {});
 
 using Bytes = std::vector<std::uint8_t>;
@@ -120,8 +123,6 @@ class RowReader {
   std::string prefix_;
   std::vector<int> positions_;     // -1: no such result column
   std::vector<std::string> labels_;  // prefix + column name, for errors
-  std::vector<std::string> keys_;    // "\"name\":" in member order (json_order)
-  std::vector<std::string> escaped_keys_;  // the same escaped
 
   template <bool Escaped>
   Status append_text(const db::Statement& st, std::string& out) const;

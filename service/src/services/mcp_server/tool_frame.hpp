@@ -4,7 +4,8 @@
 // A tool call: read the parameter record (unreadable arguments give an "isError" result and the
 // tool does not run), open the span named after the tool and inside it "mcp.tool" joined to the
 // caller's trace context, resolve the database service, run the operation, and answer its JSON
-// as one compact text content (an operation that gives the text already is answered with it as is, and one that gives it escaped is sent without escaping it again).  A failing operation answers that call with an "isError" result;
+// as one compact text content (an operation that gives its rows' text already escaped is sent
+// without escaping it again).  A failing operation answers that call with an "isError" result;
 // the session goes on.
 #pragma once
 
