@@ -24,6 +24,9 @@ std::string camel_of(std::string_view snake) {
   return out;
 }
 
+// The zone written after a time of `kind` in a row's JSON: "Z" for an instant, none for a wall-clock time.
+std::string_view time_suffix(Kind kind) { return kind == Kind::DateTime ? "" : "Z"; }
+
 }  // namespace
 
 namespace {
@@ -188,7 +191,7 @@ Json value_to_json(Kind kind, Value&& v) {
         } else if constexpr (std::is_same_v<T, std::string>) {
           return Json(std::move(x));
         } else if constexpr (std::is_same_v<T, TimePoint>) {
-          return format_time(x, kind == Kind::DateTime ? "" : "Z");
+          return format_time(x, time_suffix(kind));
         } else if constexpr (std::is_same_v<T, Bytes>) {
           Json arr = Json::array();
           auto& a = arr.get_ref<Json::array_t&>();
@@ -297,7 +300,8 @@ void append_value(std::string& out, Kind kind, const Value& v) {
         } else if constexpr (std::is_same_v<T, std::string>) {
           append_string<Escaped>(out, x);  // read_value let only valid UTF-8 through
         } else if constexpr (std::is_same_v<T, TimePoint>) {
-          append_string<Escaped>(out, format_time(x, kind == Kind::DateTime ? "" : "Z"));
+          char buf[kTimeTextMax + 1];
+          append_string<Escaped>(out, std::string_view(buf, format_time_to(buf, x, time_suffix(kind))));
         } else if constexpr (std::is_same_v<T, Bytes>) {
           out += '[';
           for (std::size_t i = 0; i < x.size(); ++i) {
@@ -351,6 +355,14 @@ Status RowReader::append_text(const db::Statement& st, std::string& out) const {
       std::string_view t = st.column_text(pos);
       if (text::is_valid_utf8(t)) {
         append_string<Escaped>(out, t);
+        continue;
+      }
+    }
+    if (type == SQLITE_TEXT && (c.kind == Kind::TimestampUtc || c.kind == Kind::DateTime)) {
+      // A time in the usual stored form, rewritten without a conversion.
+      char buf[kTimeTextMax + 1];
+      if (std::size_t n = format_stored_time(st.column_text(pos), time_suffix(c.kind), buf)) {
+        append_string<Escaped>(out, std::string_view(buf, n));
         continue;
       }
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace vel::entity {
 namespace {
@@ -61,37 +62,50 @@ bool expect(std::string_view s, std::size_t& pos, char c) {
   return false;
 }
 
-}  // namespace
-
-std::optional<TimePoint> parse_time_text(std::string_view s, bool utc) {
-  std::size_t p = 0;
+// The date and time at the start of stored text: "YYYY-MM-DD", "T", "t" or a blank, "HH:MM", then
+// optionally ":SS" and a fraction of any length (digits past the ninth ignored); checked for range.
+struct Fields {
   unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-  if (!digits(s, p, 4, y) || !expect(s, p, '-') || !digits(s, p, 2, mo) || !expect(s, p, '-') ||
-      !digits(s, p, 2, d))
+  std::uint32_t nanos = 0;
+  bool seconds = false;
+  std::size_t end = 0;  // where the zone starts
+};
+std::optional<Fields> read_fields(std::string_view s) {
+  Fields f;
+  std::size_t& p = f.end;
+  if (!digits(s, p, 4, f.y) || !expect(s, p, '-') || !digits(s, p, 2, f.mo) || !expect(s, p, '-') ||
+      !digits(s, p, 2, f.d))
     return std::nullopt;
   if (p >= s.size() || (s[p] != 'T' && s[p] != 't' && s[p] != ' ')) return std::nullopt;
   ++p;
-  if (!digits(s, p, 2, h) || !expect(s, p, ':') || !digits(s, p, 2, mi)) return std::nullopt;
-  std::uint32_t nanos = 0;
+  if (!digits(s, p, 2, f.h) || !expect(s, p, ':') || !digits(s, p, 2, f.mi)) return std::nullopt;
   if (expect(s, p, ':')) {
-    if (!digits(s, p, 2, sec)) return std::nullopt;
+    if (!digits(s, p, 2, f.sec)) return std::nullopt;
+    f.seconds = true;
     if (expect(s, p, '.')) {
       int n = 0;
-      std::uint32_t f = 0;
       while (p < s.size() && s[p] >= '0' && s[p] <= '9') {
         if (n < 9) {
-          f = f * 10 + static_cast<std::uint32_t>(s[p] - '0');
+          f.nanos = f.nanos * 10 + static_cast<std::uint32_t>(s[p] - '0');
           ++n;
         }
         ++p;
       }
       if (n == 0) return std::nullopt;
-      for (int i = n; i < 9; ++i) f *= 10;
-      nanos = f;
+      for (int i = n; i < 9; ++i) f.nanos *= 10;
     }
   }
-  if (mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 || sec > 59)
+  if (f.mo < 1 || f.mo > 12 || f.d < 1 || f.d > days_in_month(f.y, f.mo) || f.h > 23 || f.mi > 59 || f.sec > 59)
     return std::nullopt;
+  return f;
+}
+
+}  // namespace
+
+std::optional<TimePoint> parse_time_text(std::string_view s, bool utc) {
+  auto f = read_fields(s);
+  if (!f) return std::nullopt;
+  std::size_t p = f->end;
   std::int64_t offset = 0;
   if (p < s.size()) {
     char c = s[p];
@@ -108,10 +122,10 @@ std::optional<TimePoint> parse_time_text(std::string_view s, bool utc) {
     }
   }
   if (p != s.size()) return std::nullopt;
-  std::int64_t secs = days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60 + sec;
+  std::int64_t secs = days_from_civil(f->y, f->mo, f->d) * 86400 + f->h * 3600 + f->mi * 60 + f->sec;
   if (utc) secs -= offset;
   if (secs < kMinSecs || secs > kMaxSecs) return std::nullopt;
-  return TimePoint{secs, nanos};
+  return TimePoint{secs, f->nanos};
 }
 
 std::optional<TimePoint> from_julian_day(double jd) {
@@ -139,31 +153,53 @@ static void put_digits(char* end, std::uint64_t v, int n) {
   }
 }
 
-std::string format_time(TimePoint t, std::string_view suffix) {
+// Writes ".fff", ".ffffff" or ".fffffffff" (the fewest digits that hold `nanos` exactly) at `buf`,
+// nothing when it is zero; returns the length.
+static std::size_t put_fraction(char* buf, std::uint32_t nanos) {
+  if (nanos == 0) return 0;
+  buf[0] = '.';
+  int digits = nanos % 1000000 == 0 ? 3 : nanos % 1000 == 0 ? 6 : 9;
+  std::uint64_t v = digits == 3 ? nanos / 1000000 : digits == 6 ? nanos / 1000 : nanos;
+  put_digits(buf + 1 + digits, v, digits);
+  return 1 + static_cast<std::size_t>(digits);
+}
+
+std::size_t format_time_to(char* buf, TimePoint t, std::string_view suffix) {
   // Hand-written rather than snprintf: rows carry two timestamps each and this is on every row.
   std::int64_t days = t.secs >= 0 ? t.secs / 86400 : -((-t.secs + 86399) / 86400);
   auto sod = static_cast<unsigned>(t.secs - days * 86400);
   Civil c = civil_from_days(days);
-  char buf[48] = "0000-00-00T00:00:00";
+  std::memcpy(buf, "0000-00-00T00:00:00", 19);
   put_digits(buf + 4, static_cast<std::uint64_t>(c.y < 0 ? 0 : c.y), 4);
   put_digits(buf + 7, c.m, 2);
   put_digits(buf + 10, c.d, 2);
   put_digits(buf + 13, sod / 3600, 2);
   put_digits(buf + 16, sod / 60 % 60, 2);
   put_digits(buf + 19, sod % 60, 2);
-  std::size_t n = 19;
-  if (t.nanos != 0) {
-    buf[n++] = '.';
-    int digits = t.nanos % 1000000 == 0 ? 3 : t.nanos % 1000 == 0 ? 6 : 9;
-    std::uint64_t v = digits == 3 ? t.nanos / 1000000 : digits == 6 ? t.nanos / 1000 : t.nanos;
-    put_digits(buf + n + static_cast<std::size_t>(digits), v, digits);
-    n += static_cast<std::size_t>(digits);
-  }
-  std::string out;
-  out.reserve(n + suffix.size());
-  out.append(buf, n);
-  out.append(suffix);
+  std::size_t n = 19 + put_fraction(buf + 19, t.nanos);
+  std::memcpy(buf + n, suffix.data(), suffix.size());
+  return n + suffix.size();
+}
+
+std::string format_time(TimePoint t, std::string_view suffix) {
+  std::string out(kTimeTextMax + suffix.size(), '\0');
+  out.resize(format_time_to(out.data(), t, suffix));
   return out;
+}
+
+std::size_t format_stored_time(std::string_view s, std::string_view suffix, char* buf) {
+  auto f = read_fields(s);
+  if (!f || !f->seconds) return 0;
+  const std::size_t p = f->end;
+  const std::string_view zone = s.substr(p);
+  if (!zone.empty() && zone != "Z" && zone != "z" && zone != "+00:00" && zone != "-00:00") return 0;
+  // With a zero offset (or none) the instant and the wall-clock time are the text's date and time,
+  // and years 0000 to 9999 are all representable: they go as written.
+  std::memcpy(buf, s.data(), 19);
+  buf[10] = 'T';
+  std::size_t n = 19 + put_fraction(buf + 19, f->nanos);
+  std::memcpy(buf + n, suffix.data(), suffix.size());
+  return n + suffix.size();
 }
 
 TimePoint now_utc() {

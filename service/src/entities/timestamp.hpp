@@ -37,6 +37,16 @@ std::optional<TimePoint> from_unix_seconds(std::int64_t secs);
 // "YYYY-MM-DDTHH:MM:SS[.fff|.ffffff|.fffffffff]" followed by `suffix` ("+00:00", "Z" or "").
 std::string format_time(TimePoint t, std::string_view suffix);
 
+// The longest text format_time writes before its suffix.
+inline constexpr std::size_t kTimeTextMax = 29;
+// format_time's text written into `buf` (at least kTimeTextMax + suffix.size() bytes); returns its length.
+std::size_t format_time_to(char* buf, TimePoint t, std::string_view suffix);
+// For stored text in the usual forms (a valid date and time with seconds, any fraction, then no
+// zone, "Z" or an offset of zero), the text format_time(*parse_time_text(s, utc), suffix) gives
+// with either `utc`, written into `buf` (as for format_time_to) straight from the text; returns its
+// length.  Returns 0 for any other text, which the general path reads as before.
+std::size_t format_stored_time(std::string_view s, std::string_view suffix, char* buf);
+
 // The current UTC time.
 TimePoint now_utc();
 

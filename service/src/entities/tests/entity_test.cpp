@@ -2,6 +2,8 @@
 // columns only), single-row selects and rows read straight into their JSON objects or text.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "entities/query.hpp"
 #include "entities/sys_software_release.hpp"
 #include "entities/tamro_hmi_widgets.hpp"
@@ -87,6 +89,81 @@ TEST(Entities, StoredTimeFormsWritten) {
     ASSERT_TRUE(back.ok() && back->has_value());
     EXPECT_EQ((**back).time(lib::created_at), c.t);
   }
+}
+
+// The stored forms rewritten straight from the text give what parsing and formatting give, for
+// an instant ("Z") and a wall-clock time (no zone); every other text is left to the general path.
+TEST(Entities, StoredTimeTextRewrittenAsParsedAndFormatted) {
+  struct Case {
+    const char* stored;
+    bool direct;  // rewritten from the text
+  } cases[] = {
+      {"2024-01-01T00:00:00Z", true},
+      {"2025-03-01T08:15:30.250+00:00", true},
+      {"2025-03-01T08:15:30.000001+00:00", true},
+      {"2025-03-01T08:15:30.000000001+00:00", true},
+      {"2025-03-01T08:15:30.000+00:00", true},
+      {"2025-03-01T08:15:30.1234567891234-00:00", true},
+      {"2025-03-01T08:15:30.120000", true},
+      {"2024-02-29 23:59:59.5z", true},
+      {"2024-02-29t23:59:59", true},
+      {"0000-01-01T00:00:00Z", true},
+      {"9999-12-31T23:59:59.999999999Z", true},
+      {"2024-02-29T23:59:59+05:30", false},
+      {"2024-02-29T23:59:59-23:59", false},
+      {"2024-02-29T23:59+00:00", false},
+      {"2023-02-29T00:00:00Z", false},
+      {"2024-13-01T00:00:00Z", false},
+      {"2024-01-01T24:00:00Z", false},
+      {"2024-01-01T00:60:00Z", false},
+      {"2024-01-01T00:00:60Z", false},
+      {"2024-01-01T00:00:00.Z", false},
+      {"2024-01-01T00:00:00+00:0", false},
+      {"2024-01-01T00:00:00ZZ", false},
+      {"2024-01-01T00:00:00 ", false},
+      {"2024-01-01X00:00:00Z", false},
+      {"2024-1-01T00:00:00Z", false},
+      {"1700000000", false},
+      {"2460000.25", false},
+      {"", false},
+  };
+  auto check = [](std::string_view stored) -> bool {
+    char buf[kTimeTextMax + 1];
+    for (const char* suffix : {"Z", ""}) {
+      const std::size_t n = format_stored_time(stored, suffix, buf);
+      if (n == 0) return false;
+      for (bool utc : {true, false}) {
+        auto t = parse_time_text(stored, utc);
+        if (!t) {
+          ADD_FAILURE() << "not read: " << stored;
+          continue;
+        }
+        EXPECT_EQ(std::string_view(buf, n), format_time(*t, suffix)) << stored << " utc " << utc;
+      }
+    }
+    return true;
+  };
+  for (const auto& c : cases) EXPECT_EQ(check(c.stored), c.direct) << c.stored;
+
+  // Texts near the stored forms: each a stored form with a few characters replaced, inserted or removed.
+  std::mt19937 rng(7);
+  const std::string_view alphabet = "0123456789012345678901234567890123456789-: .TtZz+-:";
+  int direct = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string s = cases[rng() % 11].stored;
+    for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+      const std::size_t at = rng() % (s.size() + 1);
+      const char ch = alphabet[rng() % alphabet.size()];
+      switch (rng() % 3) {
+        case 0: if (at < s.size()) s[at] = ch; break;
+        case 1: s.insert(at, 1, ch); break;
+        default: if (at < s.size()) s.erase(at, 1); break;
+      }
+    }
+    direct += check(s);
+  }
+  EXPECT_GT(direct, 2000);
+  EXPECT_LT(direct, 18000);
 }
 
 TEST(Entities, InsertWithoutIdAndUpdateOfSetColumnsOnly) {
@@ -204,7 +281,9 @@ TEST(Entities, RowTextFromTheStatementMatchesTheDumpedObject) {
        "('bad utf8', CAST(x'C328' AS TEXT), NULL, NULL, NULL, NULL, NULL, NULL),"
        "('blob text', 'FB', NULL, NULL, x'41', NULL, NULL, NULL),"
        "('bad time', 'FB', NULL, NULL, NULL, NULL, 'soon', NULL),"
-       "('real id', 'FB', NULL, NULL, NULL, 1.5, NULL, NULL)"},
+       "('real id', 'FB', NULL, NULL, NULL, 1.5, NULL, NULL),"
+       "('stored times', 'FB', NULL, NULL, NULL, NULL, '2024-01-01T00:00:00Z', '2024-06-01T12:30:00.250000+00:00'),"
+       "('stored times 2', 'FB', NULL, NULL, NULL, NULL, '2024-02-29 23:59:59.000000001', '2024-06-01T12:30:00+05:00')"},
       {sys_software_release::table(),
        "INSERT INTO sys_software_release (name, version, platform, file_size, is_stable, release_date) VALUES "
        "('max', '1', 'linux', 9223372036854775807, 1, NULL),"
@@ -220,7 +299,7 @@ TEST(Entities, RowTextFromTheStatementMatchesTheDumpedObject) {
        "('i', NULL, 5, NULL)"},
       {tamro_project_template::table(),
        "INSERT INTO tamro_project_template (name, code, due) VALUES ('d', 'c', '2024-05-06 07:08:09'), ('e', 'c', NULL), "
-       "('f', 'c', 'later')"},
+       "('f', 'c', 'later'), ('g', 'c', '2024-05-06T07:08:09.100+00:00'), ('h', 'c', '2024-05-06T07:08:09-03:00')"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table.name);
