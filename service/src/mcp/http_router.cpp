@@ -1,9 +1,8 @@
 #include "mcp/http_router.hpp"
 
 #include "base/loopback_gate.hpp"
+#include "base/text.hpp"
 
-#include <algorithm>
-#include <cctype>
 
 namespace vel::mcp {
 
@@ -11,11 +10,12 @@ namespace {
 
 constexpr const char* kSessionHeader = "Mcp-Session-Id";
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
+// True when `text` holds `lower_needle` (given in lower case), letters compared without case.
+bool contains_ci(std::string_view text, std::string_view lower_needle) {
+  if (lower_needle.size() > text.size()) return false;
+  for (std::size_t i = 0; i + lower_needle.size() <= text.size(); ++i)
+    if (text::ascii_iequals(text.substr(i, lower_needle.size()), lower_needle)) return true;
+  return false;
 }
 
 HttpReply json_reply(int status, const Json& body) {
@@ -42,9 +42,8 @@ bool path_is_mcp(std::string_view target) {
 
 // True when an Accept header lets us answer with application/json.
 bool accepts_json(std::string_view accept) {
-  std::string a = lower(accept);
-  return a.find("application/json") != std::string::npos || a.find("*/*") != std::string::npos ||
-         a.find("application/*") != std::string::npos;
+  return contains_ci(accept, "application/json") || contains_ci(accept, "*/*") ||
+         contains_ci(accept, "application/*");
 }
 
 }  // namespace
@@ -75,7 +74,7 @@ rt::Task<HttpReply> HttpRouter::route(const HttpRequest& req) {
 
 rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req) {
   auto ct = req.header("Content-Type");
-  if (!ct || lower(*ct).find("application/json") == std::string::npos)
+  if (!ct || !contains_ci(*ct, "application/json"))
     co_return rpc_error_reply(415, kInvalidRequest, "Unsupported Media Type: Content-Type must be application/json");
   if (auto acc = req.header("Accept"); acc && !accepts_json(*acc))
     co_return rpc_error_reply(406, kInvalidRequest, "Not Acceptable: client must accept application/json");
@@ -84,7 +83,7 @@ rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req) {
   auto parsed = parse_json(req.body);
   if (auto* err = std::get_if<std::string>(&parsed))
     co_return rpc_error_reply(400, kParseError, "Parse error: " + *err);
-  auto classified = classify(std::get<Json>(parsed));
+  auto classified = classify(std::move(std::get<Json>(parsed)));
   if (auto* bad = std::get_if<std::pair<Json, RpcError>>(&classified))
     co_return json_reply(400, make_error(bad->first, bad->second));
   const Message& msg = std::get<Message>(classified);
@@ -111,7 +110,7 @@ rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req) {
   if (!sid) co_return rpc_error_reply(400, -32000, "Bad Request: Mcp-Session-Id header is required");
   if (auto pv = req.header("MCP-Protocol-Version"); pv && !is_known_protocol_version(*pv))
     co_return rpc_error_reply(400, -32000, "Bad Request: Unsupported protocol version: " + std::string(*pv));
-  auto session = sessions_.acquire(std::string(*sid));
+  auto session = sessions_.acquire(*sid);
   if (!session) co_return rpc_error_reply(404, -32001, "Session not found");
   struct Release {
     SessionTable& t;
@@ -128,14 +127,10 @@ rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req) {
     r.status = 202;
     co_return r;
   }
-  // Requests other than `initialize` only read the peer state, so each works on a copy and
-  // requests of one session may run at once.
-  PeerState peer;
-  {
-    std::lock_guard lk(session->mu);
-    peer = session->peer;
-  }
-  RpcOutcome out = co_await handle_request(*session->handler, peer, msg.method, msg.params);
+  // Only `initialize` (answered above) reads or changes the peer state: every other request gets
+  // a scratch one, and requests of one session may run at once.
+  PeerState scratch;
+  RpcOutcome out = co_await handle_request(*session->handler, scratch, msg.method, msg.params);
   co_return json_reply(200, make_reply(msg.id, std::move(out)));
 }
 

@@ -34,6 +34,9 @@ HttpRequest from_beast(http::request<http::string_body>&& req) {
   HttpRequest out;
   out.method = std::string(req.method_string());
   out.target = std::string(req.target());
+  std::size_t n = 0;
+  for (auto it = req.begin(); it != req.end(); ++it) ++n;
+  out.headers.reserve(n);
   for (const auto& f : req) out.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
   out.body = std::move(req.body());
   return out;

@@ -23,7 +23,7 @@ std::variant<Json, std::string> parse_json(std::string_view text) {
 
 static bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer(); }
 
-std::variant<Message, std::pair<Json, RpcError>> classify(const Json& value) {
+std::variant<Message, std::pair<Json, RpcError>> classify(Json&& value) {
   auto invalid = [](Json id, std::string why) {
     return std::pair<Json, RpcError>{std::move(id), RpcError{kInvalidRequest, "Invalid Request: " + why, {}}};
   };
@@ -46,7 +46,7 @@ std::variant<Message, std::pair<Json, RpcError>> classify(const Json& value) {
     if (p != value.end()) {
       if (!p->is_object() && !p->is_array() && !p->is_null())
         return invalid(id, "\"params\" must be an object");
-      m.params = *p;
+      m.params = std::move(*p);
     }
     m.kind = has_id ? Message::Kind::Request : Message::Kind::Notification;
     m.id = id;

@@ -53,8 +53,8 @@ struct Message {
 
 // Classifies a parsed value as a request, a notification or a response.  Returns the
 // -32600 error (with the offending id when one could be read) for anything that is not a single
-// JSON-RPC 2.0 message.
-std::variant<Message, std::pair<Json, RpcError>> classify(const Json& value);
+// JSON-RPC 2.0 message.  A message's "params" value is moved out of `value`, not copied.
+std::variant<Message, std::pair<Json, RpcError>> classify(Json&& value);
 
 // {"jsonrpc":"2.0","id":id,"result":result}
 Json make_response(const Json& id, Json result);

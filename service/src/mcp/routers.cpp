@@ -4,12 +4,15 @@
 
 namespace vel::mcp {
 
-Json CallToolResult::to_json() const {
+Json CallToolResult::to_json() const& { return CallToolResult(*this).to_json(); }
+
+Json CallToolResult::to_json() && {
   Json content = Json::array();
-  for (const auto& t : texts) {
+  content.get_ref<Json::array_t&>().reserve(texts.size());
+  for (auto& t : texts) {
     Json c = Json::object();
     c["type"] = "text";
-    c["text"] = escaped ? json::escaped_string(t) : Json(t);
+    c["text"] = escaped ? json::escaped_string(t) : Json(std::move(t));
     content.push_back(std::move(c));
   }
   Json r = Json::object();

@@ -22,7 +22,8 @@ struct CallToolResult {
   std::vector<std::string> texts;
   bool is_error = false;
   bool escaped = false;
-  Json to_json() const;
+  Json to_json() const&;
+  Json to_json() &&;  // moves the texts into the value
   static CallToolResult success(std::vector<std::string> texts) { return {std::move(texts), false}; }
   static CallToolResult error(std::string text) { return {{std::move(text)}, true}; }
 };

@@ -11,6 +11,12 @@ bool is_known_protocol_version(std::string_view v) {
 
 namespace {
 
+// The "params" or "arguments" of a request that had none (shared, never changed).
+const Json& empty_object() {
+  static const Json empty = Json::object();
+  return empty;
+}
+
 RpcError invalid_params(std::string msg) { return RpcError{kInvalidParams, std::move(msg), {}}; }
 
 Json list_tools(const ServerHandler& h) {
@@ -44,15 +50,15 @@ rt::Task<RpcOutcome> call_tool(const ServerHandler& h, const Json& params) {
   if (route && params.contains("task") && !params["task"].is_null())
     co_return invalid_params("Tool does not support task-based invocation");
   if (!route) co_return invalid_params("tool not found");
-  Json args = Json::object();
+  const Json* args = &empty_object();
   if (auto a = params.find("arguments"); a != params.end() && !a->is_null()) {
     if (!a->is_object()) co_return invalid_params("Invalid params: `arguments` must be an object");
-    args = *a;
+    args = &*a;
   }
   ToolOutcome out;
   try {
     auto fn = route->call;  // keeps the operation alive for the whole call
-    out = co_await (*fn)(args);
+    out = co_await (*fn)(*args);
   } catch (const boost::system::system_error& e) {
     if (is_cancellation(e)) throw;
     out = CallToolResult::error(std::string("tool failed: ") + e.what());
@@ -60,7 +66,7 @@ rt::Task<RpcOutcome> call_tool(const ServerHandler& h, const Json& params) {
     out = CallToolResult::error(std::string("tool failed: ") + e.what());
   }
   if (auto* err = std::get_if<RpcError>(&out)) co_return *err;
-  co_return std::get<CallToolResult>(out).to_json();
+  co_return std::move(std::get<CallToolResult>(out)).to_json();
 }
 
 rt::Task<RpcOutcome> get_prompt(const ServerHandler& h, const Json& params) {
@@ -97,7 +103,7 @@ rt::Task<RpcOutcome> handle_request(const ServerHandler& h, PeerState& peer, con
     co_return h.get_info();
   }
   if (method == "ping") co_return Json::object();
-  Json p = params.is_null() ? Json::object() : params;
+  const Json& p = params.is_null() ? empty_object() : params;
   if (method == "tools/list") co_return list_tools(h);
   if (method == "tools/call") co_return co_await call_tool(h, p);
   if (method == "prompts/list") co_return list_prompts(h);

@@ -57,7 +57,7 @@ std::shared_ptr<Session> SessionTable::create(Clock::time_point now) {
   return s;
 }
 
-std::shared_ptr<Session> SessionTable::acquire(const std::string& id, Clock::time_point now) {
+std::shared_ptr<Session> SessionTable::acquire(std::string_view id, Clock::time_point now) {
   std::lock_guard lk(mu_);
   auto it = sessions_.find(id);
   if (it == sessions_.end()) return nullptr;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "mcp/server_handler.hpp"
 
@@ -40,7 +41,7 @@ class SessionTable {
   std::shared_ptr<Session> create(Clock::time_point now = Clock::now());
   // The live session with this id, marked as used now and with one more request in flight (the
   // caller must `release` it); null when unknown or expired.
-  std::shared_ptr<Session> acquire(const std::string& id, Clock::time_point now = Clock::now());
+  std::shared_ptr<Session> acquire(std::string_view id, Clock::time_point now = Clock::now());
   void release(const std::shared_ptr<Session>& s, Clock::time_point now = Clock::now());
   // Removes the session; false when it was unknown.
   bool remove(const std::string& id);
@@ -54,7 +55,7 @@ class SessionTable {
   std::size_t max_;
   Clock::duration idle_;
   mutable std::mutex mu_;
-  std::map<std::string, std::shared_ptr<Session>> sessions_;
+  std::map<std::string, std::shared_ptr<Session>, std::less<>> sessions_;
 };
 
 }  // namespace vel::mcp

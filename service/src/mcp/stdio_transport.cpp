@@ -37,7 +37,7 @@ rt::Task<std::optional<Message>> StdioTransport::next_message() {
       write_line(make_error(nullptr, RpcError{kParseError, "Parse error: " + *err, {}}));
       continue;
     }
-    auto classified = classify(std::get<Json>(parsed));
+    auto classified = classify(std::move(std::get<Json>(parsed)));
     if (auto* bad = std::get_if<std::pair<Json, RpcError>>(&classified)) {
       write_line(make_error(bad->first, bad->second));
       continue;

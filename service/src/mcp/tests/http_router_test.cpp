@@ -153,6 +153,30 @@ TEST_F(HttpRouterTest, MalformedBodiesGetClearErrors) {
   EXPECT_EQ(route(big).status, 413);
 }
 
+TEST_F(HttpRouterTest, MediaTypesAreMatchedWithoutCaseAnywhereInTheHeader) {
+  struct Case {
+    const char* content_type;
+    const char* accept;
+    int status;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"application/json", "application/json, text/event-stream", 200},
+           {"Application/JSON; charset=utf-8", "TEXT/EVENT-STREAM, APPLICATION/JSON", 200},
+           {"application/json", "*/*", 200},
+           {"application/json", "text/html;q=0.5, Application/*", 200},
+           {"text/plain", "application/json", 415},
+           {"application/jso", "application/json", 415},
+           {"", "application/json", 415},
+           {"application/json", "text/event-stream", 406},
+           {"application/json", "application/jso", 406},
+           {"application/json", "", 406}}) {
+    auto r = post(kInit);
+    r.headers[1].second = c.content_type;
+    r.headers[2].second = c.accept;
+    EXPECT_EQ(route(r).status, c.status) << c.content_type << " / " << c.accept;
+  }
+}
+
 TEST(SessionTable, CapEvictsTheLeastRecentlyUsedIdleSessionAndExpiresIdleOnes) {
   SessionTable t(handler(), 2, std::chrono::minutes(10));
   auto t0 = Clock::now();

@@ -5,6 +5,7 @@
 namespace vel::service {
 
 log::Span start_tool_span(std::string_view tool, const std::optional<mcp_params::OtelCarrier>& otel) {
+  if (!tools::tool_spans_enabled()) return log::Span();
   log::Span span(log::Level::Info, kMcpServerTarget, "mcp.tool",
                  {log::Field("mcp.tool", tool), log::Field("span.kind", "server")});
   if (otel) {
@@ -26,8 +27,10 @@ std::string reply_text(std::string& text) { return std::move(text); }
 template <class R>
 rt::Task<ToolOutcome> frame(std::string name, std::string param_debug,
                             const std::optional<mcp_params::OtelCarrier>& otel, const McpDeps& deps, DbOpOf<R> op) {
-  log::ScopedSpan tool_span(log::Level::Info, kMcpServerTarget, name,
-                            {log::Field("self", log::Value(McpServer::debug())), log::Field("param", log::Value(std::move(param_debug)))});
+  log::Fields fields;
+  if (tool_spans_enabled())
+    fields = {log::Field("self", log::Value(McpServer::debug())), log::Field("param", log::Value(std::move(param_debug)))};
+  log::ScopedSpan tool_span(log::Level::Info, kMcpServerTarget, name, std::move(fields));
   log::Span mcp_span = start_tool_span(name, otel);
   log::Entered entered = mcp_span.enter();
   auto db = deps.database();
@@ -37,7 +40,8 @@ rt::Task<ToolOutcome> frame(std::string name, std::string param_debug,
     log::error(kMcpServerTarget, "Tool " + name + " failed: " + rows.error().chain());
     co_return CallToolResult::error(rows.error().chain());
   }
-  CallToolResult result = CallToolResult::success({reply_text(*rows)});
+  CallToolResult result;
+  result.texts.push_back(reply_text(*rows));
   result.escaped = std::is_same_v<R, std::string>;  // the text operations give their rows escaped
   co_return result;
 }

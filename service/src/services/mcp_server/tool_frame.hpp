@@ -41,6 +41,11 @@ std::shared_ptr<const Json> input_schema() {
   return cached;
 }
 
+// True when the tools' spans are recorded; their fields (the parameters' debug text among them)
+// are made only then.
+inline bool tool_spans_enabled() { return log::enabled(log::Level::Info, kMcpServerTarget); }
+
+// `param_debug` is the parameters' debug text, or empty when the spans are not recorded.
 rt::Task<ToolOutcome> run_frame(std::string name, std::string param_debug,
                                 const std::optional<mcp_params::OtelCarrier>& otel, const McpDeps& deps, DbOp op);
 rt::Task<ToolOutcome> run_frame(std::string name, std::string param_debug,
@@ -66,8 +71,9 @@ mcp::ToolFn lookup(std::string name, McpDeps deps,
   return typed_tool<Rec>([name = std::move(name), deps = std::move(deps), method,
                           fields...](Rec rec) -> rt::Task<ToolOutcome> {
     // Named locals only: GCC 12 may destroy temporaries of a co_await expression twice.
-    std::string dbg = mcp_params::debug_text(rec);
-    DbOpOf<R> op = [method, rec, fields...](DatabaseServiceInterface& db) { return (db.*method)(rec.*fields...); };
+    std::string dbg = tool_spans_enabled() ? mcp_params::debug_text(rec) : std::string();
+    // `rec` outlives the operation: it runs inside run_frame, awaited here.
+    DbOpOf<R> op = [method, &rec, fields...](DatabaseServiceInterface& db) { return (db.*method)(rec.*fields...); };
     ToolOutcome out = co_await run_frame(name, std::move(dbg), rec.otel, deps, std::move(op));
     co_return out;
   });
@@ -113,7 +119,7 @@ mcp::ToolFn search(std::string name, McpDeps deps, rt::Task<Result<R>> (Database
   auto shared_keys = std::make_shared<const std::vector<FilterKey<Rec>>>(std::move(keys));
   return typed_tool<Rec>([name = std::move(name), deps = std::move(deps), method, shared_keys,
                           needs = std::move(needs)](Rec rec) -> rt::Task<ToolOutcome> {
-    std::string dbg = mcp_params::debug_text(rec);
+    std::string dbg = tool_spans_enabled() ? mcp_params::debug_text(rec) : std::string();
     Json filter = build_filter(rec, *shared_keys, needs);
     DbOpOf<R> op = [method, filter = std::move(filter)](DatabaseServiceInterface& db) { return (db.*method)(filter); };
     ToolOutcome out = co_await run_frame(name, std::move(dbg), rec.otel, deps, std::move(op));
