@@ -18,13 +18,18 @@ bool contains_ci(std::string_view text, std::string_view lower_needle) {
   return false;
 }
 
-HttpReply json_reply(int status, const Json& body) {
+HttpReply json_text_reply(int status, std::string body) {
   HttpReply r;
   r.status = status;
   r.headers.emplace_back("Content-Type", "application/json");
-  r.body = dump(body);
+  r.body = std::move(body);
   return r;
 }
+
+HttpReply json_reply(int status, const Json& body) { return json_text_reply(status, dump(body)); }
+
+// The reply to a request: its response or error, as make_reply gives it.
+HttpReply rpc_reply(const Json& id, const RpcOutcome& out) { return json_text_reply(200, dump_reply(id, out)); }
 
 HttpReply plain(int status, std::string text) {
   HttpReply r;
@@ -95,13 +100,13 @@ rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req) {
     RpcOutcome out = co_await handle_request(*session->handler, peer, msg.method, msg.params);
     if (std::holds_alternative<RpcError>(out)) {
       sessions_.remove(session->id);
-      co_return json_reply(200, make_reply(msg.id, std::move(out)));
+      co_return rpc_reply(msg.id, out);
     }
     {
       std::lock_guard lk(session->mu);
       session->peer = std::move(peer);
     }
-    HttpReply r = json_reply(200, make_reply(msg.id, std::move(out)));
+    HttpReply r = rpc_reply(msg.id, out);
     r.headers.emplace_back(kSessionHeader, session->id);
     co_return r;
   }
@@ -131,7 +136,7 @@ rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req) {
   // a scratch one, and requests of one session may run at once.
   PeerState scratch;
   RpcOutcome out = co_await handle_request(*session->handler, scratch, msg.method, msg.params);
-  co_return json_reply(200, make_reply(msg.id, std::move(out)));
+  co_return rpc_reply(msg.id, out);
 }
 
 HttpReply HttpRouter::remove(const HttpRequest& req) {

@@ -83,4 +83,23 @@ Json make_reply(const Json& id, RpcOutcome outcome) {
 
 std::string dump(const Json& value) { return json::dump_compact(value); }
 
+std::string dump_reply(const Json& id, const RpcOutcome& outcome) {
+  // The members in the order an object's keys are written: by byte order of the keys.
+  std::string out;
+  if (const auto* result = std::get_if<Json>(&outcome)) {
+    out += "{\"id\":";
+    json::append_compact(out, id);
+    out += ",\"jsonrpc\":\"2.0\",\"result\":";
+    json::append_compact(out, *result);
+  } else {
+    out += "{\"error\":";
+    json::append_compact(out, std::get<RpcError>(outcome).to_json());
+    out += ",\"id\":";
+    json::append_compact(out, id);
+    out += ",\"jsonrpc\":\"2.0\"";
+  }
+  out += '}';
+  return out;
+}
+
 }  // namespace vel::mcp

@@ -65,5 +65,7 @@ Json make_reply(const Json& id, RpcOutcome outcome);
 
 // Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown on.
 std::string dump(const Json& value);
+// The compact text of make_reply(id, outcome), written without building the outer object.
+std::string dump_reply(const Json& id, const RpcOutcome& outcome);
 
 }  // namespace vel::mcp

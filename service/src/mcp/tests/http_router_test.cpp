@@ -177,6 +177,21 @@ TEST_F(HttpRouterTest, MediaTypesAreMatchedWithoutCaseAnywhereInTheHeader) {
   }
 }
 
+TEST(JsonRpc, ReplyTextIsTheDumpOfTheReplyObject) {
+  CallToolResult escaped = CallToolResult::success({R"([{\"name\":\"a\\u0001\"}])"});
+  escaped.escaped = true;
+  const std::vector<Json> ids = {nullptr, 7, -1, "id \"quoted\" \u00e9"};
+  const std::vector<RpcOutcome> outcomes = {
+      Json::object(),
+      Json{{"z", 1}, {"a", Json::array({1.5, "x", nullptr})}},
+      std::move(escaped).to_json(),
+      RpcError{kInvalidParams, "bad \xff text", {}},
+      RpcError{-32001, "with data", Json{{"available", Json::array({"p"})}}},
+  };
+  for (const auto& id : ids)
+    for (const auto& out : outcomes) EXPECT_EQ(dump_reply(id, out), dump(make_reply(id, out))) << dump(id);
+}
+
 TEST(SessionTable, CapEvictsTheLeastRecentlyUsedIdleSessionAndExpiresIdleOnes) {
   SessionTable t(handler(), 2, std::chrono::minutes(10));
   auto t0 = Clock::now();
