@@ -335,35 +335,40 @@ Status RowReader::append_text(const db::Statement& st, std::string& out) const {
     if (m) out += ',';
     out += Escaped ? table_->escaped_json_keys[m] : table_->json_keys[m];
     // The common forms straight from the statement: NULL, an integer in range, valid text.
-    const int type = pos < 0 ? -1 : st.column_type(pos);
+    // The column's value read in place, once (a statement is used by one thread at a time).
+    sqlite3_value* const value = pos < 0 ? nullptr : sqlite3_column_value(st.raw(), pos);
+    const int type = value ? sqlite3_value_type(value) : -1;
     if (type == SQLITE_NULL && c.nullable) {
       out += "null";
       continue;
     }
     if (type == SQLITE_INTEGER && c.kind == Kind::I64) {
-      append_integer(out, st.column_int(pos));
+      append_integer(out, sqlite3_value_int64(value));
       continue;
     }
     if (type == SQLITE_INTEGER && c.kind == Kind::I32) {
-      const std::int64_t v = st.column_int(pos);
+      const std::int64_t v = sqlite3_value_int64(value);
       if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
         append_integer(out, v);
         continue;
       }
     }
-    if (type == SQLITE_TEXT && c.kind == Kind::Text) {
-      std::string_view t = st.column_text(pos);
-      if (text::is_valid_utf8(t)) {
-        append_string<Escaped>(out, t);
-        continue;
-      }
-    }
-    if (type == SQLITE_TEXT && (c.kind == Kind::TimestampUtc || c.kind == Kind::DateTime)) {
-      // A time in the usual stored form, rewritten without a conversion.
-      char buf[kTimeTextMax + 1];
-      if (std::size_t n = format_stored_time(st.column_text(pos), time_suffix(c.kind), buf)) {
-        append_string<Escaped>(out, std::string_view(buf, n));
-        continue;
+    if (type == SQLITE_TEXT && (c.kind == Kind::Text || c.kind == Kind::TimestampUtc || c.kind == Kind::DateTime)) {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      const std::string_view t = p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value)))
+                                   : std::string_view();
+      if (c.kind == Kind::Text) {
+        if (text::is_valid_utf8(t)) {
+          append_string<Escaped>(out, t);
+          continue;
+        }
+      } else {
+        // A time in the usual stored form, rewritten without a conversion.
+        char buf[kTimeTextMax + 1];
+        if (std::size_t n = format_stored_time(t, time_suffix(c.kind), buf)) {
+          append_string<Escaped>(out, std::string_view(buf, n));
+          continue;
+        }
       }
     }
     // Everything else, and every error, as read_value decides.
