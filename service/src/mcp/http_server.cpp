@@ -9,6 +9,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <iterator>
 
 namespace vel::mcp {
 
@@ -34,9 +35,7 @@ HttpRequest from_beast(http::request<http::string_body>&& req) {
   HttpRequest out;
   out.method = std::string(req.method_string());
   out.target = std::string(req.target());
-  std::size_t n = 0;
-  for (auto it = req.begin(); it != req.end(); ++it) ++n;
-  out.headers.reserve(n);
+  out.headers.reserve(static_cast<std::size_t>(std::distance(req.begin(), req.end())));
   for (const auto& f : req) out.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
   out.body = std::move(req.body());
   return out;

@@ -37,8 +37,9 @@ struct PeerState {
   std::string client_protocol_version;
 };
 
-// Answers one request; only `initialize` reads or changes `peer`.  `initialize`, "ping", "tools/list", "tools/call", "prompts/list" and
-// "prompts/get" are served; every other method gets -32601.
+// Answers one request; only `initialize` reads or changes `peer`.  `initialize`, "ping",
+// "tools/list", "tools/call", "prompts/list" and "prompts/get" are served; every other method
+// gets -32601.
 rt::Task<RpcOutcome> handle_request(const ServerHandler& h, PeerState& peer, const std::string& method,
                                     const Json& params);
 

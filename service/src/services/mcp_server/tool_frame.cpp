@@ -29,7 +29,8 @@ rt::Task<ToolOutcome> frame(std::string name, std::string param_debug,
                             const std::optional<mcp_params::OtelCarrier>& otel, const McpDeps& deps, DbOpOf<R> op) {
   log::Fields fields;
   if (tool_spans_enabled())
-    fields = {log::Field("self", log::Value(McpServer::debug())), log::Field("param", log::Value(std::move(param_debug)))};
+    fields = {log::Field("self", log::Value(McpServer::debug())),
+              log::Field("param", log::Value(std::move(param_debug)))};
   log::ScopedSpan tool_span(log::Level::Info, kMcpServerTarget, name, std::move(fields));
   log::Span mcp_span = start_tool_span(name, otel);
   log::Entered entered = mcp_span.enter();
