@@ -10,6 +10,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -387,9 +388,29 @@ Executor lane_executor(const Executor& ex) {
 Runtime::Runtime(unsigned threads)
     : Runtime(threads, lane_spin(available_processors(), platform::env_var("VEL_LANE_SPIN_US"))) {}
 
+namespace {
+
+// glibc gives a thread arena's free top back to the system (madvise) as soon as it passes 128 KiB,
+// and the next large block takes it back page by page.  With many connections answering at once,
+// a lane freeing one answer and allocating the next did that on nearly every call: page faults
+// and TLB shootdowns across every lane took a fifth of the CPU at 16 sessions.  An arena now
+// keeps up to 8 MiB of free top, and blocks up to 4 MiB come from the arenas (larger ones are
+// still mapped alone and unmapped when freed).  Set once per process, before the lanes start.
+void keep_freed_memory_for_reuse() {
+  static const bool done = [] {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
 Runtime::Runtime(unsigned threads, std::chrono::microseconds lane_spin)
     : threads_(threads ? threads : std::max(1u, std::thread::hardware_concurrency())),
       ctx_(static_cast<int>(threads_ + 1)) {
+  keep_freed_memory_for_reuse();
   asio::make_service<LaneService>(ctx_, threads_, lane_spin);
 }
 
