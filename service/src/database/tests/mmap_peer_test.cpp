@@ -37,10 +37,13 @@ TEST(DatabaseMapping, ReadsStaySoundWhileAnotherProgramGrowsAndVacuumsTheFile) {
   const std::string command = "sqlite3 -bail '" + db.path() + "' > /dev/null";
   FILE* shell = ::popen(command.c_str(), "w");
   ASSERT_NE(shell, nullptr);
+  // The script fits in the pipe's buffer, so writing it returns at once: the shell is done only
+  // when it has exited.
   std::atomic<bool> done = false;
+  int shell_status = -1;
   std::thread writer([&] {
     ::fputs(script.c_str(), shell);
-    ::fflush(shell);
+    shell_status = ::pclose(shell);
     done = true;
   });
 
@@ -59,7 +62,7 @@ TEST(DatabaseMapping, ReadsStaySoundWhileAnotherProgramGrowsAndVacuumsTheFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   writer.join();
-  EXPECT_EQ(::pclose(shell), 0);
+  EXPECT_EQ(shell_status, 0);
 
   EXPECT_TRUE(faults.empty()) << faults.front();
   const std::set<std::string> states = {"1:5", "4001:4000005"};
