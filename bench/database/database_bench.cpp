@@ -147,6 +147,13 @@ void BM_Service_SearchPous_Limit100(benchmark::State& state) {
   Json f = Json::parse(R"({"name": "pou_", "limit": 100})");
   service_loop(state, [&] { return c.svc->search_pous(f); });
 }
+// The same rows as the text an MCP answer carries (escaped for its string), as tools/call takes it.
+void BM_Service_SearchPous_Limit100_Escaped(benchmark::State& state) {
+  auto& c = catalogue();
+  Json f = Json::parse(R"({"name": "pou_", "limit": 100})");
+  service_loop(state, [&] { return c.svc->search_pous_escaped(f); });
+  state.counters.erase("rows");
+}
 void BM_Raw_SearchPous_Limit100(benchmark::State& state) {
   static const std::string sql =
       std::string("SELECT ") + kPouColumns + " FROM \"tamro_pou\" WHERE \"tamro_pou\".\"name\" LIKE '%' || ? || '%' LIMIT ?";
@@ -191,6 +198,7 @@ void BM_Raw_QueryLibraryPou(benchmark::State& state) {
 BENCHMARK(BM_Service_GetPou)->UseRealTime();
 BENCHMARK(BM_Raw_GetPou)->UseRealTime();
 BENCHMARK(BM_Service_SearchPous_Limit100)->UseRealTime();
+BENCHMARK(BM_Service_SearchPous_Limit100_Escaped)->UseRealTime();
 BENCHMARK(BM_Raw_SearchPous_Limit100)->UseRealTime();
 BENCHMARK(BM_Service_SearchPous_Library)->UseRealTime();
 BENCHMARK(BM_Raw_SearchPous_Library)->UseRealTime();
