@@ -3,7 +3,6 @@
 #include "base/loopback_gate.hpp"
 #include "base/text.hpp"
 
-
 namespace vel::mcp {
 
 namespace {
