@@ -44,6 +44,27 @@ asio::awaitable<Result<std::unique_ptr<WsStream>>> accept_one(tcp::acceptor& acc
   co_return co_await WsStream::accept(std::move(sock));
 }
 
+// A client stream connected to a server stream over loopback; either is null (after a failed
+// expectation) when its side failed.
+asio::awaitable<std::pair<std::unique_ptr<WsStream>, std::unique_ptr<WsStream>>> connected_pair(asio::io_context& ctx) {
+  tcp::acceptor acc(ctx, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  Result<std::unique_ptr<WsStream>> server = Error("not accepted");
+  bool accepted = false;
+  asio::co_spawn(ctx, [&]() -> asio::awaitable<void> {
+    server = co_await accept_one(acc);
+    accepted = true;
+  }, asio::detached);
+  auto client = co_await WsStream::connect(ctx.get_executor(), "127.0.0.1", acc.local_endpoint().port());
+  EXPECT_TRUE(client.ok()) << client.error().text();
+  if (!client) acc.close();  // ends the accept
+  while (!accepted) {
+    asio::steady_timer t(ctx, std::chrono::milliseconds(1));
+    co_await t.async_wait(asio::use_awaitable);
+  }
+  EXPECT_TRUE(!client || server.ok()) << server.error().text();
+  co_return std::pair(client ? std::move(*client) : nullptr, server ? std::move(*server) : nullptr);
+}
+
 // Reads from `ws` into a decoder until `count` packets arrived or the stream fails.
 asio::awaitable<std::vector<Packet>> read_packets(WsStream& ws, std::size_t count) {
   Decoder dec;
@@ -65,55 +86,79 @@ asio::awaitable<std::vector<Packet>> read_packets(WsStream& ws, std::size_t coun
 
 TEST(MqttWsStream, PacketsSpanFramesAndFramesHoldSeveralPackets) {
   run_bounded([](asio::io_context& ctx) -> asio::awaitable<void> {
-    tcp::acceptor acc(ctx, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-    const auto port = acc.local_endpoint().port();
     std::vector<Packet> want = {
         Publish{.qos = QoS::AtLeastOnce, .topic = "a/b", .packet_id = 1, .payload = std::string(5000, 'x')},
         Pingreq{}, Subscribe{2, {{"a/#", QoS::ExactlyOnce}}}, Disconnect{}};
     std::string stream;
     for (const auto& p : want) encode(p, stream);
-
-    Result<std::unique_ptr<WsStream>> server = Error("not accepted");
-    bool accepted = false;
-    asio::co_spawn(ctx, [&]() -> asio::awaitable<void> {
-      server = co_await accept_one(acc);
-      accepted = true;
-    }, asio::detached);
-    auto client = co_await WsStream::connect(ctx.get_executor(), "127.0.0.1", port);
-    EXPECT_TRUE(client.ok()) << client.error().text();
-    if (!client) co_return;
-    while (!accepted) {
-      asio::steady_timer t(ctx, std::chrono::milliseconds(1));
-      co_await t.async_wait(asio::use_awaitable);
-    }
-    EXPECT_TRUE(server.ok()) << server.error().text();
-    if (!server) co_return;
+    auto streams = co_await connected_pair(ctx);
+    auto& client = streams.first;
+    auto& server = streams.second;
+    if (!client || !server) co_return;
     // Frame 1: the first 3 bytes; frame 2: the rest of the PUBLISH and the PINGREQ and part of the
     // SUBSCRIBE; frame 3: everything else.
     const std::size_t cut2 = stream.size() - 6;
-    EXPECT_TRUE((co_await (*client)->write(std::string_view(stream).substr(0, 3))).ok());
-    EXPECT_TRUE((co_await (*client)->write(std::string_view(stream).substr(3, cut2 - 3))).ok());
-    EXPECT_TRUE((co_await (*client)->write(std::string_view(stream).substr(cut2))).ok());
-    auto got = co_await read_packets(**server, want.size());
+    EXPECT_TRUE((co_await client->write(std::string_view(stream).substr(0, 3))).ok());
+    EXPECT_TRUE((co_await client->write(std::string_view(stream).substr(3, cut2 - 3))).ok());
+    EXPECT_TRUE((co_await client->write(std::string_view(stream).substr(cut2))).ok());
+    auto got = co_await read_packets(*server, want.size());
     EXPECT_EQ(got, want);
 
     // And back: the server writes, the client reads, then the client closes and the server's
     // next read reports the end of the stream.
-    EXPECT_TRUE((co_await (*server)->write(encode(Pingresp{}))).ok());
-    auto back = co_await read_packets(**client, 1);
+    EXPECT_TRUE((co_await server->write(encode(Pingresp{}))).ok());
+    auto back = co_await read_packets(*client, 1);
     EXPECT_EQ(back, std::vector<Packet>{Pingresp{}});
     bool ended = false;
     asio::co_spawn(ctx, [&]() -> asio::awaitable<void> {
       std::string rest;
-      auto end = co_await (*server)->read_some(rest);
+      auto end = co_await server->read_some(rest);
       EXPECT_FALSE(end.ok());
       ended = true;
     }, asio::detached);
-    co_await (*client)->close();
+    co_await client->close();
     while (!ended) {
       asio::steady_timer t(ctx, std::chrono::milliseconds(1));
       co_await t.async_wait(asio::use_awaitable);
     }
+  });
+}
+
+TEST(MqttWsStream, WriteNowHoldsWhatTheSocketDidNotTakeAndSendsItFirst) {
+  run_bounded([](asio::io_context& ctx) -> asio::awaitable<void> {
+    auto streams = co_await connected_pair(ctx);
+    auto& client = streams.first;
+    auto& server = streams.second;
+    if (!client || !server) co_return;
+    WsStream& srv = *server;
+    EXPECT_FALSE(client->write_now("x")) << "a client's frames are masked: it always waits";
+
+    // Packets of 1 MiB while the client does not read: the socket buffers fill, so one message
+    // goes out in part and its rest is held; nothing more starts until that rest is out.
+    std::vector<Packet> want;
+    for (int i = 0; i < 64 && !srv.holds_rest(); ++i) {
+      Packet p = Publish{.topic = "big", .payload = std::string(1 << 20, static_cast<char>('a' + i % 26))};
+      if (!srv.write_now(encode(p))) break;
+      want.push_back(std::move(p));
+    }
+    EXPECT_TRUE(srv.holds_rest()) << "the socket took " << want.size() << " MiB without a pause";
+    EXPECT_FALSE(srv.write_now(encode(Pingresp{})));
+    // The next write sends the rest first.
+    want.push_back(Pingresp{});
+    bool wrote = false;
+    asio::co_spawn(ctx, [&]() -> asio::awaitable<void> {
+      EXPECT_TRUE((co_await srv.write(encode(Pingresp{}))).ok());
+      EXPECT_FALSE(srv.holds_rest());
+      wrote = true;
+    }, asio::detached);
+    auto got = co_await read_packets(*client, want.size());
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(wrote);
+
+    // flush() alone sends a held rest; with none held it returns at once.
+    EXPECT_TRUE((co_await srv.flush()).ok());
+    client->shutdown_now();
+    srv.shutdown_now();
   });
 }
 

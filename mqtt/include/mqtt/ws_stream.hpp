@@ -72,6 +72,15 @@ class WsStream {
   // Sends `bytes` as one binary message.
   rt::Task<Status> write(std::string_view bytes);
 
+  // Server side: starts sending `bytes` as one binary message without waiting.  What the socket
+  // takes at once goes out; the rest is held and goes out first on the next `write` or `flush`
+  // (`holds_rest` tells).  Returns false and sends nothing while a write is in progress, while a
+  // rest is held, when the socket takes nothing now, or on a failure (the next `write` reports it).
+  bool write_now(std::string_view bytes);
+  bool holds_rest() const;
+  // Sends the rest `write_now` held, if any.
+  rt::Task<Status> flush();
+
   // The layer the last failed `read_some` or `write` ran into.
   WsFailure last_failure() const;
 

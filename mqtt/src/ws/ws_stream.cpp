@@ -22,6 +22,7 @@
 #include <boost/beast/websocket/detail/utf8_checker.hpp>
 #include <array>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "base/loopback_gate.hpp"
@@ -128,6 +129,7 @@ struct WsStream::Impl {
   asio::steady_timer gate;
   std::string header;   // the header of the data frame being written
   std::string masked_payload;  // a client's data frame, masked
+  std::string rest;     // the part of a frame `write_now` began that the socket did not take yet
 
   tcp::socket& sock() { return ws.next_layer(); }
 
@@ -138,8 +140,12 @@ struct WsStream::Impl {
       --gate_waiters;
     }
     writing = true;
-    auto [ec, n] = co_await asio::async_write(sock(), bufs, kAwait);
-    (void)n;
+    boost::system::error_code ec;
+    if (!rest.empty()) {
+      std::tie(ec, std::ignore) = co_await asio::async_write(sock(), asio::buffer(rest), kAwait);
+      rest = std::string();
+    }
+    if (!ec && asio::buffer_size(bufs) > 0) std::tie(ec, std::ignore) = co_await asio::async_write(sock(), bufs, kAwait);
     writing = false;
     if (gate_waiters > 0) gate.cancel();
     co_return ec;
@@ -492,6 +498,41 @@ rt::Task<Status> WsStream::write(std::string_view bytes) {
   }
   auto ec = co_await im.send(bufs);
   if (im.masked_payload.capacity() > kReadChunk) im.masked_payload = std::string();
+  if (ec) {
+    im.last_failure = WsFailure::Transport;
+    co_return Error("write failed: " + ec.message());
+  }
+  co_return ok();
+}
+
+bool WsStream::write_now(std::string_view bytes) {
+  auto& im = *impl_;
+  if (im.client || im.writing || !im.rest.empty()) return false;
+  boost::system::error_code ec;
+  // Only this call writes without waiting; the stream's own reads and writes wait in the reactor
+  // whatever this flag says.
+  if (!im.sock().non_blocking()) im.sock().non_blocking(true, ec);
+  if (ec) return false;
+  im.header.clear();
+  put_header(im.header, kBinary, bytes.size(), nullptr);
+  const std::array<asio::const_buffer, 2> bufs = {asio::buffer(im.header), asio::buffer(bytes.data(), bytes.size())};
+  const std::size_t n = im.sock().write_some(bufs, ec);
+  if (ec || n == 0) return false;
+  if (n < im.header.size()) {
+    im.rest.assign(im.header, n);
+    im.rest.append(bytes);
+  } else if (n < im.header.size() + bytes.size()) {
+    im.rest.assign(bytes.substr(n - im.header.size()));
+  }
+  return true;
+}
+
+bool WsStream::holds_rest() const { return !impl_->rest.empty(); }
+
+rt::Task<Status> WsStream::flush() {
+  auto& im = *impl_;
+  if (im.rest.empty()) co_return ok();
+  auto ec = co_await im.send({asio::const_buffer(), asio::const_buffer()});
   if (ec) {
     im.last_failure = WsFailure::Transport;
     co_return Error("write failed: " + ec.message());

@@ -264,6 +264,33 @@ TEST(MqttBroker, InflightAndQueueLimitsBoundWhatASlowSubscriberHolds) {
   EXPECT_TRUE(sub.recv_as<Pingresp>());  // nothing else was waiting before the PINGRESP
 }
 
+TEST(MqttBroker, LargeMessagesReachASubscriberThatReadsLateWholeAndInOrder) {
+  // More than the loopback socket buffers hold: the broker's writes go out in part and the rest
+  // waits in order behind them.
+  RunningBroker b(small_config());
+  Client sub(b.port()), pub(b.port());
+  sub.connect("late");
+  pub.connect("pub");
+  sub.subscribe({{"big/#", QoS::AtMostOnce}});
+  constexpr int kCount = 24;
+  const auto payload = [](int i) {
+    std::string p(512 * 1024, static_cast<char>('a' + i % 26));
+    p.replace(0, 8, std::to_string(10'000'000 + i));
+    return p;
+  };
+  for (int i = 0; i < kCount; ++i) pub.send(Publish{.topic = "big/" + std::to_string(i), .payload = payload(i)});
+  pub.send(Pingreq{});
+  EXPECT_TRUE(pub.recv_as<Pingresp>());  // the broker has taken every publish
+  for (int i = 0; i < kCount; ++i) {
+    auto m = sub.recv_as<Publish>();
+    ASSERT_TRUE(m) << "message " << i;
+    EXPECT_EQ(m->topic, "big/" + std::to_string(i));
+    EXPECT_TRUE(m->payload == payload(i)) << "message " << i << " arrived changed";
+  }
+  sub.send(Pingreq{});
+  EXPECT_TRUE(sub.recv_as<Pingresp>());
+}
+
 TEST(MqttBroker, InboundQos2DuplicateIsDeliveredOnce) {
   RunningBroker b(small_config());
   Client sub(b.port()), pub(b.port());

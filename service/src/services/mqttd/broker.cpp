@@ -33,6 +33,7 @@ struct Broker::Impl : std::enable_shared_from_this<Broker::Impl> {
   std::optional<tcp::acceptor> acceptor;
   bool stopped = false;
   std::unordered_set<std::shared_ptr<Connection>> connections;
+  std::shared_ptr<SendBatch> batch = std::make_shared<SendBatch>();
   asio::steady_timer pause;       // between accepts, and after a failed accept
   asio::steady_timer all_ended;   // woken when the last connection ends after `stop`
 
@@ -54,7 +55,7 @@ struct Broker::Impl : std::enable_shared_from_this<Broker::Impl> {
         boost::system::error_code ignored;
         sock.close(ignored);
       } else {
-        auto conn = std::make_shared<Connection>(ctx, machine, config, std::move(sock));
+        auto conn = std::make_shared<Connection>(ctx, machine, config, batch, std::move(sock));
         connections.insert(conn);
         asio::co_spawn(ctx, serve(conn), [](std::exception_ptr e) {
           if (!e) return;

@@ -2,6 +2,7 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "base/log.hpp"
@@ -22,15 +23,62 @@ std::string client_id_of(const Link& c) { return c.session ? c.session->client_i
 
 }  // namespace
 
-Connection::Connection(asio::io_context& ctx, SessionMachine& machine, const BrokerConfig& config, tcp::socket socket)
+Connection::Connection(asio::io_context& ctx, SessionMachine& machine, const BrokerConfig& config,
+                       std::shared_ptr<SendBatch> batch, tcp::socket socket)
     : machine_(machine),
       config_(config),
       wake_(ctx, Clock::time_point::max()),
+      batch_(std::move(batch)),
       drained_(ctx, Clock::time_point::max()),
       watchdog_(ctx) {
   boost::system::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
   ws_ = mqtt::WsStream::server(std::move(socket));
+}
+
+void Connection::wake_writer() {
+  // A writer in the middle of a write takes `out` when that write is done.
+  if (!writer_waiting_ || marked_ || closed) return;
+  marked_ = true;
+  batch_->marked.push_back(weak_from_this());
+  if (!batch_->posted) {
+    batch_->posted = true;
+    asio::post(wake_.get_executor(), [batch = batch_] { send_batch(*batch); });
+  }
+}
+
+void Connection::send_batch(SendBatch& batch) {
+  // A connection's sent output can let the machine give output to it or to others: they join the
+  // end of the list and go out in this same call.
+  for (std::size_t i = 0; i < batch.marked.size(); ++i) {
+    if (auto c = batch.marked[i].lock()) {
+      c->marked_ = false;
+      c->send_now();
+    }
+  }
+  batch.marked.clear();
+  batch.posted = false;
+}
+
+void Connection::send_now() {
+  if (closed || !writer_waiting_ || (out.empty() && !close_after_flush)) return;
+  // A refused CONNECT's answer, and whatever the socket does not take at once, go through the writer.
+  if (close_after_flush || !ws_->write_now(out)) {
+    wake_.cancel();
+    return;
+  }
+  out.clear();
+  if (out.capacity() > 4 * config_.write_high_water) out = std::string();
+  if (ws_->holds_rest()) {
+    wake_.cancel();
+    return;
+  }
+  written();
+}
+
+void Connection::written() {
+  machine_.written(*this);
+  if (out.size() <= config_.write_high_water) drained_.cancel();
 }
 
 void Connection::shut_down() {
@@ -96,7 +144,7 @@ rt::Task<void> Connection::read_loop() {
 
 rt::Task<void> Connection::write_loop() {
   for (;;) {
-    while (out.empty() && !closed) {
+    while (out.empty() && !ws_->holds_rest() && !closed) {
       if (close_after_flush) {
         shut_down();
         break;
@@ -107,16 +155,20 @@ rt::Task<void> Connection::write_loop() {
       writer_waiting_ = false;
     }
     if (closed) break;
-    wbuf_.clear();
-    std::swap(wbuf_, out);
-    auto st = co_await ws_->write(wbuf_);
+    Status st;
+    if (out.empty()) {
+      st = co_await ws_->flush();  // the rest of a message send_now began
+    } else {
+      wbuf_.clear();
+      std::swap(wbuf_, out);
+      st = co_await ws_->write(wbuf_);
+    }
     if (!st) {
       shut_down();
       break;
     }
     if (wbuf_.capacity() > 4 * config_.write_high_water) wbuf_ = std::string();
-    machine_.written(*this);
-    if (out.size() <= config_.write_high_water) drained_.cancel();
+    written();
   }
 }
 

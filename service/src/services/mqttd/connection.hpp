@@ -5,6 +5,11 @@
 // waits, and closes the connection when the client stays silent too long (the CONNECT deadline,
 // then keep-alive).  `shut_down` ends every wait at once, so `serve` ends soon after it.
 //
+// Output given to a connection whose writer is idle is sent at the end of the broker thread's
+// current turn, straight from there (`SendBatch`): a message published to many subscribers goes to
+// all their sockets in one go, without waking each writer first.  What a socket does not take at
+// once is left to that connection's writer.
+//
 // Thread safety: none; the broker's single thread runs the connection.
 #pragma once
 
@@ -12,6 +17,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <memory>
+#include <vector>
 
 #include "base/runtime.hpp"
 #include "mqtt/ws_stream.hpp"
@@ -19,18 +25,26 @@
 
 namespace vel::service::mqttd {
 
+class Connection;
+
+// The connections of one broker whose idle writer was given output during the current turn; one
+// posted handler sends their output at the end of the turn.  It holds them weakly: a connection
+// that ended meanwhile is skipped, and nothing here keeps one alive.
+struct SendBatch {
+  std::vector<std::weak_ptr<Connection>> marked;
+  bool posted = false;
+};
+
 class Connection final : public Link, public std::enable_shared_from_this<Connection> {
  public:
   Connection(boost::asio::io_context& ctx, SessionMachine& machine, const BrokerConfig& config,
-             boost::asio::ip::tcp::socket socket);
+             std::shared_ptr<SendBatch> batch, boost::asio::ip::tcp::socket socket);
 
   // Serves the connection until it closes, then tells the machine.  Ends only once its reader,
   // writer and watchdog have all ended.
   rt::Task<void> serve();
 
-  void wake_writer() override {
-    if (writer_waiting_) wake_.cancel();
-  }
+  void wake_writer() override;
   void shut_down() override;
   void connected() override { watchdog_.cancel(); }  // the watchdog re-arms for keep-alive
 
@@ -39,6 +53,12 @@ class Connection final : public Link, public std::enable_shared_from_this<Connec
   rt::Task<void> read_loop();
   rt::Task<void> write_loop();
   rt::Task<void> watch();
+  // Sends every marked connection's output, including output given while it runs.
+  static void send_batch(SendBatch& batch);
+  // Sends `out` without waiting when the writer is idle; wakes the writer for what is left.
+  void send_now();
+  // After `out` went to the socket: the machine may move queued messages, the reader may go on.
+  void written();
 
   SessionMachine& machine_;
   const BrokerConfig& config_;
@@ -46,6 +66,8 @@ class Connection final : public Link, public std::enable_shared_from_this<Connec
   std::string wbuf_;                    // the batch being written
   boost::asio::steady_timer wake_;      // the writer waits here for `out`
   bool writer_waiting_ = false;
+  std::shared_ptr<SendBatch> batch_;
+  bool marked_ = false;                 // in batch_->marked
   boost::asio::steady_timer drained_;   // the reader waits here while `out` is above the high-water mark
   boost::asio::steady_timer watchdog_;
   Clock::time_point connect_deadline_;
