@@ -65,16 +65,19 @@ asio::awaitable<std::pair<std::unique_ptr<WsStream>, std::unique_ptr<WsStream>>>
   co_return std::pair(client ? std::move(*client) : nullptr, server ? std::move(*server) : nullptr);
 }
 
-// Reads from `ws` into a decoder until `count` packets arrived or the stream fails.
-asio::awaitable<std::vector<Packet>> read_packets(WsStream& ws, std::size_t count) {
+// Reads from `ws` into a decoder until `count` packets arrived or the stream fails; `early` holds
+// bytes already read from `ws`.
+asio::awaitable<std::vector<Packet>> read_packets(WsStream& ws, std::size_t count, std::string early = {}) {
   Decoder dec;
   std::vector<Packet> got;
-  std::string in;
+  std::string in = std::move(early);
   while (got.size() < count) {
-    in.clear();
-    auto n = co_await ws.read_some(in);
-    if (!n) break;
+    if (in.empty()) {
+      auto n = co_await ws.read_some(in);
+      if (!n) break;
+    }
     dec.feed(in);
+    in.clear();
     for (;;) {
       auto r = dec.next();
       if (!r || !*r) break;
@@ -133,17 +136,36 @@ TEST(MqttWsStream, WriteNowHoldsWhatTheSocketDidNotTakeAndSendsItFirst) {
     WsStream& srv = *server;
     EXPECT_FALSE(client->write_now("x")) << "a client's frames are masked: it always waits";
 
-    // Packets of 1 MiB while the client does not read: the socket buffers fill, so one message
-    // goes out in part and its rest is held; nothing more starts until that rest is out.
+    // Packets of 1 MiB while the client hardly reads: the socket buffers fill, so one message goes
+    // out in part and its rest is held; nothing more starts until that rest is out.  (When the
+    // buffers happen to fill at a message's end, the next message is refused whole: the client
+    // then takes some bytes, kept in `early`.)
     std::vector<Packet> want;
-    for (int i = 0; i < 64 && !srv.holds_rest(); ++i) {
-      Packet p = Publish{.topic = "big", .payload = std::string(1 << 20, static_cast<char>('a' + i % 26))};
-      if (!srv.write_now(encode(p))) break;
-      want.push_back(std::move(p));
-    }
-    EXPECT_TRUE(srv.holds_rest()) << "the socket took " << want.size() << " MiB without a pause";
-    EXPECT_FALSE(srv.write_now(encode(Pingresp{})));
-    // The next write sends the rest first.
+    std::string early;
+    int next = 0;
+    auto fill = [&]() -> asio::awaitable<void> {
+      for (int tries = 0; tries < 256 && !srv.holds_rest(); ++tries) {
+        Packet p = Publish{.topic = "big", .payload = std::string(1 << 20, static_cast<char>('a' + next % 26))};
+        if (srv.write_now(encode(p))) {
+          want.push_back(std::move(p));
+          ++next;
+        } else {
+          EXPECT_TRUE((co_await client->read_some(early)).ok());
+        }
+      }
+      EXPECT_TRUE(srv.holds_rest()) << "the socket took " << want.size() << " MiB without a pause";
+      EXPECT_FALSE(srv.write_now(encode(Pingresp{})));
+    };
+    // The rest goes out on flush(), and then on the next write, before that write's own message.
+    co_await fill();
+    bool flushed = false;
+    asio::co_spawn(ctx, [&]() -> asio::awaitable<void> {
+      EXPECT_TRUE((co_await srv.flush()).ok());
+      EXPECT_FALSE(srv.holds_rest());
+      flushed = true;
+    }, asio::detached);
+    while (!flushed) EXPECT_TRUE((co_await client->read_some(early)).ok());
+    co_await fill();
     want.push_back(Pingresp{});
     bool wrote = false;
     asio::co_spawn(ctx, [&]() -> asio::awaitable<void> {
@@ -151,12 +173,10 @@ TEST(MqttWsStream, WriteNowHoldsWhatTheSocketDidNotTakeAndSendsItFirst) {
       EXPECT_FALSE(srv.holds_rest());
       wrote = true;
     }, asio::detached);
-    auto got = co_await read_packets(*client, want.size());
+    auto got = co_await read_packets(*client, want.size(), early);
     EXPECT_EQ(got, want);
     EXPECT_TRUE(wrote);
-
-    // flush() alone sends a held rest; with none held it returns at once.
-    EXPECT_TRUE((co_await srv.flush()).ok());
+    EXPECT_TRUE((co_await srv.flush()).ok()) << "nothing held: returns at once";
     client->shutdown_now();
     srv.shutdown_now();
   });

@@ -507,22 +507,23 @@ rt::Task<Status> WsStream::write(std::string_view bytes) {
 
 bool WsStream::write_now(std::string_view bytes) {
   auto& im = *impl_;
-  if (im.client || im.writing || !im.rest.empty()) return false;
+  // A write waiting at the gate goes first (its header is built already).
+  if (im.client || im.writing || im.gate_waiters > 0 || !im.rest.empty()) return false;
   boost::system::error_code ec;
   // Only this call writes without waiting; the stream's own reads and writes wait in the reactor
   // whatever this flag says.
   if (!im.sock().non_blocking()) im.sock().non_blocking(true, ec);
   if (ec) return false;
-  im.header.clear();
-  put_header(im.header, kBinary, bytes.size(), nullptr);
-  const std::array<asio::const_buffer, 2> bufs = {asio::buffer(im.header), asio::buffer(bytes.data(), bytes.size())};
+  std::string header;
+  put_header(header, kBinary, bytes.size(), nullptr);
+  const std::array<asio::const_buffer, 2> bufs = {asio::buffer(header), asio::buffer(bytes.data(), bytes.size())};
   const std::size_t n = im.sock().write_some(bufs, ec);
   if (ec || n == 0) return false;
-  if (n < im.header.size()) {
-    im.rest.assign(im.header, n);
+  if (n < header.size()) {
+    im.rest.assign(header, n);
     im.rest.append(bytes);
-  } else if (n < im.header.size() + bytes.size()) {
-    im.rest.assign(bytes.substr(n - im.header.size()));
+  } else if (n < header.size() + bytes.size()) {
+    im.rest.assign(bytes.substr(n - header.size()));
   }
   return true;
 }

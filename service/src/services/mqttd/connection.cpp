@@ -70,6 +70,7 @@ void Connection::send_now() {
   out.clear();
   if (out.capacity() > 4 * config_.write_high_water) out = std::string();
   if (ws_->holds_rest()) {
+    rest_left_ = true;
     wake_.cancel();
     return;
   }
@@ -144,7 +145,7 @@ rt::Task<void> Connection::read_loop() {
 
 rt::Task<void> Connection::write_loop() {
   for (;;) {
-    while (out.empty() && !ws_->holds_rest() && !closed) {
+    while (out.empty() && !rest_left_ && !closed) {
       if (close_after_flush) {
         shut_down();
         break;
@@ -155,9 +156,10 @@ rt::Task<void> Connection::write_loop() {
       writer_waiting_ = false;
     }
     if (closed) break;
+    rest_left_ = false;
     Status st;
     if (out.empty()) {
-      st = co_await ws_->flush();  // the rest of a message send_now began
+      st = co_await ws_->flush();  // the rest of a message send_now began, unless already sent
     } else {
       wbuf_.clear();
       std::swap(wbuf_, out);

@@ -68,6 +68,7 @@ class Connection final : public Link, public std::enable_shared_from_this<Connec
   bool writer_waiting_ = false;
   std::shared_ptr<SendBatch> batch_;
   bool marked_ = false;                 // in batch_->marked
+  bool rest_left_ = false;              // send_now left the rest of a message to the writer
   boost::asio::steady_timer drained_;   // the reader waits here while `out` is above the high-water mark
   boost::asio::steady_timer watchdog_;
   Clock::time_point connect_deadline_;
