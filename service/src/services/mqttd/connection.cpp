@@ -40,11 +40,9 @@ void Connection::wake_writer() {
   // A writer in the middle of a write takes `out` when that write is done.
   if (!writer_waiting_ || marked_ || closed) return;
   marked_ = true;
+  // The list is empty exactly when no handler is posted: `send_batch` clears it when it is done.
+  if (batch_->marked.empty()) asio::post(wake_.get_executor(), [batch = batch_] { send_batch(*batch); });
   batch_->marked.push_back(weak_from_this());
-  if (!batch_->posted) {
-    batch_->posted = true;
-    asio::post(wake_.get_executor(), [batch = batch_] { send_batch(*batch); });
-  }
 }
 
 void Connection::send_batch(SendBatch& batch) {
@@ -57,7 +55,6 @@ void Connection::send_batch(SendBatch& batch) {
     }
   }
   batch.marked.clear();
-  batch.posted = false;
 }
 
 void Connection::send_now() {

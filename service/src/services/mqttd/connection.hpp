@@ -28,11 +28,11 @@ namespace vel::service::mqttd {
 class Connection;
 
 // The connections of one broker whose idle writer was given output during the current turn; one
-// posted handler sends their output at the end of the turn.  It holds them weakly: a connection
-// that ended meanwhile is skipped, and nothing here keeps one alive.
+// posted handler sends their output at the end of the turn; it is posted when the first one is
+// marked.  It holds them weakly: a connection that ended meanwhile is skipped, and nothing here
+// keeps one alive.
 struct SendBatch {
   std::vector<std::weak_ptr<Connection>> marked;
-  bool posted = false;
 };
 
 class Connection final : public Link, public std::enable_shared_from_this<Connection> {
