@@ -108,7 +108,7 @@ TEST(VelmarisRead, ListsATypeOfEveryFamily) {
   }
 }
 
-TEST(VelmarisRead, SvgRecordsReadAndHaveNoXmlForm) {
+TEST(VelmarisRead, SvgRecordsReadFromJson) {
   ToolRun r = run_tool({"PathType"}, R"({"d": "M0 0", "stroke": "red", "class": {"a": [1]}})");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -119,9 +119,6 @@ TEST(VelmarisRead, SvgRecordsReadAndHaveNoXmlForm) {
   r = run_tool({"FontStretchType"}, R"("ultra-condensed")");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("unknown variant `ultra-condensed`, expected one of `Normal`")) << r.err;
-  r = run_tool({"--xml", "Namedview"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "no XML form: Namedview\n");
 }
 
 TEST(VelmarisRead, WholeDrawingsRead) {
@@ -141,9 +138,6 @@ TEST(VelmarisRead, WholeDrawingsRead) {
   r = run_tool({"AltGlyphType"}, "{}");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "missing field `dx` at line 1 column 2\n");
-  r = run_tool({"--xml", "SvgType"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "no XML form: SvgType\n");
 }
 
 TEST(VelmarisRead, TelemetrySettingsNeverShowTheCredential) {

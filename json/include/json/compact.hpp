@@ -59,6 +59,23 @@ inline constexpr json::Family json_family{};
 #define VEL_JSON_PP_MAP7(M, a, ...) M(a) __VA_OPT__(VEL_JSON_PP_MAP8(M, __VA_ARGS__))
 #define VEL_JSON_PP_MAP8(M, a, ...) M(a) __VA_OPT__(static_assert(false, "at most eight modifiers");)
 
+// --- the XML form ----------------------------------------------------------------------------
+
+// `T::deserialize(Deserializer&)` and `serialize(EventWriter&)` of the XML framework (its
+// VkDeserialize and VkSerialize), for the types whose family has an XML form: such a family
+// declares `vel_xml_deserialize(Deserializer&, tag<T>)` and `vel_xml_serialize(EventWriter&,
+// tag<T>, const T&)` beside each type (the SVG family does, svg/xml/extern.hpp).  For every other
+// type neither member exists.  This header names no XML type.
+#define VEL_JSON_XML_MEMBERS(Self)                                                                    \
+  template <class VelXmlIn>                                                                           \
+  static auto deserialize(VelXmlIn& in)->decltype(vel_xml_deserialize(in, ::vel::json::tag<Self>{})) { \
+    return vel_xml_deserialize(in, ::vel::json::tag<Self>{});                                         \
+  }                                                                                                   \
+  template <class VelXmlOut>                                                                          \
+  auto serialize(VelXmlOut& out) const->decltype(vel_xml_serialize(out, ::vel::json::tag<Self>{}, *this)) { \
+    vel_xml_serialize(out, ::vel::json::tag<Self>{}, *this);                                          \
+  }
+
 // --- records ----------------------------------------------------------------------------------
 
 // Members: `Type member = Type(init...);`
@@ -99,6 +116,7 @@ inline constexpr json::Family json_family{};
   using vel_json_self = Self;                                                                      \
   VEL_JSON_PP_SEQ_END(VEL_JSON_MEMBERS_A fields)                                                   \
   friend bool operator==(const Self&, const Self&) = default;                                      \
+  VEL_JSON_XML_MEMBERS(Self)                                                                       \
   template <class VelJsonLazy = void>                                                              \
   friend constexpr auto json_meta(::vel::json::tag<Self>) {                                        \
     using vel_json_self = ::vel::json::lazy_t<Self, VelJsonLazy>;                                  \
@@ -127,6 +145,7 @@ inline constexpr json::Family json_family{};
     Keyword keyword = Keyword{};                                                                      \
     std::string text; /* what __Unknown__ holds */                                                    \
     friend bool operator==(const Name&, const Name&) = default;                                       \
+    VEL_JSON_XML_MEMBERS(Name)                                                                        \
     template <class VelJsonLazy = void>                                                               \
     friend constexpr auto json_meta(::vel::json::tag<Name>) {                                         \
       return ::vel::json::keywords<::vel::json::lazy_t<Name, VelJsonLazy>,                            \
@@ -196,6 +215,7 @@ inline constexpr json::Family json_family{};
 #define VEL_JSON_UNION(Name, entries)                                                            \
   struct Name : ::vel::json::UnionOf<void VEL_JSON_PP_SEQ_END(VEL_JSON_ALT_TYPES_A entries)> {   \
     using Union::Union;                                                                          \
+    VEL_JSON_XML_MEMBERS(Name)                                                                   \
     template <class VelJsonLazy = void>                                                          \
     friend constexpr auto json_meta(::vel::json::tag<Name>) {                                    \
       return ::vel::json::union_of<::vel::json::lazy_t<Name, VelJsonLazy>>(                     \

@@ -66,6 +66,12 @@
 // json/tests/family_records.hpp and family_records.cpp are a small worked example.  Declare the
 // extern line right after the type, in the same header, so that every includer sees it.
 //
+// --- The XML form ------------------------------------------------------------------------------
+//
+// Every compact declaration also declares `T::deserialize(Deserializer&)` and
+// `serialize(EventWriter&)`, which exist only where the type's family provides an XML form (the
+// SVG family: svg/xml/form.hpp); this layer names no XML type.
+//
 // --- Tables (declare.hpp), the longhand the compact forms produce -------------------------------
 //
 //   struct McpEnv { std::string sse_url; std::optional<bool> autostart; ... };

@@ -7,6 +7,6 @@ namespace vel::types::svg {
 
 VEL_JSON_RECORD(AltGlyphDefType,
     (alt_glyph_def_type_choice, AltGlyphDefTypeChoice));
-VEL_JSON_EXTERN_RECORD(AltGlyphDefType);
+VEL_SVG_EXTERN(AltGlyphDefType);
 
 }  // namespace vel::types::svg

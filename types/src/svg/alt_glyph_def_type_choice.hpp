@@ -11,6 +11,6 @@ VEL_JSON_UNION(AltGlyphDefTypeChoice,
     (AltGlyphItem, vel::json::Box<AltGlyphItemType>)
     (GlyphRef, vel::json::Box<GlyphRefType>)
     (__Unknown__, std::string));
-VEL_JSON_EXTERN_RECORD(AltGlyphDefTypeChoice);
+VEL_SVG_EXTERN(AltGlyphDefTypeChoice);
 
 }  // namespace vel::types::svg

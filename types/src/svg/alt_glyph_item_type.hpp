@@ -7,6 +7,6 @@ namespace vel::types::svg {
 
 VEL_JSON_RECORD(AltGlyphItemType,
     (glyph_ref, GlyphRefType));
-VEL_JSON_EXTERN_RECORD(AltGlyphItemType);
+VEL_SVG_EXTERN(AltGlyphItemType);
 
 }  // namespace vel::types::svg

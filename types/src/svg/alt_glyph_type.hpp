@@ -98,6 +98,6 @@ VEL_JSON_RECORD(AltGlyphType,
     (onmousemove, std::optional<ScriptType>)
     (onmouseout, std::optional<ScriptType>)
     (onload, std::optional<ScriptType>));
-VEL_JSON_EXTERN_RECORD(AltGlyphType);
+VEL_SVG_EXTERN(AltGlyphType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_RECORD(AnimateColorType, VEL_SVG_ANIMATE_FIELDS);
-VEL_JSON_EXTERN_RECORD(AnimateColorType);
+VEL_SVG_EXTERN(AnimateColorType);
 
 }  // namespace vel::types::svg

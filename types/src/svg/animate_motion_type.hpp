@@ -18,6 +18,6 @@ VEL_JSON_RECORD(AnimateMotionType,
     (key_points, std::optional<std::string>)
     (rotate, std::optional<std::string>)
     (origin, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(AnimateMotionType);
+VEL_SVG_EXTERN(AnimateMotionType);
 
 }  // namespace vel::types::svg

@@ -7,6 +7,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(AnimateMotionTypeanimateMotionType);
-VEL_JSON_EXTERN_RECORD(AnimateMotionTypeanimateMotionType);
+VEL_SVG_EXTERN(AnimateMotionTypeanimateMotionType);
 
 }  // namespace vel::types::svg

@@ -10,6 +10,6 @@ VEL_JSON_RECORD(AnimateTransformType,
     (_type, std::optional<std::string>)          // translate, scale, rotate, ... as written
     VEL_SVG_ANIMATION_TIMING
     VEL_SVG_ANIMATION_VALUES);
-VEL_JSON_EXTERN_RECORD(AnimateTransformType);
+VEL_SVG_EXTERN(AnimateTransformType);
 
 }  // namespace vel::types::svg

@@ -12,6 +12,6 @@ namespace vel::types::svg {
   VEL_SVG_ANIMATION_VALUES
 
 VEL_JSON_RECORD(AnimateType, VEL_SVG_ANIMATE_FIELDS);
-VEL_JSON_EXTERN_RECORD(AnimateType);
+VEL_SVG_EXTERN(AnimateType);
 
 }  // namespace vel::types::svg

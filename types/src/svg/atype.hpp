@@ -20,6 +20,6 @@ VEL_JSON_RECORD(Atype,
     (style, std::optional<StyleSheetType>)
     (transform, std::optional<std::string>)
     (target, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(Atype);
+VEL_SVG_EXTERN(Atype);
 
 }  // namespace vel::types::svg

@@ -18,6 +18,6 @@ VEL_JSON_RECORD(CircleType,
     (cx, std::optional<float>)
     (cy, std::optional<float>)
     (r, float));
-VEL_JSON_EXTERN_RECORD(CircleType);
+VEL_SVG_EXTERN(CircleType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(ClassListType);
-VEL_JSON_EXTERN_RECORD(ClassListType);
+VEL_SVG_EXTERN(ClassListType);
 
 }  // namespace vel::types::svg

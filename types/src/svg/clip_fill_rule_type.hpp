@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_KEYWORDS(ClipFillRuleType, Evenodd, Nonzero, Inherit);
-VEL_JSON_EXTERN_RECORD(ClipFillRuleType);
+VEL_SVG_EXTERN(ClipFillRuleType);
 
 }  // namespace vel::types::svg

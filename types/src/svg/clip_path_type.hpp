@@ -32,7 +32,7 @@ VEL_JSON_UNION(ClipPathTypeChoice,
     (Use, vel::json::Box<UseType>)
     VEL_SVG_ANIMATIONS
     (__Unknown__, std::string));
-VEL_JSON_EXTERN_RECORD(ClipPathTypeChoice);
+VEL_SVG_EXTERN(ClipPathTypeChoice);
 
 VEL_JSON_RECORD(ClipPathType,
     (clip_path_typeclip_path_type, ClipPathTypeclipPathType)
@@ -42,6 +42,6 @@ VEL_JSON_RECORD(ClipPathType,
     (style, std::optional<StyleSheetType>)
     (transform, std::optional<std::string>)
     (clip_path_units, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(ClipPathType);
+VEL_SVG_EXTERN(ClipPathType);
 
 }  // namespace vel::types::svg

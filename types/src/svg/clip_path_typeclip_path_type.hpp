@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(ClipPathTypeclipPathType);
-VEL_JSON_EXTERN_RECORD(ClipPathTypeclipPathType);
+VEL_SVG_EXTERN(ClipPathTypeclipPathType);
 
 }  // namespace vel::types::svg

@@ -14,6 +14,6 @@ VEL_JSON_RECORD(ColorProfileType,
     (local, std::optional<std::string>)
     (name, std::string)
     (rendering_intent, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(ColorProfileType);
+VEL_SVG_EXTERN(ColorProfileType);
 
 }  // namespace vel::types::svg

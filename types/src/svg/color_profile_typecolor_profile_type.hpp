@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(ColorProfileTypecolorProfileType);
-VEL_JSON_EXTERN_RECORD(ColorProfileTypecolorProfileType);
+VEL_SVG_EXTERN(ColorProfileTypecolorProfileType);
 
 }  // namespace vel::types::svg

@@ -22,6 +22,6 @@ VEL_JSON_RECORD(CursorType,
     (required_features, std::optional<std::string>)
     (required_extensions, std::optional<std::string>)
     (system_language, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(CursorType);
+VEL_SVG_EXTERN(CursorType);
 
 }  // namespace vel::types::svg

@@ -15,7 +15,7 @@ VEL_JSON_UNION(DefsTypeChoice,
     VEL_SVG_DESCRIPTIVE
     (Path, vel::json::Box<PathType>)
     (__Unknown__, std::string));
-VEL_JSON_EXTERN_RECORD(DefsTypeChoice);
+VEL_SVG_EXTERN(DefsTypeChoice);
 
 VEL_JSON_RECORD(DefsType,
     (external_resources_required, std::optional<bool>)
@@ -23,6 +23,6 @@ VEL_JSON_RECORD(DefsType,
     (style, std::optional<StyleSheetType>)
     (transform, std::optional<std::string>)
     (defs_type_choice, DefsTypeChoice));
-VEL_JSON_EXTERN_RECORD(DefsType);
+VEL_SVG_EXTERN(DefsType);
 
 }  // namespace vel::types::svg

@@ -22,6 +22,6 @@ VEL_JSON_RECORD(DescType,
     (base, std::optional<XmlBase>)
     (lang, std::optional<XmlLang>)
     (space, std::optional<XmlSpace>));
-VEL_JSON_EXTERN_RECORD(DescType);
+VEL_SVG_EXTERN(DescType);
 
 }  // namespace vel::types::svg

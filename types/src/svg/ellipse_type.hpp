@@ -24,6 +24,6 @@ VEL_JSON_RECORD(EllipseType,
     (cy, std::optional<float>)
     (rx, float)
     (ry, float));
-VEL_JSON_EXTERN_RECORD(EllipseType);
+VEL_SVG_EXTERN(EllipseType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_UNION(EllipseTypeChoice, VEL_SVG_ANIMATION_CHILD);
-VEL_JSON_EXTERN_RECORD(EllipseTypeChoice);
+VEL_SVG_EXTERN(EllipseTypeChoice);
 
 }  // namespace vel::types::svg

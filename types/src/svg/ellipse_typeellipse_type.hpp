@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(EllipseTypeellipseType);
-VEL_JSON_EXTERN_RECORD(EllipseTypeellipseType);
+VEL_SVG_EXTERN(EllipseTypeellipseType);
 
 }  // namespace vel::types::svg

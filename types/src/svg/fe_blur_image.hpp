@@ -14,7 +14,7 @@ namespace vel::types::svg {
 VEL_JSON_RECORD(FeGaussianBlurType,
     (std_deviation, std::optional<std::string>)  // one or two numbers, as written
     (fe_gaussian_blur_type_choice, FeGaussianBlurTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeGaussianBlurType);
+VEL_SVG_EXTERN(FeGaussianBlurType);
 
 // The reference is one text; preserveAspectRatio and the other XLink attributes have no field.
 VEL_JSON_RECORD(FeImageType,
@@ -24,13 +24,13 @@ VEL_JSON_RECORD(FeImageType,
     (style, std::optional<StyleSheetType>)
     (transform, std::optional<std::string>)
     (fe_image_type_choice, FeImageTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeImageType);
+VEL_SVG_EXTERN(FeImageType);
 
 VEL_JSON_RECORD(FeMorphologyType,
     (operator_, std::optional<std::string>)
     (radius, std::optional<std::string>)
     (fe_morphology_type_choice, FeMorphologyTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeMorphologyType);
+VEL_SVG_EXTERN(FeMorphologyType);
 
 VEL_JSON_RECORD(FeTurbulenceType,
     (base_frequency, std::optional<std::string>)
@@ -39,6 +39,6 @@ VEL_JSON_RECORD(FeTurbulenceType,
     (stitch_tiles, std::optional<std::string>)
     (_type, std::optional<std::string>)          // fractalNoise or turbulence, as written
     (fe_turbulence_type_choice, FeTurbulenceTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeTurbulenceType);
+VEL_SVG_EXTERN(FeTurbulenceType);
 
 }  // namespace vel::types::svg

@@ -32,7 +32,7 @@
 
 #define VEL_SVG_FE_CHOICE(Name, variants) \
   VEL_JSON_UNION(Name, variants);         \
-  VEL_JSON_EXTERN_RECORD(Name)
+  VEL_SVG_EXTERN(Name)
 
 namespace vel::types::svg {
 

@@ -14,7 +14,7 @@ namespace vel::types::svg {
   VEL_JSON_RECORD(Name,                                \
       (type_key, std::string)                          \
       (choice_key, Name##Choice));                     \
-  VEL_JSON_EXTERN_RECORD(Name)
+  VEL_SVG_EXTERN(Name)
 
 VEL_SVG_FE_FUNC(FeFuncRType, type_2, fe_func_r_type_choice);
 VEL_SVG_FE_FUNC(FeFuncGType, type_2, fe_func_g_type_choice);
@@ -27,6 +27,6 @@ VEL_JSON_RECORD(FeComponentTransferType,
     (fe_func_g, std::optional<FeFuncGType>)
     (fe_func_b, std::optional<FeFuncBType>)
     (fe_func_a, std::optional<FeFuncAType>));
-VEL_JSON_EXTERN_RECORD(FeComponentTransferType);
+VEL_SVG_EXTERN(FeComponentTransferType);
 
 }  // namespace vel::types::svg

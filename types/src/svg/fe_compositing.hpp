@@ -16,13 +16,13 @@ VEL_JSON_RECORD(FeBlendType,
     (in_2, std::string)                          // in2, the second input
     (mode, std::optional<std::string>)
     (fe_blend_type_choice, FeBlendTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeBlendType);
+VEL_SVG_EXTERN(FeBlendType);
 
 VEL_JSON_RECORD(FeColorMatrixType,
     (_type, std::optional<std::string>)          // type
     (values, std::optional<std::string>)         // the matrix as one text
     (fe_color_matrix_type_choice, FeColorMatrixTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeColorMatrixType);
+VEL_SVG_EXTERN(FeColorMatrixType);
 
 VEL_JSON_RECORD(FeCompositeType,
     (in_2, std::string)
@@ -32,33 +32,33 @@ VEL_JSON_RECORD(FeCompositeType,
     (k_3, std::optional<double>)
     (k_4, std::optional<double>)
     (fe_composite_type_choice, FeCompositeTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeCompositeType);
+VEL_SVG_EXTERN(FeCompositeType);
 
 // Flood colour and opacity have no field.
 VEL_JSON_RECORD(FeFloodType,
     (class_, std::optional<ClassListType>)
     (style, std::optional<StyleSheetType>)
     (fe_flood_type_choice, FeFloodTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeFloodType);
+VEL_SVG_EXTERN(FeFloodType);
 
 VEL_JSON_RECORD(FeMergeNodeType,
     (_in, std::optional<std::string>)            // in, the node's input
     (fe_merge_node_type_choice, FeMergeNodeTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeMergeNodeType);
+VEL_SVG_EXTERN(FeMergeNodeType);
 
 // One merge node, not a list of them.
 VEL_JSON_RECORD(FeMergeType,
     (fe_merge_node, FeMergeNodeType));
-VEL_JSON_EXTERN_RECORD(FeMergeType);
+VEL_SVG_EXTERN(FeMergeType);
 
 VEL_JSON_RECORD(FeOffsetType,
     (dx, std::optional<std::string>)
     (dy, std::optional<std::string>)
     (fe_offset_type_choice, FeOffsetTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeOffsetType);
+VEL_SVG_EXTERN(FeOffsetType);
 
 VEL_JSON_RECORD(FeTileType,
     (fe_tile_type_choice, FeTileTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeTileType);
+VEL_SVG_EXTERN(FeTileType);
 
 }  // namespace vel::types::svg

@@ -23,7 +23,7 @@ VEL_JSON_RECORD(FeConvolveMatrixType,
     (kernel_unit_length, std::optional<std::string>)
     (preserve_alpha, std::optional<bool>)
     (fe_convolve_matrix_type_choice, FeConvolveMatrixTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeConvolveMatrixType);
+VEL_SVG_EXTERN(FeConvolveMatrixType);
 
 VEL_JSON_RECORD(FeDiffuseLightingType,
     (fe_diffuse_lighting_type_choice, FeDiffuseLightingTypeChoice)
@@ -31,7 +31,7 @@ VEL_JSON_RECORD(FeDiffuseLightingType,
     (style, std::optional<StyleSheetType>)
     (surface_scale, std::optional<double>)
     (diffuse_constant, std::optional<double>));
-VEL_JSON_EXTERN_RECORD(FeDiffuseLightingType);
+VEL_SVG_EXTERN(FeDiffuseLightingType);
 
 VEL_JSON_RECORD(FeSpecularLightingType,
     (fe_specular_lighting_type_choice, FeSpecularLightingTypeChoice)
@@ -40,7 +40,7 @@ VEL_JSON_RECORD(FeSpecularLightingType,
     (surface_scale, std::optional<double>)
     (specular_constant, std::optional<double>)
     (specular_exponent, std::optional<double>));
-VEL_JSON_EXTERN_RECORD(FeSpecularLightingType);
+VEL_SVG_EXTERN(FeSpecularLightingType);
 
 VEL_JSON_RECORD(FeDisplacementMapType,
     (in_2, std::string)
@@ -48,6 +48,6 @@ VEL_JSON_RECORD(FeDisplacementMapType,
     (x_channel_selector, std::optional<std::string>)
     (y_channel_selector, std::optional<std::string>)
     (fe_displacement_map_type_choice, FeDisplacementMapTypeChoice));
-VEL_JSON_EXTERN_RECORD(FeDisplacementMapType);
+VEL_SVG_EXTERN(FeDisplacementMapType);
 
 }  // namespace vel::types::svg

@@ -26,6 +26,6 @@ VEL_JSON_RECORD(FilterType,
     (width, std::optional<float>)
     (height, std::optional<float>)
     (filter_res, std::optional<std::string>));   // one text, not two numbers
-VEL_JSON_EXTERN_RECORD(FilterType);
+VEL_SVG_EXTERN(FilterType);
 
 }  // namespace vel::types::svg

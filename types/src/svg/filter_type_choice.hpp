@@ -31,7 +31,7 @@ VEL_JSON_UNION(FilterTypeChoice,
     (Animate, vel::json::Box<AnimateType>)
     (Set, vel::json::Box<SetType>)
     (__Unknown__, std::string));
-VEL_JSON_EXTERN_RECORD(FilterTypeChoice);
+VEL_SVG_EXTERN(FilterTypeChoice);
 
 static_assert(sizeof(FilterTypeChoice) <= sizeof(std::string) + sizeof(void*));
 

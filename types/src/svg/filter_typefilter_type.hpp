@@ -7,6 +7,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(FilterTypefilterType);
-VEL_JSON_EXTERN_RECORD(FilterTypefilterType);
+VEL_SVG_EXTERN(FilterTypefilterType);
 
 }  // namespace vel::types::svg

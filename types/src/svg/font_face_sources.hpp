@@ -15,30 +15,30 @@ VEL_JSON_RECORD(FontFaceFormatType,
     (string, std::optional<std::string>)         // the format's name
     (id, std::optional<std::string>)
     (base, std::optional<XmlBase>));
-VEL_JSON_EXTERN_RECORD(FontFaceFormatType);
+VEL_SVG_EXTERN(FontFaceFormatType);
 
 // One format child, not a list.
 VEL_JSON_RECORD(FontFaceUriType,
     (font_face_format, FontFaceFormatType)
     (href, std::optional<std::string>));         // xlink:href, the font data
-VEL_JSON_EXTERN_RECORD(FontFaceUriType);
+VEL_SVG_EXTERN(FontFaceUriType);
 
 VEL_JSON_RECORD(FontFaceNameType,
     (name, std::optional<std::string>)
     (id, std::optional<std::string>)
     (base, std::optional<XmlBase>));
-VEL_JSON_EXTERN_RECORD(FontFaceNameType);
+VEL_SVG_EXTERN(FontFaceNameType);
 
 VEL_JSON_UNION(FontFaceSrcTypeChoice,
     (FontFaceUri, vel::json::Box<FontFaceUriType>)
     (FontFaceName, vel::json::Box<FontFaceNameType>)
     (__Unknown__, std::string));
-VEL_JSON_EXTERN_RECORD(FontFaceSrcTypeChoice);
+VEL_SVG_EXTERN(FontFaceSrcTypeChoice);
 
 // One child, not a list.
 VEL_JSON_RECORD(FontFaceSrcType,
     (font_face_src_type_choice, FontFaceSrcTypeChoice));
-VEL_JSON_EXTERN_RECORD(FontFaceSrcType);
+VEL_SVG_EXTERN(FontFaceSrcType);
 
 VEL_JSON_RECORD(DefinitionSrcType,
     (href, std::optional<std::string>)
@@ -46,6 +46,6 @@ VEL_JSON_RECORD(DefinitionSrcType,
     (base, std::optional<XmlBase>)
     (_type, std::optional<XlinkType>)            // xlink:type
     VEL_SVG_XLINK_MARKERS);
-VEL_JSON_EXTERN_RECORD(DefinitionSrcType);
+VEL_SVG_EXTERN(DefinitionSrcType);
 
 }  // namespace vel::types::svg

@@ -46,6 +46,6 @@ VEL_JSON_RECORD(FontFaceType,
     (strikethrough_thickness, std::optional<double>)
     (overline_position, std::optional<double>)
     (overline_thickness, std::optional<double>));
-VEL_JSON_EXTERN_RECORD(FontFaceType);
+VEL_SVG_EXTERN(FontFaceType);
 
 }  // namespace vel::types::svg

@@ -7,6 +7,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(FontFaceTypefontFaceType);
-VEL_JSON_EXTERN_RECORD(FontFaceTypefontFaceType);
+VEL_SVG_EXTERN(FontFaceTypefontFaceType);
 
 }  // namespace vel::types::svg

@@ -19,6 +19,6 @@ VEL_JSON_RECORD(FontType,
     (vert_origin_x, std::optional<double>)
     (vert_origin_y, std::optional<double>)
     (vert_adv_y, std::optional<double>));
-VEL_JSON_EXTERN_RECORD(FontType);
+VEL_SVG_EXTERN(FontType);
 
 }  // namespace vel::types::svg

@@ -36,6 +36,6 @@ VEL_JSON_RECORD(GlyphRefType,
     (font_style, std::optional<std::string>)
     (font_variant, std::optional<std::string>)
     (font_weight, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(GlyphRefType);
+VEL_SVG_EXTERN(GlyphRefType);
 
 }  // namespace vel::types::svg

@@ -14,7 +14,7 @@ VEL_JSON_UNION(GtypeChoice,
     VEL_SVG_CONTAINED_SHAPES
     VEL_SVG_CONTAINED_LINKS
     VEL_SVG_CONTAINED_RESOURCES);
-VEL_JSON_EXTERN_RECORD(GtypeChoice);
+VEL_SVG_EXTERN(GtypeChoice);
 
 static_assert(sizeof(GtypeChoice) <= sizeof(std::string) + sizeof(void*));
 
@@ -28,6 +28,6 @@ VEL_JSON_RECORD(Gtype,
     (inkscape_groupmode, std::optional<std::string>)
     (children, std::vector<GtypeChoice>)
     (text, std::optional<std::string>));         // character data directly inside the group
-VEL_JSON_EXTERN_RECORD(Gtype);
+VEL_SVG_EXTERN(Gtype);
 
 }  // namespace vel::types::svg

@@ -11,7 +11,7 @@
 namespace vel::types::svg {
 
 VEL_JSON_UNION(ImageTypeChoice, VEL_SVG_ANIMATION_CHILD);
-VEL_JSON_EXTERN_RECORD(ImageTypeChoice);
+VEL_SVG_EXTERN(ImageTypeChoice);
 
 VEL_JSON_RECORD(ImageType,
     (tag, std::optional<std::string>)            // tb:tag
@@ -26,6 +26,6 @@ VEL_JSON_RECORD(ImageType,
     (width, float)
     (height, float)
     (inkscape_label, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(ImageType);
+VEL_SVG_EXTERN(ImageType);
 
 }  // namespace vel::types::svg

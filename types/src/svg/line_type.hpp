@@ -24,6 +24,6 @@ VEL_JSON_RECORD(LineType,
     (y_1, std::optional<float>)
     (x_2, std::optional<float>)
     (y_2, std::optional<float>));
-VEL_JSON_EXTERN_RECORD(LineType);
+VEL_SVG_EXTERN(LineType);
 
 }  // namespace vel::types::svg

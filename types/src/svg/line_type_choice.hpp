@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_UNION(LineTypeChoice, VEL_SVG_ANIMATION_CHILD);
-VEL_JSON_EXTERN_RECORD(LineTypeChoice);
+VEL_SVG_EXTERN(LineTypeChoice);
 
 }  // namespace vel::types::svg

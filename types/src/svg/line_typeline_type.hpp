@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(LineTypelineType);
-VEL_JSON_EXTERN_RECORD(LineTypelineType);
+VEL_SVG_EXTERN(LineTypelineType);
 
 }  // namespace vel::types::svg

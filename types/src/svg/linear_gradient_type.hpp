@@ -22,7 +22,7 @@
 namespace vel::types::svg {
 
 VEL_JSON_UNION(LinearGradientTypeChoice, VEL_SVG_GRADIENT_CHILD);
-VEL_JSON_EXTERN_RECORD(LinearGradientTypeChoice);
+VEL_SVG_EXTERN(LinearGradientTypeChoice);
 
 VEL_JSON_RECORD(LinearGradientType,
     (linear_gradient_typelinear_gradient_type, LinearGradientTypelinearGradientType)
@@ -38,6 +38,6 @@ VEL_JSON_RECORD(LinearGradientType,
     (x_2, std::optional<float>)
     (y_2, std::optional<float>)
     (spread_method, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(LinearGradientType);
+VEL_SVG_EXTERN(LinearGradientType);
 
 }  // namespace vel::types::svg

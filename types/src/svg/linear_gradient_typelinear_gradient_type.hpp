@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(LinearGradientTypelinearGradientType);
-VEL_JSON_EXTERN_RECORD(LinearGradientTypelinearGradientType);
+VEL_SVG_EXTERN(LinearGradientTypelinearGradientType);
 
 }  // namespace vel::types::svg

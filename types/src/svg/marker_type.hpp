@@ -24,6 +24,6 @@ VEL_JSON_RECORD(MarkerType,
     (orient, std::optional<std::string>)
     (inkscape_isstock, std::optional<std::string>)   // text, not a boolean
     (inkscape_stockid, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(MarkerType);
+VEL_SVG_EXTERN(MarkerType);
 
 }  // namespace vel::types::svg

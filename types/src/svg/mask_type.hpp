@@ -19,6 +19,6 @@ VEL_JSON_RECORD(MaskType,
     (y, std::optional<float>)
     (width, std::optional<float>)
     (height, std::optional<float>));
-VEL_JSON_EXTERN_RECORD(MaskType);
+VEL_SVG_EXTERN(MaskType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(MediaDescType);
-VEL_JSON_EXTERN_RECORD(MediaDescType);
+VEL_SVG_EXTERN(MediaDescType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(MetadataType);
-VEL_JSON_EXTERN_RECORD(MetadataType);
+VEL_SVG_EXTERN(MetadataType);
 
 }  // namespace vel::types::svg

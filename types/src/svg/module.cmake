@@ -30,12 +30,23 @@ set(vel_svg_record_sources
   ${CMAKE_CURRENT_LIST_DIR}/svg_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/svg_type_choice.cpp
 )
+# The XML form: the names, the attribute values and the generic reader and writer, then each
+# record's reader and writer compiled once (xml/records, one source beside each JSON one).
+file(GLOB vel_svg_xml_record_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/xml/records/*.cpp)
+list(SORT vel_svg_xml_record_sources)
 target_sources(vel_types PRIVATE ${vel_svg_record_sources}
+  ${CMAKE_CURRENT_LIST_DIR}/xml/names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xml/values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xml/form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xml/report.cpp
+  ${vel_svg_xml_record_sources}
   ${CMAKE_CURRENT_LIST_DIR}/text_position.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/effect_read_entries.cpp)
 target_link_libraries(vel_types PRIVATE PkgConfig::PCRE2)
+# The XML form's headers include the XML framework's.
+target_link_libraries(vel_types PUBLIC vel_xml)
 vel_test(types_svg_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/value_types_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/elements_test.cpp
@@ -45,6 +56,14 @@ vel_test(types_svg_tests LABEL unit
           ${CMAKE_CURRENT_LIST_DIR}/tests/shapes_text_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/document_test.cpp
   LIBS vel_types)
+find_package(EXPAT REQUIRED)
+# The XML form: names and values, drawings read and written, and every name against the SVG 1.1
+# DTD of Debian's w3c-sgml-lib (read with expat).
+vel_test(types_svg_xml_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/xml_values_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/xml_form_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/xml_dtd_test.cpp
+  LIBS vel_types EXPAT::EXPAT)
 # The text routines on their own, so that the sanitizer build can run them without the records.
 vel_test(types_svg_io_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/io_test.cpp

@@ -18,6 +18,6 @@ VEL_JSON_RECORD(MpathType,
     (base, std::optional<XmlBase>)
     (_type, std::optional<XlinkType>)            // xlink:type
     VEL_SVG_XLINK_MARKERS);
-VEL_JSON_EXTERN_RECORD(MpathType);
+VEL_SVG_EXTERN(MpathType);
 
 }  // namespace vel::types::svg

@@ -29,6 +29,6 @@ VEL_JSON_RECORD(Namedview,
     (inkscape_window_y, std::optional<std::string>)
     (inkscape_window_maximized, std::optional<std::string>)
     (inkscape_current_layer, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(Namedview);
+VEL_SVG_EXTERN(Namedview);
 
 }  // namespace vel::types::svg

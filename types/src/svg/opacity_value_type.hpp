@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(OpacityValueType);
-VEL_JSON_EXTERN_RECORD(OpacityValueType);
+VEL_SVG_EXTERN(OpacityValueType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(PaintType);
-VEL_JSON_EXTERN_RECORD(PaintType);
+VEL_SVG_EXTERN(PaintType);
 
 }  // namespace vel::types::svg

@@ -23,6 +23,6 @@ VEL_JSON_RECORD(PathType,
     (inkscape_export_filename, std::optional<std::string>)
     (inkscape_export_xdpi, std::optional<std::string>)          // text, not a number
     (inkscape_export_ydpi, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(PathType);
+VEL_SVG_EXTERN(PathType);
 
 }  // namespace vel::types::svg

@@ -24,6 +24,6 @@ VEL_JSON_RECORD(PatternType,
     (y, std::optional<float>)
     (width, float)
     (height, float));
-VEL_JSON_EXTERN_RECORD(PatternType);
+VEL_SVG_EXTERN(PatternType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(PointsType);
-VEL_JSON_EXTERN_RECORD(PointsType);
+VEL_SVG_EXTERN(PointsType);
 
 }  // namespace vel::types::svg

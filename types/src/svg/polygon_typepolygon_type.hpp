@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(PolygonTypepolygonType);
-VEL_JSON_EXTERN_RECORD(PolygonTypepolygonType);
+VEL_SVG_EXTERN(PolygonTypepolygonType);
 
 }  // namespace vel::types::svg

@@ -14,7 +14,7 @@
 // A shape made of points, with its own slot, child choice and child key.
 #define VEL_SVG_POINTS_SHAPE(Name, slot, Slot, choice)       \
   VEL_JSON_UNION(Name##Choice, VEL_SVG_ANIMATION_CHILD);     \
-  VEL_JSON_EXTERN_RECORD(Name##Choice);                      \
+  VEL_SVG_EXTERN(Name##Choice);                      \
   VEL_JSON_RECORD(Name,                                      \
       (slot, Slot)                                           \
       (tag, std::optional<std::string>)                      \
@@ -24,7 +24,7 @@
       (style, std::optional<StyleSheetType>)                 \
       (transform, std::optional<std::string>)                \
       (points, PointsType));                                 \
-  VEL_JSON_EXTERN_RECORD(Name)
+  VEL_SVG_EXTERN(Name)
 
 namespace vel::types::svg {
 

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(PolylineTypepolylineType);
-VEL_JSON_EXTERN_RECORD(PolylineTypepolylineType);
+VEL_SVG_EXTERN(PolylineTypepolylineType);
 
 }  // namespace vel::types::svg

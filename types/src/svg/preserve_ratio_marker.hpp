@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(PreserveAspectRatioSpecType);
-VEL_JSON_EXTERN_RECORD(PreserveAspectRatioSpecType);
+VEL_SVG_EXTERN(PreserveAspectRatioSpecType);
 
 }  // namespace vel::types::svg

@@ -10,7 +10,7 @@
 namespace vel::types::svg {
 
 VEL_JSON_UNION(RadialGradientTypeChoice, VEL_SVG_GRADIENT_CHILD);
-VEL_JSON_EXTERN_RECORD(RadialGradientTypeChoice);
+VEL_SVG_EXTERN(RadialGradientTypeChoice);
 
 VEL_JSON_RECORD(RadialGradientType,
     (radial_gradient_typeradial_gradient_type, RadialGradientTyperadialGradientType)
@@ -25,6 +25,6 @@ VEL_JSON_RECORD(RadialGradientType,
     (fx, std::optional<float>)
     (fy, std::optional<float>)
     (spread_method, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(RadialGradientType);
+VEL_SVG_EXTERN(RadialGradientType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(RadialGradientTyperadialGradientType);
-VEL_JSON_EXTERN_RECORD(RadialGradientTyperadialGradientType);
+VEL_SVG_EXTERN(RadialGradientTyperadialGradientType);
 
 }  // namespace vel::types::svg

@@ -26,6 +26,6 @@ VEL_JSON_RECORD(RectType,
     (stroke, std::optional<std::string>)
     (stroke_width, std::optional<std::string>)   // text, not a number
     (inkscape_label, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(RectType);
+VEL_SVG_EXTERN(RectType);
 
 }  // namespace vel::types::svg

@@ -19,6 +19,6 @@ VEL_JSON_RECORD(ScriptType,
     (base, std::optional<XmlBase>)
     (xlink_type, std::optional<XlinkType>)
     VEL_SVG_XLINK_MARKERS);
-VEL_JSON_EXTERN_RECORD(ScriptType);
+VEL_SVG_EXTERN(ScriptType);
 
 }  // namespace vel::types::svg

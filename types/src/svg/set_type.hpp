@@ -9,6 +9,6 @@ VEL_JSON_RECORD(SetType,
     (external_resources_required, std::optional<bool>)
     (to, std::optional<std::string>)
     VEL_SVG_ANIMATION_TIMING);
-VEL_JSON_EXTERN_RECORD(SetType);
+VEL_SVG_EXTERN(SetType);
 
 }  // namespace vel::types::svg

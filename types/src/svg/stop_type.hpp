@@ -17,13 +17,13 @@ VEL_JSON_UNION(StopTypeChoice,
     (Set, vel::json::Box<SetType>)
     (AnimateColor, vel::json::Box<AnimateColorType>)
     (__Unknown__, std::string));
-VEL_JSON_EXTERN_RECORD(StopTypeChoice);
+VEL_SVG_EXTERN(StopTypeChoice);
 
 VEL_JSON_RECORD(StopType,
     (class_, std::optional<ClassListType>)
     (style, std::optional<StyleSheetType>)
     (offset, std::string)
     (stop_type_choice, StopTypeChoice));
-VEL_JSON_EXTERN_RECORD(StopType);
+VEL_SVG_EXTERN(StopType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(StyleSheetType);
-VEL_JSON_EXTERN_RECORD(StyleSheetType);
+VEL_SVG_EXTERN(StyleSheetType);
 
 }  // namespace vel::types::svg

@@ -17,6 +17,6 @@ VEL_JSON_RECORD(StyleType,
     (title, std::optional<std::string>)
     (id, std::optional<std::string>)
     (base, std::optional<XmlBase>));
-VEL_JSON_EXTERN_RECORD(StyleType);
+VEL_SVG_EXTERN(StyleType);
 
 }  // namespace vel::types::svg

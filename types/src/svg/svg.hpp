@@ -10,25 +10,25 @@ namespace vel::types::svg {
 // The stroke-width, stroke-dasharray, stroke-dashoffset and stroke-miterlimit attributes: present
 // or absent, holding nothing of the value.
 VEL_JSON_MARKER(StrokeWidthValueType);
-VEL_JSON_EXTERN_RECORD(StrokeWidthValueType);
+VEL_SVG_EXTERN(StrokeWidthValueType);
 VEL_JSON_MARKER(StrokeDashArrayValueType);
-VEL_JSON_EXTERN_RECORD(StrokeDashArrayValueType);
+VEL_SVG_EXTERN(StrokeDashArrayValueType);
 VEL_JSON_MARKER(StrokeDashOffsetValueType);
-VEL_JSON_EXTERN_RECORD(StrokeDashOffsetValueType);
+VEL_SVG_EXTERN(StrokeDashOffsetValueType);
 VEL_JSON_MARKER(StrokeMiterLimitValueType);
-VEL_JSON_EXTERN_RECORD(StrokeMiterLimitValueType);
+VEL_SVG_EXTERN(StrokeMiterLimitValueType);
 
 // The font-stretch property: eleven keywords (the SVG keyword condensed has none).
 VEL_JSON_KEYWORDS(FontStretchType, Normal, Wider, Narrower, UltraCondensed, ExtraCondensed, SemiCondensed,
                   SemiExpanded, Expanded, ExtraExpanded, UltraExpanded, Inherit);
-VEL_JSON_EXTERN_RECORD(FontStretchType);
+VEL_SVG_EXTERN(FontStretchType);
 
 // The letter-spacing and word-spacing properties.
 VEL_JSON_KEYWORDS(SpacingValueType, Auto, Exact);
-VEL_JSON_EXTERN_RECORD(SpacingValueType);
+VEL_SVG_EXTERN(SpacingValueType);
 
 // The text-decoration property.
 VEL_JSON_KEYWORDS(TextDecorationValueType, None, Underline, Overline, LineThrough);
-VEL_JSON_EXTERN_RECORD(TextDecorationValueType);
+VEL_SVG_EXTERN(TextDecorationValueType);
 
 }  // namespace vel::types::svg

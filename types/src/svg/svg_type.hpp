@@ -22,7 +22,7 @@ VEL_JSON_UNION(SvgTypeChoice,
     VEL_SVG_CONTAINED_LINKS
     (Namedview, vel::json::Box<Namedview>)
     VEL_SVG_CONTAINED_RESOURCES);
-VEL_JSON_EXTERN_RECORD(SvgTypeChoice);
+VEL_SVG_EXTERN(SvgTypeChoice);
 
 static_assert(sizeof(SvgTypeChoice) <= sizeof(std::string) + sizeof(void*));
 
@@ -45,6 +45,6 @@ VEL_JSON_RECORD(SvgType,
     (sodipodi_docname, std::optional<std::string>)
     (svg_type_choice, std::vector<SvgTypeChoice>)
     (namedview, std::optional<Namedview>));
-VEL_JSON_EXTERN_RECORD(SvgType);
+VEL_SVG_EXTERN(SvgType);
 
 }  // namespace vel::types::svg

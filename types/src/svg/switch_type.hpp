@@ -14,6 +14,6 @@ VEL_JSON_RECORD(SwitchType,
     (class_, std::optional<ClassListType>)
     (style, std::optional<StyleSheetType>)
     (transform, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(SwitchType);
+VEL_SVG_EXTERN(SwitchType);
 
 }  // namespace vel::types::svg

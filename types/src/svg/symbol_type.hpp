@@ -16,6 +16,6 @@ VEL_JSON_RECORD(SymbolType,
     (style, std::optional<StyleSheetType>)
     (view_box, std::optional<std::string>)
     (preserve_aspect_ratio, std::optional<PreserveAspectRatioSpecType>));
-VEL_JSON_EXTERN_RECORD(SymbolType);
+VEL_SVG_EXTERN(SymbolType);
 
 }  // namespace vel::types::svg

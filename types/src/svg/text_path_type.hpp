@@ -27,7 +27,7 @@ VEL_JSON_UNION(TextPathTypeChoice,
     (Set, vel::json::Box<SetType>)
     (AnimateColor, vel::json::Box<AnimateColorType>)
     (__Unknown__, std::string));
-VEL_JSON_EXTERN_RECORD(TextPathTypeChoice);
+VEL_SVG_EXTERN(TextPathTypeChoice);
 
 VEL_JSON_RECORD(TextPathType,
     (href, std::optional<std::string>)           // xlink:href, the path
@@ -40,6 +40,6 @@ VEL_JSON_RECORD(TextPathType,
     (method, std::optional<std::string>)
     (spacing, std::optional<std::string>)
     (text_path_type_choice, TextPathTypeChoice));
-VEL_JSON_EXTERN_RECORD(TextPathType);
+VEL_SVG_EXTERN(TextPathType);
 
 }  // namespace vel::types::svg

@@ -39,6 +39,6 @@ struct TextType {
   // stays unset and is reported by a warning (target "svg::text_type"), x first.
   void set_position(float dx, float dy);
 };
-VEL_JSON_EXTERN_RECORD(TextType);
+VEL_SVG_EXTERN(TextType);
 
 }  // namespace vel::types::svg

@@ -17,7 +17,7 @@ VEL_JSON_UNION(TextTypeChoice,
     (A, vel::json::Box<Atype>)
     VEL_SVG_ANIMATIONS
     (__Unknown__, std::string));
-VEL_JSON_EXTERN_RECORD(TextTypeChoice);
+VEL_SVG_EXTERN(TextTypeChoice);
 
 static_assert(sizeof(TextTypeChoice) <= sizeof(std::string) + sizeof(void*));
 

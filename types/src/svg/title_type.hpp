@@ -22,6 +22,6 @@ VEL_JSON_RECORD(TitleType,
     (base, std::optional<XmlBase>)
     (lang, std::optional<XmlLang>)
     (space, std::optional<XmlSpace>));
-VEL_JSON_EXTERN_RECORD(TitleType);
+VEL_SVG_EXTERN(TitleType);
 
 }  // namespace vel::types::svg

@@ -20,7 +20,7 @@ VEL_JSON_UNION(TrefTypeChoice,
     (Set, vel::json::Box<SetType>)
     (AnimateColor, vel::json::Box<AnimateColorType>)
     (__Unknown__, std::string));
-VEL_JSON_EXTERN_RECORD(TrefTypeChoice);
+VEL_SVG_EXTERN(TrefTypeChoice);
 
 VEL_JSON_RECORD(TrefType,
     (href, std::optional<std::string>)           // xlink:href
@@ -35,6 +35,6 @@ VEL_JSON_RECORD(TrefType,
     (text_length, std::optional<std::string>)
     (length_adjust, std::optional<std::string>)
     (tref_type_choice, TrefTypeChoice));
-VEL_JSON_EXTERN_RECORD(TrefType);
+VEL_SVG_EXTERN(TrefType);
 
 }  // namespace vel::types::svg

@@ -24,6 +24,6 @@ VEL_JSON_RECORD(TspanType,
     (length_adjust, std::optional<std::string>)
     (stroke_width, std::optional<std::string>)   // text, not a number
     (tspan_type_choice, std::optional<std::string>));  // the content, as one text
-VEL_JSON_EXTERN_RECORD(TspanType);
+VEL_SVG_EXTERN(TspanType);
 
 }  // namespace vel::types::svg

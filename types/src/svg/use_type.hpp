@@ -13,7 +13,7 @@
 namespace vel::types::svg {
 
 VEL_JSON_UNION(UseTypeChoice, VEL_SVG_ANIMATION_CHILD);
-VEL_JSON_EXTERN_RECORD(UseTypeChoice);
+VEL_SVG_EXTERN(UseTypeChoice);
 
 VEL_JSON_RECORD(UseType,
     (use_typeuse_type, std::optional<UseTypeuseType>)
@@ -27,6 +27,6 @@ VEL_JSON_RECORD(UseType,
     (y, std::optional<float>)
     (width, std::optional<std::string>)
     (height, std::optional<std::string>));
-VEL_JSON_EXTERN_RECORD(UseType);
+VEL_SVG_EXTERN(UseType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(UseTypeuseType);
-VEL_JSON_EXTERN_RECORD(UseTypeuseType);
+VEL_SVG_EXTERN(UseTypeuseType);
 
 }  // namespace vel::types::svg

@@ -17,6 +17,6 @@ VEL_JSON_RECORD(ViewType,
     (view_target, std::optional<std::string>)
     (id, std::optional<std::string>)
     (base, std::optional<XmlBase>));
-VEL_JSON_EXTERN_RECORD(ViewType);
+VEL_SVG_EXTERN(ViewType);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(XlinkActuate);
-VEL_JSON_EXTERN_RECORD(XlinkActuate);
+VEL_SVG_EXTERN(XlinkActuate);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(XlinkArcrole);
-VEL_JSON_EXTERN_RECORD(XlinkArcrole);
+VEL_SVG_EXTERN(XlinkArcrole);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(XlinkRole);
-VEL_JSON_EXTERN_RECORD(XlinkRole);
+VEL_SVG_EXTERN(XlinkRole);
 
 }  // namespace vel::types::svg

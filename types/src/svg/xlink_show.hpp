@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(XlinkShow);
-VEL_JSON_EXTERN_RECORD(XlinkShow);
+VEL_SVG_EXTERN(XlinkShow);
 
 }  // namespace vel::types::svg

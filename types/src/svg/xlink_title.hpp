@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(XlinkTitle);
-VEL_JSON_EXTERN_RECORD(XlinkTitle);
+VEL_SVG_EXTERN(XlinkTitle);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(XlinkType);
-VEL_JSON_EXTERN_RECORD(XlinkType);
+VEL_SVG_EXTERN(XlinkType);
 
 }  // namespace vel::types::svg

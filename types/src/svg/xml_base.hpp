@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(XmlBase);
-VEL_JSON_EXTERN_RECORD(XmlBase);
+VEL_SVG_EXTERN(XmlBase);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(XmlLang);
-VEL_JSON_EXTERN_RECORD(XmlLang);
+VEL_SVG_EXTERN(XmlLang);
 
 }  // namespace vel::types::svg

@@ -6,6 +6,6 @@
 namespace vel::types::svg {
 
 VEL_JSON_MARKER(XmlSpace);
-VEL_JSON_EXTERN_RECORD(XmlSpace);
+VEL_SVG_EXTERN(XmlSpace);
 
 }  // namespace vel::types::svg

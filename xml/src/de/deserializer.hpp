@@ -66,6 +66,9 @@ class Deserializer {
   std::uint64_t depth() const { return depth_; }
   const std::vector<QName>& element_stack() const { return element_stack_; }
   TextPosition position() const { return reader_.position(); }
+  // The reader's failure, once one of the calls above has failed because of it (an empty message
+  // before that): where malformed input was met, for a report of its own.
+  const ReaderError& reader_error() const { return reader_.error(); }
 
   // Diagnostics aids; none is attached after construction.
   void attach_position_tracker(diagnostic::PositionTracker tracker) { tracker_ = std::move(tracker); }

@@ -1,0 +1,310 @@
+// The XML form of the SVG records: small drawings read against the records their JSON form gives,
+// the refusals with their positioned texts and reports, the writer, and every type's round trip.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "de/deserializer.hpp"
+#include "de/writer.hpp"
+#include "svg/svg_type.hpp"
+#include "svg/tests/type_walk.hpp"
+#include "svg/xml/form.hpp"
+#include "svg/xml/report.hpp"
+
+namespace vel::types::svg {
+namespace {
+
+namespace de = vel::xml::de;
+
+constexpr std::string_view k_open =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+    R"(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )"
+    R"(xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" xmlns:tb="https://thingsboard.io/svg")";
+
+// A drawing: the root's own attributes, then its content.
+std::string drawing(std::string_view attributes, std::string_view content) {
+  std::string d(k_open);
+  if (!attributes.empty()) (d += ' ') += attributes;
+  d += '>';
+  d += content;
+  d += "</svg>";
+  return d;
+}
+
+// Reads `xml` as T: empty on success, else the failure's positioned text.
+template <class T>
+std::string read(std::string_view xml, T& out, xml::Failure* failure = nullptr) {
+  auto d = de::Deserializer::new_from_reader(xml);
+  xml::Reader r(d);
+  out = T{};
+  if (xml::read_document(r, out)) return {};
+  if (failure) *failure = *r.failure();
+  return r.failure()->text;
+}
+
+template <class T>
+T from_json(std::string_view json) {
+  auto r = vel::json::from_text<T>(json);
+  EXPECT_TRUE(r) << r.error().text() << "\n" << json;
+  return r ? std::move(r).value() : T{};
+}
+
+template <class T>
+std::string printed_form(const T& v) {
+  std::string s;
+  vel::json::print_to(s, v);
+  return s;
+}
+
+struct Case {
+  const char* what;
+  std::string xml;
+  const char* json;  // the record the drawing reads as, in its JSON form
+};
+
+void expect_drawings(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SvgType got;
+    const std::string failure = read(c.xml, got);
+    EXPECT_EQ(failure, "") << c.what;
+    const SvgType expected = from_json<SvgType>(c.json);
+    EXPECT_EQ(printed_form(got), printed_form(expected)) << c.what;
+  }
+}
+
+TEST(SvgXmlRead, AttributesAndTheirValues) {
+  expect_drawings({
+      {"units, the Inkscape label, the ThingsBoard tag; id and unknown attributes skipped",
+       drawing("", R"(<rect id="r1" x="1px" y="1in" width="25.4mm" height="12pt" rx="1pc" fill="red" )"
+                   R"(stroke-width="2" inkscape:label="pump" tb:tag="t1" foo="bar" sodipodi:nodetypes="cc"/>)"),
+       R"({"svg_type_choice":[{"Rect":{"tag":"t1","x":1,"y":96,"width":96,"height":16,"rx":16,"fill":"red",)"
+       R"("stroke_width":"2","inkscape_label":"pump"}}]})"},
+      {"required relative lengths against the viewBox, em and ex against 16 user units",
+       drawing(R"(viewBox="0 0 48 32")",
+               R"(<rect width="100%" height="50%"/><rect width="2em" height="1ex"/>)"),
+       R"({"view_box":"0 0 48 32","svg_type_choice":[{"Rect":{"width":48,"height":16}},)"
+       R"({"Rect":{"width":32,"height":8}}]})"},
+      {"a nested svg sets the viewport of what it holds; without a viewBox its width and height",
+       drawing(R"(viewBox="0 0 100 100")", R"(<svg width="10" height="20"><rect width="50%" height="50%"/></svg>)"
+                                           R"(<rect width="10%" height="10%"/>)"),
+       R"({"view_box":"0 0 100 100","svg_type_choice":[{"Svg":{"width":10,"height":20,)"
+       R"("svg_type_choice":[{"Rect":{"width":5,"height":10}}]}},{"Rect":{"width":10,"height":10}}]})"},
+      {"a percentage without any viewport is 0",
+       drawing("", R"(<rect width="50%" height="1"/>)"), R"({"svg_type_choice":[{"Rect":{"width":0,"height":1}}]})"},
+      {"optional numbers stay empty for relative lengths and keywords; text coordinates keep the first",
+       drawing(R"(width="100%" height="auto")",
+               R"(<text x="10 20 30" y="5,6" font-size="medium"/><text x="50%" font-size="12pt"/>)"),
+       R"({"svg_type_choice":[{"Text":{"x":10,"y":5}},{"Text":{"font_size":16}}]})"},
+      {"markers keep only that they were given; lists split at blanks and commas",
+       drawing("", R"(<polyline points="0,0 1,1" class="a b" style="fill:red"/>)"
+                   R"(<text><tspan dx="1 2,3" dy="">x</tspan></text>)"),
+       R"({"svg_type_choice":[{"Polyline":{"polyline_typepolyline_type":{},"points":{},"class":{},"style":{},)"
+       R"("polyline_type_choice":{"__Unknown__":""}}},)"
+       R"({"Text":{"text_type_choice":{"Tspan":{"dx":["1","2","3"],"dy":[],"tspan_type_choice":"x"}}}}]})"},
+      {"keywords by their SVG spelling, any other text as __Unknown__; event attributes as present",
+       drawing("", R"(<text><altGlyph font-stretch="ultra-condensed" letter-spacing="2px" )"
+                   R"~(text-decoration="line-through" fill-rule="evenodd" onclick="alert(1)"/></text>)~"),
+       R"({"svg_type_choice":[{"Text":{"text_type_choice":{"AltGlyph":{"dx":[],"dy":[],)"
+       R"("font_stretch":"UltraCondensed","letter_spacing":{"__Unknown__":"2px"},)"
+       R"("text_decoration":"LineThrough","fill_rule":"Evenodd","onclick":{}}}}}]})"},
+      {"booleans, integers and 64-bit numbers",
+       drawing("", R"(<filter><feConvolveMatrix order="3" kernelMatrix="1 0 0" divisor="2.5" targetX="-1" )"
+                   R"(preserveAlpha="true" externalResourcesRequired="false"/></filter>)"),
+       R"({"svg_type_choice":[{"Filter":{"filter_typefilter_type":{},"filter_type_choice":{"FeConvolveMatrix":)"
+       R"({"order":"3","kernel_matrix":"1 0 0","divisor":2.5,"target_x":-1,"preserve_alpha":true,)"
+       R"("fe_convolve_matrix_type_choice":{"__Unknown__":""}}}}}]})"},
+      {"required attributes that SVG lets a drawing leave out read as SVG's value",
+       drawing("", R"(<pattern/><filter><feConvolveMatrix kernelMatrix="1"/></filter>)"),
+       R"({"svg_type_choice":[{"Pattern":{"width":0,"height":0}},{"Filter":{"filter_typefilter_type":{},)"
+       R"("filter_type_choice":{"FeConvolveMatrix":{"order":"3","kernel_matrix":"1",)"
+       R"("fe_convolve_matrix_type_choice":{"__Unknown__":""}}}}}]})"},
+      {"links are kept as text and never followed",
+       drawing("", R"(<use xlink:href="file:///etc/passwd" x="1"/><image xlink:href="http://192.0.2.1/a.png" )"
+                   R"(width="1" height="1"/>)"),
+       R"({"svg_type_choice":[{"Use":{"href":"file:///etc/passwd","x":1}},)"
+       R"({"Image":{"href":"http://192.0.2.1/a.png","width":1,"height":1,)"
+       R"("image_type_choice":{"__Unknown__":""}}}]})"},
+  });
+}
+
+TEST(SvgXmlRead, ElementsChildrenAndText) {
+  expect_drawings({
+      {"a single child keeps the first the model holds; a required one without a child is __Unknown__",
+       drawing("", R"(<defs><linearGradient id="g"/><title>a</title><desc>b</desc></defs><defs/>)"
+                   R"(<line x1="1"><set to="1"/><animate dur="1s"/></line>)"),
+       R"({"svg_type_choice":[{"Defs":{"defs_type_choice":{"Title":{"content":"a"}}}},)"
+       R"({"Defs":{"defs_type_choice":{"__Unknown__":""}}},)"
+       R"({"Line":{"line_typeline_type":{},"x_1":1,"line_type_choice":{"Set":{"to":"1"}}}}]})"},
+      {"elements the model does not hold are skipped with their content: other namespaces, a group in a "
+       "group, metadata's RDF",
+       drawing("", R"(<metadata><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+                   R"(<rect width="1" height="1"/></rdf:RDF></metadata>)"
+                   R"(<x:rect xmlns:x="urn:x" width="1" height="1"/><inkscape:perspective id="p"/>)"
+                   R"(<g><g><rect width="1"/></g><circle r="1"/></g>)"),
+       R"({"svg_type_choice":[{"Metadata":{}},{"G":{"children":[{"Circle":{"r":1}}]}}]})"},
+      {"character data goes to the text field, runs joined; entities and CDATA as text",
+       drawing("", R"(<title>Tank &amp; <![CDATA[<pump>]]></title><text>Level <tspan>3</tspan> m</text>)"
+                   R"(<g>  </g>)"),
+       R"({"svg_type_choice":[{"Title":{"content":"Tank & <pump>"}},)"
+       R"({"Text":{"text":"Levelm","text_type_choice":{"Tspan":{"dx":[],"dy":[],"tspan_type_choice":"3"}}}},)"
+       R"({"G":{"children":[]}}]})"},
+      {"the first named view goes to its field, another one among the children",
+       drawing("", R"(<sodipodi:namedview pagecolor="#fff" inkscape:zoom="2"/><rect width="1" height="1"/>)"
+                   R"(<sodipodi:namedview showgrid="true"/>)"),
+       R"({"namedview":{"pagecolor":"#fff","inkscape_zoom":"2"},)"
+       R"("svg_type_choice":[{"Rect":{"width":1,"height":1}},{"Namedview":{"showgrid":"true"}}]})"},
+      {"record-typed fields are child elements; a required one without its element reads as an empty one",
+       drawing("", R"(<font-face><definition-src xlink:href="#d"/></font-face>)"
+                   R"(<text><animateMotion path="M0 0"><mpath xlink:href="#p"/></animateMotion></text>)"),
+       R"({"svg_type_choice":[{"FontFace":{"font_face_typefont_face_type":{},)"
+       R"("font_face_src":{"font_face_src_type_choice":{"__Unknown__":""}},"definition_src":{"href":"#d"}}},)"
+       R"({"Text":{"text_type_choice":{"AnimateMotion":{"animate_motion_typeanimate_motion_type":{},)"
+       R"("path":"M0 0","mpath":{"href":"#p"}}}}}]})"},
+      {"namespaces are matched by URI, not by prefix",
+       R"(<s:svg xmlns:s="http://www.w3.org/2000/svg" xmlns:ink="http://www.inkscape.org/namespaces/inkscape" )"
+       R"(xmlns:inkscape="urn:not-inkscape"><s:g ink:label="a" inkscape:groupmode="layer"/></s:svg>)",
+       R"({"svg_type_choice":[{"G":{"inkscape_label":"a","children":[]}}]})"},
+      {"a root in no namespace reads its elements as SVG",
+       R"(<svg width="2"><rect width="1" height="1"/></svg>)",
+       R"({"width":2,"svg_type_choice":[{"Rect":{"width":1,"height":1}}]})"},
+      {"a document type with an external subset is read without loading it",
+       R"(<?xml version="1.0"?><!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" )"
+       R"("http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd"><svg xmlns="http://www.w3.org/2000/svg"/>)",
+       R"({"svg_type_choice":[]})"},
+  });
+}
+
+TEST(SvgXmlRead, RefusalsNameTheFaultThePathAndThePosition) {
+  struct Refusal {
+    const char* what;
+    std::string xml;
+    const char* text;
+    xml::Fault fault;
+  };
+  const Refusal cases[] = {
+      {"a required attribute", "<svg>\n  <rect height=\"1\"/>\n</svg>",
+       "missing attribute `width` at /svg/rect (line 1, column 2)", xml::Fault::missing_attribute},
+      {"a boolean that is neither", R"(<svg><rect width="1" height="1" externalResourcesRequired="maybe"/></svg>)",
+       R"(invalid value "maybe" for attribute `externalResourcesRequired`, expected `true` or `false` at /svg/rect )"
+       "(line 0, column 5)",
+       xml::Fault::value},
+      {"not a number", R"(<svg><circle r="1..2"/></svg>)",
+       R"(invalid value "1..2" for attribute `r`, expected a number at /svg/circle (line 0, column 5))",
+       xml::Fault::value},
+      {"a keyword where a number is required", R"(<svg><circle r="auto"/></svg>)",
+       R"(invalid value "auto" for attribute `r`, expected a number at /svg/circle (line 0, column 5))",
+       xml::Fault::value},
+      {"a number beyond a double", R"(<svg><circle r="1e400"/></svg>)",
+       R"(invalid value "1e400" for attribute `r`, expected a number within the range of a 64-bit float at )"
+       "/svg/circle (line 0, column 5)",
+       xml::Fault::value},
+      {"a fraction where an integer is expected",
+       R"(<svg><filter><feTurbulence numOctaves="2.5"/></filter></svg>)",
+       R"(invalid value "2.5" for attribute `numOctaves`, expected an integer at /svg/filter/feTurbulence )"
+       "(line 0, column 13)",
+       xml::Fault::value},
+      {"another root", "<g/>", "unexpected element <g>, expected <svg> at /g (line 0, column 0)",
+       xml::Fault::unexpected_element},
+      {"a root in another namespace", R"(<svg xmlns="urn:x"/>)",
+       "element <svg> is not in the namespace http://www.w3.org/2000/svg at /svg (line 0, column 0)",
+       xml::Fault::wrong_namespace},
+      {"a wrong end tag", "<svg><g>\n</svg>",
+       "mismatched tag (line 1, column 2) at /svg/g (line 0, column 5)", xml::Fault::syntax},
+      {"a cut-off drawing", "<svg><g>", "Unexpected EOF (line 0, column 8) at /svg/g (line 0, column 5)",
+       xml::Fault::syntax},
+      {"an undeclared entity", "<svg><title>&nbsp;</title></svg>",
+       "undefined entity (line 0, column 12) at /svg/title (line 0, column 5)", xml::Fault::syntax},
+      {"an external entity is never loaded",
+       R"(<!DOCTYPE svg [<!ENTITY e SYSTEM "file:///etc/hostname">]><svg><title>&e;</title></svg>)",
+       "error in processing external entity reference (line 0, column 70) at /svg/title (line 0, column 63)",
+       xml::Fault::syntax},
+  };
+  for (const Refusal& c : cases) {
+    SvgType got;
+    xml::Failure failure;
+    EXPECT_EQ(read(c.xml, got, &failure), c.text) << c.what;
+    EXPECT_EQ(failure.fault, c.fault) << c.what;
+  }
+  // An element deep inside a drawing's tree: the path names every open element.
+  SvgType got;
+  EXPECT_EQ(read(R"(<svg><g><text><tspan x="1x"/></text></g></svg>)", got),
+            R"(invalid value "1x" for attribute `x`, expected a number at /svg/g/text/tspan (line 0, column 14))");
+}
+
+TEST(SvgXmlRead, AReportShowsTheLineWithACaretAndSuggestsTheAttributeMeant) {
+  const std::string source = "<svg xmlns=\"http://www.w3.org/2000/svg\">\n  <g>\n    <rect widht=\"10\" height=\"5\"/>\n"
+                             "  </g>\n</svg>\n";
+  SvgType got;
+  xml::Failure failure;
+  ASSERT_EQ(read(source, got, &failure), "missing attribute `width` at /svg/g/rect (line 2, column 4)");
+  EXPECT_EQ(failure.meant, "widht");
+  const auto e = xml::diagnose(failure, source);
+  EXPECT_EQ(e.kind, vel::xml::diagnostic::ErrorKind::AttributeError);
+  EXPECT_EQ(e.position.line, 3u);
+  EXPECT_EQ(e.position.column, 5u);
+  EXPECT_EQ(e.context.element_path, (std::vector<std::string>{"svg", "g", "rect"}));
+  EXPECT_EQ(e.context.content_snippet, "    <rect widht=\"10\" height=\"5\"/>\n        ^");
+  ASSERT_FALSE(e.suggestions.empty());
+  EXPECT_NE(e.suggestions.front().description.find("Did you mean `width`?"), std::string::npos);
+
+  // A bad value: the caret stands under the attribute, which may sit on a line of its own.
+  const std::string inkscape = "<svg xmlns=\"http://www.w3.org/2000/svg\">\n  <rect\n     width=\"1\"\n"
+                               "     height=\"one\" />\n</svg>\n";
+  ASSERT_NE(read(inkscape, got, &failure), "");
+  const auto v = xml::diagnose(failure, inkscape);
+  EXPECT_EQ(v.position.line, 4u);
+  EXPECT_EQ(v.position.column, 6u);
+  EXPECT_EQ(v.context.content_snippet, "     height=\"one\" />\n         ^");
+
+  // The report: the positioned text first, then the rendering, which never shows raw controls.
+  const std::string hostile = "<svg xmlns=\"http://www.w3.org/2000/svg\"><title>\x1b[31m\x01</title></svg>";
+  ASSERT_NE(read(hostile, got, &failure), "");
+  const std::string text = xml::report(failure, hostile, false);
+  EXPECT_TRUE(text.starts_with(failure.text + "\n\n")) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x01'), std::string::npos) << text;
+}
+
+TEST(SvgXmlWrite, DeclaresTheNamespacesItUsesAndEscapes) {
+  const SvgType drawing = from_json<SvgType>(
+      R"({"width":48,"view_box":"0 0 48 48","svg_type_choice":[{"G":{"inkscape_label":"L","children":[)"
+      R"({"Rect":{"tag":"t","width":1.5,"height":2,"fill":"a<b&\"c","class":{}}},)"
+      R"({"Use":{"href":"#p","x":0.1}},{"Title":{"content":"x < y"}}]}}]})");
+  const std::string xml = vel::xml::de::to_xml_string(drawing);
+  EXPECT_EQ(xml,
+            R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+            R"(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" xmlns:tb="https://thingsboard.io/svg" )"
+            R"(width="48" viewBox="0 0 48 48"><g inkscape:label="L">)"
+            R"(<rect tb:tag="t" class="" width="1.5" height="2" fill="a&lt;b&amp;&quot;c"/>)"
+            R"(<use xlink:href="#p" x="0.1"/><title>x &lt; y</title></g></svg>)");
+  SvgType back;
+  EXPECT_EQ(read(xml, back), "");
+  EXPECT_EQ(back, drawing);
+  // Without Inkscape, XLink or ThingsBoard attributes, only the SVG namespace is declared.
+  EXPECT_EQ(vel::xml::de::to_xml_string(from_json<SvgType>(R"({"svg_type_choice":[]})")),
+            R"(<svg xmlns="http://www.w3.org/2000/svg"/>)");
+}
+
+// Every type of the family has both members, and a default value of it, written and read again,
+// is the same value (required unions hold their first variant, required records their defaults).
+TEST(SvgXmlWrite, EveryTypeRoundTripsItsDefaultValue) {
+  std::set<std::string_view> types;
+  testing::walk_svg_types([&]<class T>(std::string_view) {
+    static_assert(vel::xml::de::VkDeserialize<T> && vel::xml::de::VkSerialize<T>);
+    if (!types.insert(vel::json::meta_of<T>.name).second) return;
+    const T value{};
+    const std::string xml = vel::xml::de::to_xml_string(value);
+    if constexpr (vel::json::UnionType<T>) {
+      if (value.as_variant().index() + 1 == std::variant_size_v<typename T::variant_type>) return;
+    }
+    auto back = vel::xml::de::from_reader<T>(xml);
+    ASSERT_TRUE(back) << vel::json::meta_of<T>.name << ": " << back.error().text() << "\n" << xml;
+    EXPECT_EQ(printed_form(*back), printed_form(value)) << xml;
+  });
+  EXPECT_EQ(types.size(), 148u);
+}
+
+}  // namespace
+}  // namespace vel::types::svg

@@ -1,0 +1,10 @@
+// The XML readers and writers of the text element and its content child, compiled once.
+#include "svg/text_type.hpp"
+#include "svg/xml/form.hpp"
+
+namespace vel::types::svg {
+
+VEL_SVG_XML_INSTANTIATE(TextTypeChoice);
+VEL_SVG_XML_INSTANTIATE(TextType);
+
+}  // namespace vel::types::svg

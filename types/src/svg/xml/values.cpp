@@ -1,0 +1,192 @@
+#include "svg/xml/values.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "json/read.hpp"
+
+namespace vel::types::svg::xml {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string_view trim(std::string_view t) {
+  while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
+  while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
+  return t;
+}
+
+// A CSS identifier: a letter, or a hyphen and a letter, then letters, digits, hyphens and
+// underscores.
+bool is_identifier(std::string_view t) {
+  std::size_t i = 0;
+  if (i < t.size() && t[i] == '-') ++i;
+  if (i >= t.size() || !(is_alpha(t[i]) || t[i] == '_')) return false;
+  for (; i < t.size(); ++i)
+    if (!(is_alpha(t[i]) || is_digit(t[i]) || t[i] == '-' || t[i] == '_')) return false;
+  return true;
+}
+
+bool unit_is(std::string_view unit, std::string_view lower) {
+  if (unit.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < unit.size(); ++i) {
+    char c = unit[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+NumberValue parse_number(std::string_view text, bool first_of_list) {
+  std::string_view t = trim(text);
+  if (first_of_list) {
+    std::size_t end = 0;
+    while (end < t.size() && !is_space(t[end]) && t[end] != ',') ++end;
+    t = t.substr(0, end);
+  }
+  NumberValue n;
+  if (t.empty() || is_identifier(t)) {
+    n.kind = NumberValue::Kind::keyword;
+    return n;
+  }
+
+  // The number's extent, and its order of magnitude for telling an underflow from an overflow.
+  std::size_t i = 0;
+  const bool negative = t[i] == '-';
+  if (t[i] == '+' || t[i] == '-') ++i;
+  const std::size_t mantissa = i;
+  long long magnitude = 0;  // position of the first significant digit relative to the point
+  bool significant = false;
+  std::size_t int_digits = 0, frac_digits = 0;
+  for (; i < t.size() && is_digit(t[i]); ++i, ++int_digits) {
+    if (significant) ++magnitude;
+    else if (t[i] != '0') significant = true;
+  }
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    for (; i < t.size() && is_digit(t[i]); ++i, ++frac_digits) {
+      if (!significant) {
+        --magnitude;
+        if (t[i] != '0') significant = true;
+      }
+    }
+  }
+  if (int_digits + frac_digits == 0) return n;  // invalid
+  long long exponent = 0;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    std::size_t j = i + 1;
+    bool exp_negative = false;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) exp_negative = t[j++] == '-';
+    if (j < t.size() && is_digit(t[j])) {
+      for (; j < t.size() && is_digit(t[j]); ++j)
+        if (exponent < 100000) exponent = exponent * 10 + (t[j] - '0');
+      if (exp_negative) exponent = -exponent;
+      i = j;
+    }
+  }
+  const std::string_view number = t.substr(mantissa, i - mantissa);
+  const std::string_view unit = t.substr(i);
+
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+  if (ec == std::errc::result_out_of_range) {
+    if (!significant || magnitude + exponent < 0) {
+      v = 0;  // below the smallest double: zero
+    } else {
+      n.kind = NumberValue::Kind::out_of_range;
+      return n;
+    }
+  } else if (ec != std::errc() || ptr != number.data() + number.size()) {
+    return n;  // invalid
+  }
+  if (negative) v = -v;
+
+  double scale = 1;
+  n.kind = NumberValue::Kind::number;
+  if (unit.empty() || unit_is(unit, "px")) {
+    n.digits = t.substr(0, i);
+  } else if (unit_is(unit, "pt")) {
+    scale = 96.0 / 72.0;
+  } else if (unit_is(unit, "pc")) {
+    scale = 16;
+  } else if (unit_is(unit, "mm")) {
+    scale = 96.0 / 25.4;
+  } else if (unit_is(unit, "cm")) {
+    scale = 96.0 / 2.54;
+  } else if (unit_is(unit, "in")) {
+    scale = 96;
+  } else if (unit == "%") {
+    n.kind = NumberValue::Kind::percent;
+  } else if (unit_is(unit, "em")) {
+    n.kind = NumberValue::Kind::em;
+  } else if (unit_is(unit, "ex")) {
+    n.kind = NumberValue::Kind::ex;
+  } else {
+    n.kind = NumberValue::Kind::invalid;
+    return n;
+  }
+  n.value = v * scale;
+  if (!std::isfinite(n.value)) n.kind = NumberValue::Kind::out_of_range;
+  return n;
+}
+
+float to_float(const NumberValue& n) {
+  if (!n.digits.empty() && std::fabs(n.value) <= std::numeric_limits<float>::max()) {
+    std::string_view d = n.digits;
+    const bool negative = d.front() == '-';
+    if (d.front() == '+' || d.front() == '-') d.remove_prefix(1);
+    float f = 0;
+    const auto [ptr, ec] = std::from_chars(d.data(), d.data() + d.size(), f);
+    if (ec == std::errc() && ptr == d.data() + d.size()) return negative ? -f : f;
+  }
+  // Converted values, and values beyond the 32-bit range or below its smallest subnormal.
+  return vel::json::detail::narrow_to_float(n.value);
+}
+
+std::optional<bool> parse_bool(std::string_view text) {
+  const std::string_view t = trim(text);
+  if (t == "true") return true;
+  if (t == "false") return false;
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> parse_integer(std::string_view text, std::int64_t min, std::int64_t max) {
+  std::string_view t = trim(text);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty() || t.front() == '+') return std::nullopt;
+  std::int64_t v = 0;
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || ptr != t.data() + t.size() || v < min || v > max) return std::nullopt;
+  return v;
+}
+
+std::vector<std::string> split_list(std::string_view text) {
+  std::vector<std::string> items;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (is_space(text[i]) || text[i] == ',')) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !is_space(text[i]) && text[i] != ',') ++i;
+    if (i > start) items.emplace_back(text.substr(start, i - start));
+  }
+  return items;
+}
+
+void append_number(std::string& out, double value, bool single_precision) {
+  if (std::isinf(value)) {
+    out += value < 0 ? "-1e39" : "1e39";
+    return;
+  }
+  char buf[32];
+  const auto r = single_precision ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value))
+                                  : std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace vel::types::svg::xml
