@@ -1,6 +1,9 @@
 // Reading records from JSON text and from parsed values: forms, presence, errors and limits.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "test_records.hpp"
 #include "test_support.hpp"
 
@@ -322,3 +325,34 @@ TEST(ReadApi, FailedReadLeavesNoPartialRecord) {
 
 }  // namespace
 }  // namespace vel::json::testing
+
+namespace vel::json {
+namespace {
+
+// Boxes reuse the memory of freed ones on the same thread, and a box may be freed on another
+// thread than the one that made it; a thread that ends gives its kept memory back (the sanitizer
+// build reports any block left behind).
+TEST(BoxMemory, FreedBlocksServeTheNextBoxesAndThreadsGiveThemBack) {
+  struct Payload {
+    char bytes[200];
+  };
+  const void* first = nullptr;
+  {
+    Box<Payload> a(Payload{});
+    first = a.get_if();
+  }
+  Box<Payload> b(Payload{});
+  EXPECT_EQ(b.get_if(), first);
+
+  std::vector<Box<Payload>> made(1000, Box<Payload>(Payload{}));
+  std::thread other([&] {
+    std::vector<Box<Payload>> taken = std::move(made);
+    taken.clear();  // kept by this thread, then given back when it ends
+    Box<Payload> c(Payload{});
+    EXPECT_NE(c.get_if(), nullptr);
+  });
+  other.join();
+}
+
+}  // namespace
+}  // namespace vel::json

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -381,15 +382,43 @@ constexpr KeywordMeta<K, N> keywords(std::string_view name, std::string_view lis
   return m;
 }
 
+// The memory of boxed values.  Blocks that a thread frees are kept by that thread, by size, and
+// given to its next boxes: reading a drawing after another reuses the first one's memory instead
+// of asking malloc for all of it again (glibc gives a freed heap top back to the system, and the
+// next read faulted every page in anew: that took half of a drawing's read).  A thread keeps at
+// most 32 MiB; larger blocks, and blocks beyond that, go back to the system allocator.
+// Thread safety: each thread has its own blocks; a box may be freed on another thread than the
+// one that made it.
+void* box_allocate(std::size_t size);
+void box_release(void* p, std::size_t size) noexcept;
+
+template <class T, class... A>
+T* box_new(A&&... args) {
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "boxed values take the default alignment");
+  void* p = box_allocate(sizeof(T));
+  try {
+    return ::new (p) T(std::forward<A>(args)...);
+  } catch (...) {
+    box_release(p, sizeof(T));
+    throw;
+  }
+}
+
+template <class T>
+void box_delete(T* p) noexcept {
+  p->~T();
+  box_release(p, sizeof(T));
+}
+
 // What a Box does with its value when the value's family is compiled once: each operation is a
 // function of the family's own sources (VEL_JSON_INSTANTIATE), so that copying, destroying or
 // comparing a union of boxes costs its includers one call per alternative instead of the code of
 // the whole tree below it.
 template <class T>
 struct BoxOps {
-  T* (*make)();                             // new T()
-  T* (*clone)(const T&);                    // new T(v)
-  void (*destroy)(T*);                      // delete p
+  T* (*make)();                             // box_new<T>()
+  T* (*clone)(const T&);                    // box_new<T>(v)
+  void (*destroy)(T*);                      // box_delete(p)
   bool (*equal)(const T*, const T*);        // null stands for a default T
   const T& (*fallback)();                   // a default T, for an empty box
 };
@@ -401,7 +430,7 @@ template <class T>
 class Box {
  public:
   Box() = default;
-  Box(T v) : p_(new T(std::move(v))) {}  // NOLINT(google-explicit-constructor)
+  Box(T v) : p_(box_new<T>(std::move(v))) {}  // NOLINT(google-explicit-constructor)
   Box(const Box& o) : p_(o.p_ ? clone(*o.p_) : nullptr) {}
   Box(Box&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
   Box& operator=(const Box& o) {
@@ -426,7 +455,7 @@ class Box {
   T& get() {
     if (!p_) {
       if constexpr (compiled) p_ = vel_json_box_ops(tag<T>{}).make();
-      else p_ = new T();
+      else p_ = box_new<T>();
     }
     return *p_;
   }
@@ -459,12 +488,12 @@ class Box {
 
   static T* clone(const T& v) {
     if constexpr (compiled) return vel_json_box_ops(tag<T>{}).clone(v);
-    else return new T(v);
+    else return box_new<T>(v);
   }
   static void destroy(T* p) {
     if (!p) return;
     if constexpr (compiled) vel_json_box_ops(tag<T>{}).destroy(p);
-    else delete p;
+    else box_delete(p);
   }
 
   T* p_ = nullptr;
@@ -474,9 +503,9 @@ class Box {
 template <class T>
 const BoxOps<T>& box_ops_of() {
   static constexpr BoxOps<T> ops{
-      [] { return new T(); },
-      [](const T& v) { return new T(v); },
-      [](T* p) { delete p; },
+      [] { return box_new<T>(); },
+      [](const T& v) { return box_new<T>(v); },
+      [](T* p) { box_delete(p); },
       [](const T* a, const T* b) {
         if (a && b) return *a == *b;
         if (!a && !b) return true;
