@@ -121,6 +121,41 @@ TEST(VelmarisRead, SvgRecordsReadFromJson) {
   EXPECT_TRUE(r.err.starts_with("unknown variant `ultra-condensed`, expected one of `Normal`")) << r.err;
 }
 
+// Every SVG type reads its XML form (the family's round trips test each one in process); here the
+// tool's side: a record, a keyword, a whole drawing from a file, and a refusal with its report.
+TEST(VelmarisRead, SvgTypesReadTheirXmlForm) {
+  std::size_t with_xml = 0;
+  for (const auto& e : service::read_registry()) with_xml += e.read_xml != nullptr;
+  EXPECT_EQ(with_xml, 148u);
+
+  ToolRun r = run_tool({"--xml", "CircleType"}, R"(<circle xmlns="http://www.w3.org/2000/svg" r="2mm" fill="red"/>)");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "CircleType { tag: None, external_resources_required: None, class: None, style: None, transform: None, "
+            "cx: None, cy: None, r: 7.5590553 }\n");
+  r = run_tool({"--xml", "FontStretchType"}, "<fontStretch>ultra-condensed</fontStretch>");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "UltraCondensed\n");
+
+  TempDir dir;
+  const auto file = (dir / "drawing.svg").string();
+  write_file(file, "<svg width=\"4\"><g inkscape:label=\"L\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\"/></svg>");
+  r = run_tool({"--xml", "SvgType", file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("SvgType { ")) << r.out;
+  EXPECT_NE(r.out.find("width: Some(4.0)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("inkscape_label: Some(\"L\")"), std::string::npos) << r.out;
+
+  r = run_tool({"--xml", "SvgType"}, "<svg>\n  <rect widht=\"10\" height=\"5\"/>\n</svg>\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("missing attribute `width` at /svg/rect (line 1, column 2)\n\n"
+                                "Error: Attribute Error at line 2, column 3\n")) << r.err;
+  EXPECT_NE(r.err.find("    <rect widht=\"10\" height=\"5\"/>\n      ^\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Did you mean `width`?"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Fix: width=\"10\""), std::string::npos) << r.err;
+}
+
 TEST(VelmarisRead, WholeDrawingsRead) {
   ToolRun r = run_tool({"SvgType"}, R"({"svg_type_choice": [{"G": {"children": [{"Circle": {"r": 2}}]}}]})");
   EXPECT_EQ(r.status, 0) << r.err;

@@ -227,6 +227,12 @@ TEST(SvgXmlRead, RefusalsNameTheFaultThePathAndThePosition) {
     EXPECT_EQ(read(c.xml, got, &failure), c.text) << c.what;
     EXPECT_EQ(failure.fault, c.fault) << c.what;
   }
+  // The reader's limits hold on this path: 2,048 open elements at most.
+  std::string deep = "<svg>";
+  for (int i = 0; i < 3000; ++i) deep += "<g>";
+  SvgType deep_drawing;
+  EXPECT_TRUE(read(deep, deep_drawing).starts_with("nesting depth limit exceeded at /svg/g/g/g/"));
+
   // An element deep inside a drawing's tree: the path names every open element.
   SvgType got;
   EXPECT_EQ(read(R"(<svg><g><text><tspan x="1x"/></text></g></svg>)", got),

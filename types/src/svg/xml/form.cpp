@@ -128,7 +128,7 @@ bool Reader::fail_value(const de::Attribute& a, std::string_view expected) {
 }
 
 bool Reader::fail_missing(const de::StartElement& element, const FieldForm& field, const RecordForm& form) {
-  std::string meant;
+  std::string meant, meant_value;
   std::size_t best = 3;
   for (const de::Attribute& a : element.attributes) {
     const Ns ns = attribute_ns(a.name);
@@ -137,12 +137,14 @@ bool Reader::fail_missing(const de::StartElement& element, const FieldForm& fiel
     if (d < best && d < field.name.local.size()) {
       best = d;
       meant = a.name.written();
+      meant_value = a.value;
     }
   }
   fail(Fault::missing_attribute, "missing attribute `" + field.written + "`");
   if (failure_) {
     failure_->attribute = field.written;
     failure_->meant = std::move(meant);
+    failure_->meant_value = std::move(meant_value);
   }
   return false;
 }

@@ -84,6 +84,7 @@ struct Failure {
   std::string attribute;   // the attribute concerned, as written
   std::string meant;       // for a missing attribute: the attribute of the element that is likely
                            // a misspelling of it ("widht" for width); empty when none is close
+  std::string meant_value; // that attribute's value
 };
 
 // The role of a field in the XML form.

@@ -103,7 +103,8 @@ std::vector<dg::Suggestion> own_suggestions(const Failure& f, dg::Locale locale)
     if (!f.meant.empty()) {
       s.push_back(dg::Suggestion{en ? "Did you mean `" + f.attribute + "`? Rename the attribute `" + f.meant + "`."
                                     : "是否应为 `" + f.attribute + "`？请将属性 `" + f.meant + "` 改名。",
-                                 f.attribute, dg::SuggestionKind::ChangeAttribute});
+                                 f.attribute + "=" + text::debug_quoted(f.meant_value),
+                                 dg::SuggestionKind::ChangeAttribute});
     } else {
       s.push_back(dg::Suggestion{en ? "Add the attribute `" + f.attribute + "` to the element"
                                     : "为该元素添加属性 `" + f.attribute + "`",
