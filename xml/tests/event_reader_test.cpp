@@ -127,6 +127,33 @@ TEST(EventReader, NamesCarryNamespaceAndPrefix) {
   EXPECT_EQ(std::get<EndElement>(e).name, QName("g", "urn:s", "s"));
 }
 
+// Attribute lists given back are reused by later start elements: nothing of an earlier element's
+// attributes (namespace, prefix, value, count) may show through, across batches too.
+TEST(EventReader, RecycledAttributeListsCarryNothingOver) {
+  std::string doc = "<r xmlns:x=\"urn:x\">";
+  for (int i = 0; i < 600; ++i) {
+    doc += i % 2 ? "<e a=\"1\"/>" : "<e x:long=\"a value longer than any short text\" x:b=\"2\" c=\"3\"/>";
+  }
+  doc += "</r>";
+  EventReader r(doc, ReaderSettings::for_deserializer());
+  std::size_t checked = 0;
+  for (XmlEvent* e = r.next(); e && !std::holds_alternative<EndDocument>(*e); e = r.next()) {
+    auto* s = std::get_if<StartElement>(e);
+    if (!s || s->name.local_name != "e") continue;
+    if (checked++ % 2) {
+      ASSERT_EQ(s->attributes, (std::vector<Attribute>{Attribute(QName("a"), "1")})) << checked;
+    } else {
+      ASSERT_EQ(s->attributes, (std::vector<Attribute>{
+                                   Attribute(QName("long", "urn:x", "x"), "a value longer than any short text"),
+                                   Attribute(QName("b", "urn:x", "x"), "2"), Attribute(QName("c"), "3")}))
+          << checked;
+    }
+    r.recycle(std::move(s->attributes));
+  }
+  EXPECT_EQ(checked, 600u);
+  EXPECT_TRUE(r.error().message.empty()) << r.error().message;
+}
+
 TEST(EventReader, PositionIsThatOfTheLastEventHandedOut) {
   EventReader r("<a>\n  <b x=\"1\">text</b>\n</a>", ReaderSettings::for_deserializer());
   const std::vector<TextPosition> expected = {{0, 0}, {0, 0}, {1, 2}, {1, 11}, {1, 15}, {2, 0}, {2, 4}};

@@ -50,6 +50,11 @@ class Deserializer {
   Result<XmlEvent> next_event();
   // The next significant event straight from the reader; no bookkeeping.
   Result<XmlEvent> inner_next();
+  // Gives an event that the caller is done with back to the reader, which reuses a start element's
+  // attribute storage for a later one (a read of many elements then allocates far less).
+  void recycle(XmlEvent&& event) {
+    if (auto* s = std::get_if<StartElement>(&event)) reader_.recycle(std::move(s->attributes));
+  }
   // Consumes one event: succeeds when it ends the element `start_name`.
   Status expect_end_element(const QName& start_name);
 

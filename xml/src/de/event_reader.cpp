@@ -19,6 +19,9 @@ constexpr char kSep = '\x1f';
 // and 256 alike, 1024 slower (the queue leaves the cache), 1 (a resumption per event) half again
 // as slow.
 constexpr std::size_t kBatch = 256;
+// Attribute lists given back by the caller and kept for later start elements: two batches' worth,
+// since a batch is parsed before the caller is done with the elements of the one before.
+constexpr std::size_t kSpareLists = 2 * kBatch;
 // Bytes handed to expat per call (expat copies each chunk into its own buffer).  Expat 2.5 scans
 // an unfinished token again from its start on every call, so a call that completes nothing
 // doubles the next chunk: a 100 MB attribute then costs a few dozen scans, not thousands.
@@ -138,6 +141,8 @@ struct EventReader::Impl {
       const auto* sep = static_cast<const char*>(std::memchr(raw, kSep, len));
       if (!sep) {
         q.local_name.assign(raw, len);
+        q.namespace_uri.reset();
+        q.prefix.reset();
         return;
       }
       q.namespace_uri = intern(std::string_view(raw, static_cast<std::size_t>(sep - raw)));
@@ -145,7 +150,9 @@ struct EventReader::Impl {
     }
     const auto* sep = static_cast<const char*>(std::memchr(local, kSep, static_cast<std::size_t>(end - local)));
     q.local_name.assign(local, sep ? sep : end);
-    if (sep) q.prefix.emplace(sep + 1, end);
+    if (!sep) q.prefix.reset();
+    else if (q.prefix) q.prefix->assign(sep + 1, end);
+    else q.prefix.emplace(sep + 1, end);
   }
 
   std::shared_ptr<const NamespaceBindings> bindings_snapshot() {
@@ -179,6 +186,12 @@ struct EventReader::Impl {
     ++r.depth;
     StartElement& e = r.slot(r.here()).emplace<StartElement>();
     r.set_name(e.name, name);
+    // A list given back keeps its storage and the texts' capacity: an element of an editor's
+    // drawing carries a dozen attributes, a list of them more than malloc keeps at hand.
+    if (!r.spare.empty()) {
+      e.attributes = std::move(r.spare.back());
+      r.spare.pop_back();
+    }
     e.attributes.resize(r.value_lengths.size());
     for (std::size_t i = 0; i < e.attributes.size(); ++i) {
       r.set_name(e.attributes[i].name, atts[2 * i]);
@@ -345,6 +358,7 @@ struct EventReader::Impl {
   std::shared_ptr<const std::string> last_namespace;
   std::vector<QName> open_names;  // of the open elements, innermost last
   std::vector<std::size_t> value_lengths;  // of the attributes of the element being started
+  std::vector<std::vector<Attribute>> spare;  // attribute lists given back (recycle)
 };
 
 EventReader::EventReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -377,6 +391,11 @@ XmlEvent* EventReader::next() {
   Impl::Item& item = r.queue[r.head++];
   r.current = item.position;
   return &item.event;
+}
+
+void EventReader::recycle(std::vector<Attribute>&& attributes) {
+  if (attributes.capacity() == 0 || impl_->spare.size() >= kSpareLists) return;
+  impl_->spare.push_back(std::move(attributes));
 }
 
 const ReaderError& EventReader::error() const { return impl_->error; }

@@ -77,6 +77,9 @@ class EventReader {
   // null on failure (see `error()`), and on every call after one.  After the end of the document
   // every call yields EndDocument again.
   XmlEvent* next();
+  // Takes back the attribute list of a start element that the caller is done with; a later start
+  // element reuses its storage.  Optional: a list never given back is simply freed by its owner.
+  void recycle(std::vector<Attribute>&& attributes);
   const ReaderError& error() const;
   // The position of the last event handed out (0, 0 before the first).
   TextPosition position() const;

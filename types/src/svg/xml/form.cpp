@@ -181,6 +181,8 @@ bool Reader::read_text_content(std::string* text) {
       if (text && de_.depth() == depth) *text += c->text;
     } else if (std::holds_alternative<de::EndDocument>(*event)) {
       return fail(Fault::structure, "Unexpected EOF");
+    } else {
+      de_.recycle(std::move(*event));
     }
   }
 }

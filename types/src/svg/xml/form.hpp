@@ -629,11 +629,13 @@ bool read_record(Reader& r, de::StartElement& s, T& out) {
         if (role == Role::choices || !filled.test(e->field)) target = e;
       }
       if (!target) {
-        if (!(ok = r.skip_element())) break;
-        continue;
+        ok = r.skip_element();
+      } else {
+        filled.set(target->field);
+        ok = child_fns[target->field](r, out, start, target->variant);
       }
-      filled.set(target->field);
-      if (!(ok = child_fns[target->field](r, out, start, target->variant))) break;
+      if (!ok) break;
+      r.de().recycle(std::move(*event));
     } else if (std::holds_alternative<de::EndElement>(**peeked)) {
       if (auto end = r.de().expect_end_element(s.name); !end) ok = r.fail_reader(end.error());
       break;
@@ -888,7 +890,9 @@ bool read_document(Reader& r, T& out) {
       return r.fail(Fault::unexpected_element,
                     "unexpected element <" + root->name.written() + ">, expected <" + expected.written() + ">");
   }
-  return read_element(r, *root, out);
+  const bool ok = read_element(r, *root, out);
+  r.de().recycle(std::move(*event));
+  return ok;
 }
 
 // Writes `v` as a document's root element, declaring the namespaces it uses.
