@@ -63,6 +63,8 @@ vel_test(types_svg_xml_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/xml_values_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/xml_form_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/xml_dtd_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/xml_defaults_a_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/xml_defaults_b_test.cpp
   LIBS vel_types EXPAT::EXPAT)
 # The text routines on their own, so that the sanitizer build can run them without the records.
 vel_test(types_svg_io_tests LABEL unit

@@ -4,9 +4,16 @@
 //   walk_svg_types([&]<class T>(std::string_view element) { ... });
 //
 // The visitor is called once for each type and element that holds it (a variant's or a
-// record-typed field's element), and once with no element for a type held by an attribute.
+// record-typed field's element), and once with no element for a type held by an attribute; the
+// element's text lives only as long as the call.
+//
+//   walk_svg_types_part<K, N>(visitor)
+//
+// visits only part K of N of the types, chosen by name: a test that makes code for every type
+// spreads it over several translation units, each quick to compile.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <utility>
@@ -72,6 +79,19 @@ void walk_svg_types(F&& f) {
   Seen seen;
   walk_type<SvgType>(f, seen, "svg");
   walk_type<Gtype>(f, seen, "g");
+}
+
+constexpr std::size_t name_hash(std::string_view name) {
+  std::size_t h = 14695981039346656037ull;  // FNV-1a
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+template <std::size_t K, std::size_t N, class F>
+void walk_svg_types_part(F&& f) {
+  walk_svg_types([&]<class T>(std::string_view element) {
+    if constexpr (name_hash(vel::json::meta_of<T>.name) % N == K) f.template operator()<T>(element);
+  });
 }
 
 }  // namespace vel::types::svg::testing

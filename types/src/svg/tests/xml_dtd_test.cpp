@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "svg/tests/type_walk.hpp"
 #include "svg/xml/form.hpp"
@@ -85,40 +86,64 @@ TEST(SvgXmlNames, EveryElementAndAttributeIsSvg11s) {
   const Dtd dtd = reader.read();
   ASSERT_TRUE(reader.ok() && dtd.elements.size() > 50) << "w3c-sgml-lib's SVG 1.1 DTD is not at " << k_dtd_dir;
 
-  std::size_t checked = 0;
+  // The forms of the family's types, gathered by the walk and checked below (the checks are
+  // written once, not once for each type).
+  struct RecordCase {
+    std::string_view name;
+    std::string element;  // the walk's element names live only as long as the visit
+    const xml::RecordForm* form;
+  };
+  struct UnionCase {
+    std::string_view name;
+    const xml::UnionForm* form;
+  };
+  std::vector<RecordCase> records;
+  std::vector<UnionCase> unions;
+  std::set<std::string_view> types;
   testing::walk_svg_types([&]<class T>(std::string_view element) {
-    if constexpr (vel::json::RecordType<T>) {
-      if (element.empty()) return;  // an attribute type
-      const std::string_view name = vel::json::meta_of<T>.name;
-      if (name == "Namedview") return;  // Sodipodi's element: its attributes are Inkscape's
-      if (outside_svg11(element)) return;
-      ASSERT_TRUE(dtd.elements.count(std::string(element))) << name << " as <" << element << ">";
-      const auto& declared = dtd.attributes.at(std::string(element));
-      const xml::RecordForm& form = xml::detail::record_form<T>();
-      std::set<std::string> attributes, children;
-      for (const xml::FieldForm& f : form.fields) {
-        if (f.role == xml::Role::attribute) {
-          EXPECT_TRUE(attributes.insert(f.written).second) << name << " has two fields for " << f.written;
-          if (f.name.ns == xml::Ns::inkscape || f.name.ns == xml::Ns::sodipodi || f.name.ns == xml::Ns::tb) continue;
-          if (outside_svg11(element, f.written)) continue;
-          ++checked;
-          const auto it = declared.find(f.written);
-          ASSERT_NE(it, declared.end()) << name << ": <" << element << "> has no attribute " << f.written;
-          // A record may ask less than SVG; never more, or valid drawings would be refused: what it
-          // requires and SVG does not reads as SVG's value when absent, and only that.
-          if (f.required && !f.absent) EXPECT_TRUE(it->second) << name << ": " << f.written << " is required by the record only";
-          if (f.absent) EXPECT_FALSE(it->second) << name << ": " << f.written << " is required by SVG too";
-        } else if (f.role == xml::Role::element && f.name.ns == xml::Ns::svg && !outside_svg11(f.name.local)) {
-          EXPECT_TRUE(dtd.elements.count(f.name.local)) << name << ": no element " << f.name.local;
-        }
-      }
-    } else if constexpr (vel::json::UnionType<T>) {
-      for (const xml::ChildEntry& v : xml::detail::union_form<T>().variants)
-        if (v.ns == xml::Ns::svg)
-          EXPECT_TRUE(dtd.elements.count(v.local)) << vel::json::meta_of<T>.name << ": no element " << v.local;
-    }
+    types.insert(vel::json::meta_of<T>.name);
+    const xml::TypeForms forms = vel_xml_forms(vel::json::tag<T>{});
+    if (forms.record && !element.empty()) records.push_back({vel::json::meta_of<T>.name, std::string(element), forms.record});
+    if (forms.choice) unions.push_back({vel::json::meta_of<T>.name, forms.choice});
   });
+
+  std::size_t checked = 0;
+  for (const auto& [name, element, form] : records) {
+    if (name == "Namedview") continue;  // Sodipodi's element: its attributes are Inkscape's
+    if (outside_svg11(element)) continue;
+    ASSERT_TRUE(dtd.elements.count(element)) << name << " as <" << element << ">";
+    const auto& declared = dtd.attributes.at(element);
+    std::set<std::string> attributes;
+    for (const xml::FieldForm& f : form->fields) {
+      if (f.role == xml::Role::attribute) {
+        EXPECT_TRUE(attributes.insert(f.written).second) << name << " has two fields for " << f.written;
+        if (f.name.ns == xml::Ns::inkscape || f.name.ns == xml::Ns::sodipodi || f.name.ns == xml::Ns::tb) continue;
+        if (outside_svg11(element, f.written)) continue;
+        ++checked;
+        const auto it = declared.find(f.written);
+        ASSERT_NE(it, declared.end()) << name << ": <" << element << "> has no attribute " << f.written;
+        // A record may ask less than SVG; never more, or valid drawings would be refused: what it
+        // requires and SVG does not reads as SVG's value when absent, and only that.
+        if (f.required && !f.absent) {
+          EXPECT_TRUE(it->second) << name << ": " << f.written << " is required by the record only";
+        }
+        if (f.absent) {
+          EXPECT_FALSE(it->second) << name << ": " << f.written << " is required by SVG too";
+        }
+      } else if (f.role == xml::Role::element && f.name.ns == xml::Ns::svg && !outside_svg11(f.name.local)) {
+        EXPECT_TRUE(dtd.elements.count(f.name.local)) << name << ": no element " << f.name.local;
+      }
+    }
+  }
+  for (const auto& [name, form] : unions) {
+    for (const xml::ChildEntry& v : form->variants) {
+      if (v.ns != xml::Ns::svg) continue;
+      EXPECT_TRUE(dtd.elements.count(v.local)) << name << ": no element " << v.local;
+    }
+  }
   EXPECT_GT(checked, 500u);
+  // The walk reaches every type of the family from the root and the group.
+  EXPECT_EQ(types.size(), 148u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The XML form of the SVG records: small drawings read against the records their JSON form gives,
-// the refusals with their positioned texts and reports, the writer, and every type's round trip.
+// the refusals with their positioned texts and reports, and the writer.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,7 +9,6 @@
 #include "de/deserializer.hpp"
 #include "de/writer.hpp"
 #include "svg/svg_type.hpp"
-#include "svg/tests/type_walk.hpp"
 #include "svg/xml/form.hpp"
 #include "svg/xml/report.hpp"
 
@@ -291,25 +290,6 @@ TEST(SvgXmlWrite, DeclaresTheNamespacesItUsesAndEscapes) {
   // Without Inkscape, XLink or ThingsBoard attributes, only the SVG namespace is declared.
   EXPECT_EQ(vel::xml::de::to_xml_string(from_json<SvgType>(R"({"svg_type_choice":[]})")),
             R"(<svg xmlns="http://www.w3.org/2000/svg"/>)");
-}
-
-// Every type of the family has both members, and a default value of it, written and read again,
-// is the same value (required unions hold their first variant, required records their defaults).
-TEST(SvgXmlWrite, EveryTypeRoundTripsItsDefaultValue) {
-  std::set<std::string_view> types;
-  testing::walk_svg_types([&]<class T>(std::string_view) {
-    static_assert(vel::xml::de::VkDeserialize<T> && vel::xml::de::VkSerialize<T>);
-    if (!types.insert(vel::json::meta_of<T>.name).second) return;
-    const T value{};
-    const std::string xml = vel::xml::de::to_xml_string(value);
-    if constexpr (vel::json::UnionType<T>) {
-      if (value.as_variant().index() + 1 == std::variant_size_v<typename T::variant_type>) return;
-    }
-    auto back = vel::xml::de::from_reader<T>(xml);
-    ASSERT_TRUE(back) << vel::json::meta_of<T>.name << ": " << back.error().text() << "\n" << xml;
-    EXPECT_EQ(printed_form(*back), printed_form(value)) << xml;
-  });
-  EXPECT_EQ(types.size(), 148u);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace vel::types::svg::xml {
 class Reader;
 class Writer;
 struct XmlName;
+struct TypeForms;
 }  // namespace vel::types::svg::xml
 
 #define VEL_SVG_XML_EXTERN(...)                                                                          \
@@ -28,4 +29,5 @@ struct XmlName;
   bool vel_xml_read(::vel::types::svg::xml::Reader&, ::vel::xml::de::StartElement&, __VA_ARGS__&,             \
                     ::vel::json::tag<__VA_ARGS__>);                                                        \
   void vel_xml_write(::vel::types::svg::xml::Writer&, const __VA_ARGS__&, const ::vel::types::svg::xml::XmlName&, \
-                     const std::string&, ::vel::json::tag<__VA_ARGS__>)
+                     const std::string&, ::vel::json::tag<__VA_ARGS__>);                           \
+  ::vel::types::svg::xml::TypeForms vel_xml_forms(::vel::json::tag<__VA_ARGS__>)

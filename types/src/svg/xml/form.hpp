@@ -148,6 +148,14 @@ struct UnionForm {
   void sort();
 };
 
+// The names a type's reader goes by: a record's form or a union's, null for the other kinds
+// (markers and keywords).  `vel_xml_forms(json::tag<T>{})` gives them as compiled with T's reader,
+// so that code looking at many types' names does not build the tables again.
+struct TypeForms {
+  const RecordForm* record = nullptr;
+  const UnionForm* choice = nullptr;
+};
+
 // One read of one document.
 class Reader {
  public:
@@ -387,6 +395,13 @@ template <class T>
 const RecordForm& record_form() {
   static const RecordForm form = make_record_form<T>();
   return form;
+}
+
+template <class T>
+TypeForms forms_of() {
+  if constexpr (json::RecordType<T> && !is_marker<T>) return {&record_form<T>(), nullptr};
+  else if constexpr (json::UnionType<T>) return {nullptr, &union_form<T>()};
+  else return {};
 }
 
 // ---- reading values -----------------------------------------------------------------------------
@@ -934,5 +949,8 @@ Result<T> deserialize(de::Deserializer& de) {
                      const ::vel::types::svg::xml::XmlName& name, const std::string& written,          \
                      ::vel::json::tag<__VA_ARGS__>) {                                                  \
     ::vel::types::svg::xml::detail::write_declared(w, v, name, written);                               \
+  }                                                                                                    \
+  ::vel::types::svg::xml::TypeForms vel_xml_forms(::vel::json::tag<__VA_ARGS__>) {                     \
+    return ::vel::types::svg::xml::detail::forms_of<__VA_ARGS__>();                                    \
   }                                                                                                    \
   static_assert(true)

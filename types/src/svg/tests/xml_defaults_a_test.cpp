@@ -1,0 +1,6 @@
+// The default values' round trip (svg/tests/xml_defaults.hpp), part 1 of 2 of the types.
+#include "svg/tests/xml_defaults.hpp"
+
+TEST(SvgXmlWrite, EveryTypeRoundTripsItsDefaultValuePart1) {
+  vel::types::svg::testing::expect_default_values_round_trip<0, 2>();
+}
