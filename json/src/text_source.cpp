@@ -355,7 +355,7 @@ int TextSource::begin_enum(std::string_view& name, bool identifier_key) {
   if (t == Tok::object) {
     if (!open()) return -1;
     skip_ws();
-    if (p_ == end_) return fail_peek("EOF while parsing a value"), -1;
+    if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
     if (*p_ == '}') return fail_peek("expected value"), -1;
     if (*p_ != '"') {
       if (identifier_key) return fail_invalid_type("variant identifier"), -1;
