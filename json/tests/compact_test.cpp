@@ -127,6 +127,10 @@ TEST(CompactEnum, CodesKeysAndAliases) {
   };
   for (const auto& c : cases) EXPECT_EQ(text_outcome<std::vector<Level>>(c.input), c.expected) << c.input;
   EXPECT_EQ(to_json_text(Level::high), R"("HIGH")");
+  EXPECT_EQ(text_outcome<Side>(R"({1:null})"),
+            "invalid type: integer `1`, expected variant identifier at line 1 column 2");
+  EXPECT_EQ(text_outcome<Side>(R"({"right":null})"), "ok: right");
+  EXPECT_EQ(text_outcome<Level>(R"({1:null})"), "key must be a string at line 1 column 2");
 }
 
 TEST(CompactEnum, KeyedNamesPrintAsTheEnumerators) {

@@ -183,12 +183,20 @@ inline constexpr json::Family json_family{};
 #define VEL_JSON_ENUM_MOD_printed_as(p) .printed_as(p)
 #define VEL_JSON_ENUM_MOD_alias(a) .alias(a)
 
+// Modifiers of the whole table, after the entries:
+//   identifier_keyed  an object key that is not a string fails with "invalid type: ..., expected
+//                     variant identifier" instead of "key must be a string"
+#define VEL_JSON_ENUM_TABLE_MOD(m) VEL_JSON_ENUM_TABLE_MOD_##m
+#define VEL_JSON_ENUM_TABLE_MOD_identifier_keyed .identifier_keyed()
+
 // A unit enumeration (enum class Name : Underlying) and its table, at namespace scope.
-#define VEL_JSON_ENUM(Name, Underlying, entries)                                                    \
-  enum class Name : Underlying { VEL_JSON_PP_SEQ_END(VEL_JSON_ENUMERATORS_A entries) };            \
-  constexpr auto json_meta(::vel::json::tag<Name>) {                                                \
-    using vel_json_self = Name;                                                                     \
-    return ::vel::json::enumeration<Name>(#Name VEL_JSON_PP_SEQ_END(VEL_JSON_ENUM_ENTRIES_A entries)); \
+#define VEL_JSON_ENUM(Name, Underlying, entries, ...)                                          \
+  enum class Name : Underlying { VEL_JSON_PP_SEQ_END(VEL_JSON_ENUMERATORS_A entries) };       \
+  constexpr auto json_meta(::vel::json::tag<Name>) {                                           \
+    using vel_json_self = Name;                                                                \
+    return ::vel::json::enumeration<Name>(                                                     \
+        #Name VEL_JSON_PP_SEQ_END(VEL_JSON_ENUM_ENTRIES_A entries))                            \
+        VEL_JSON_PP_MAP(VEL_JSON_ENUM_TABLE_MOD, __VA_ARGS__);                                 \
   }
 
 // --- unions -----------------------------------------------------------------------------------

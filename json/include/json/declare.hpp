@@ -214,6 +214,14 @@ struct EnumMeta {
   static constexpr std::size_t size = N;
   std::string_view name;
   std::array<EnumEntry<E>, N> entries;
+  // The object form's key is read as a variant identifier, as in UnionMeta.
+  bool identifier_key = false;
+
+  constexpr EnumMeta identifier_keyed() const {
+    EnumMeta m = *this;
+    m.identifier_key = true;
+    return m;
+  }
 
   // The entry of `v`, or null for a value outside the table.
   constexpr const EnumEntry<E>* find(E v) const {
