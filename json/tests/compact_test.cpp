@@ -139,6 +139,24 @@ TEST(CompactEnum, KeyedNamesPrintAsTheEnumerators) {
   EXPECT_EQ(to_json_text(Width::Wide), R"("wide")");
 }
 
+TEST(CompactRecord, FieldsLeftOutWhenEmpty) {
+  const Case cases[] = {
+      {R"({"name":"n","note":""})", R"({"name":"n","level":null})"},
+      {R"({"name":"n"})", R"({"name":"n","level":null,"note":"-"})"},
+      {R"({"tags":[""],"name":"n","counts":{"a":1},"level":"low","note":"x"})",
+       R"({"tags":[""],"name":"n","counts":{"a":1},"level":"low","note":"x"})"},
+      {R"({"tags":[],"name":"","counts":{},"note":""})", R"({"name":"","level":null})"},
+  };
+  for (const auto& c : cases) {
+    const auto read = from_text<Sparse>(c.input);
+    ASSERT_TRUE(read.ok()) << c.input;
+    EXPECT_EQ(to_json_text(read.value()), c.expected) << c.input;
+  }
+  // Reading needs nothing of it: absent keeps the default, null is still refused.
+  EXPECT_EQ(text_outcome<Sparse>(R"({"name":"n","tags":null})"),
+            "invalid type: null, expected a sequence at line 1 column 23");
+}
+
 TEST(CompactRecord, ShortArrayCountsValuesOrThePositionOfTheMissingField) {
   const struct {
     const char* input;

@@ -13,6 +13,7 @@
 //              init(value)       the member's default (otherwise its value-initialized default)
 //              printed_as("x")   the label in the printed form
 //              masked            printed as the placeholder, never with its value
+//              omit_empty        left out of the written JSON when empty (with defaulted)
 //              describe("text")  schema description
 //
 // Presence follows from the type: a std::optional is optional (absent or null: none), anything
@@ -91,6 +92,7 @@ inline constexpr json::Family json_family{};
 #define VEL_JSON_MEMBER_MOD_init(...) __VA_ARGS__
 #define VEL_JSON_MEMBER_MOD_printed_as(p)
 #define VEL_JSON_MEMBER_MOD_masked
+#define VEL_JSON_MEMBER_MOD_omit_empty
 #define VEL_JSON_MEMBER_MOD_describe(d)
 
 // Table entries: `, field_of(key, &Self::member).modifiers()`
@@ -107,6 +109,7 @@ inline constexpr json::Family json_family{};
 #define VEL_JSON_FIELD_MOD_init(...)
 #define VEL_JSON_FIELD_MOD_printed_as(p) .printed_as(p)
 #define VEL_JSON_FIELD_MOD_masked .masked()
+#define VEL_JSON_FIELD_MOD_omit_empty .omitted_when_empty()
 #define VEL_JSON_FIELD_MOD_describe(d) .describe(d)
 
 // The members, equality and table of a record, inside a struct (or class template) of your own:
