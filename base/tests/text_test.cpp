@@ -76,6 +76,17 @@ TEST(Text, PortNumbersAndAsciiCase) {
   EXPECT_FALSE(ascii_iequals("\xC3\x84", "\xC3\xA4"));  // only ASCII letters fold
 }
 
+TEST(Text, DecimalBelowRange) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"1e-400", true},       {"-1e-400", true},     {"1e400", false},        {"-1e400", false},
+      {"0.001e-323", true},   {"0.001e312", false},  {"123456e-330", true},   {"1000e305", false},
+      {"0.1e1", false},       {"10e-2", true},       {"00012.5e-1", false},   {".5", true},
+      {"5.", false},          {"0.000", true},       {"1e+400", false},       {"1E-400", true},
+      {"1e-99999999999999999999", true},             {"1e99999999999999999999", false},
+  };
+  for (const auto& [number, below] : cases) EXPECT_EQ(decimal_below_range(number), below) << number;
+}
+
 TEST(Text, DebugQuoted) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"", R"("")"},

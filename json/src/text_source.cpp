@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "base/text.hpp"
+
 namespace vel::json {
 
 namespace {
@@ -242,42 +244,8 @@ bool TextSource::scan_number(bool convert, Number& out) {
   const char* first = start;
   auto r = std::from_chars(first, p_, v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    // Too large or too small for a double: decide by the decimal exponent of the first
-    // significant digit.
-    long exp10 = 0;
-    const char* q = start + (negative ? 1 : 0);
-    long int_digits = 0;
-    bool seen_nonzero = false;
-    long leading_frac_zeros = 0;
-    while (q < p_ && *q >= '0' && *q <= '9') {
-      if (*q != '0' || seen_nonzero) {
-        seen_nonzero = true;
-        ++int_digits;
-      }
-      ++q;
-    }
-    if (q < p_ && *q == '.') {
-      ++q;
-      while (q < p_ && *q >= '0' && *q <= '9') {
-        if (!seen_nonzero) {
-          if (*q == '0') ++leading_frac_zeros;
-          else seen_nonzero = true;
-        }
-        ++q;
-      }
-    }
-    if (q < p_ && (*q == 'e' || *q == 'E')) {
-      ++q;
-      bool eneg = false;
-      if (*q == '+' || *q == '-') eneg = *q++ == '-';
-      while (q < p_) {
-        if (exp10 < 100000) exp10 = exp10 * 10 + (*q - '0');
-        ++q;
-      }
-      if (eneg) exp10 = -exp10;
-    }
-    const long magnitude = int_digits > 0 ? exp10 + int_digits : exp10 - leading_frac_zeros;
-    if (magnitude > 0) return fail("number out of range");
+    // Too large or too small for a double: a number below the range is zero of its sign.
+    if (!text::decimal_below_range(out.text)) return fail("number out of range");
     v = negative ? -0.0 : 0.0;
   } else if (r.ec != std::errc()) {
     return fail("invalid number");
@@ -387,7 +355,7 @@ int TextSource::begin_enum(std::string_view& name, bool identifier_key) {
   if (t == Tok::object) {
     if (!open()) return -1;
     skip_ws();
-    if (p_ == end_) return fail_peek("EOF while parsing a value"), -1;
+    if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
     if (*p_ == '}') return fail_peek("expected value"), -1;
     if (*p_ != '"') {
       if (identifier_key) return fail_invalid_type("variant identifier"), -1;

@@ -35,6 +35,16 @@ VEL_JSON_RECORD(Steps, (steps, std::vector<BasicAction<Steps>>, defaulted));
 VEL_JSON_ENUM(Level, std::uint16_t, (low, code(10))(mid)(high, key("HIGH"), printed_as("High"), alias("top")));
 // JSON spellings in lower case, printed by the enumerators' names.
 VEL_JSON_ENUM(Width, std::uint8_t, (Narrow, key("narrow"))(Wide, key("wide")));
+// An object key that is not a string is no variant identifier.
+VEL_JSON_ENUM(Side, std::uint8_t, (left)(right), identifier_keyed);
+
+// Fields left out of the written JSON when empty, first, amid and last among written ones.
+VEL_JSON_RECORD(Sparse,
+    (tags, std::vector<std::string>, defaulted, omit_empty)
+    (name, std::string)
+    (counts, (std::map<std::string, std::int32_t>), defaulted, omit_empty)
+    (level, std::optional<Level>)
+    (note, std::string, defaulted, omit_empty, init("-")));
 
 // A defaulted field between required ones; a short array names the position of the first missing
 // required field, or (the layer's default) the number of values given.

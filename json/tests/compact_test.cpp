@@ -127,12 +127,34 @@ TEST(CompactEnum, CodesKeysAndAliases) {
   };
   for (const auto& c : cases) EXPECT_EQ(text_outcome<std::vector<Level>>(c.input), c.expected) << c.input;
   EXPECT_EQ(to_json_text(Level::high), R"("HIGH")");
+  EXPECT_EQ(text_outcome<Side>(R"({1:null})"),
+            "invalid type: integer `1`, expected variant identifier at line 1 column 2");
+  EXPECT_EQ(text_outcome<Side>(R"({"right":null})"), "ok: right");
+  EXPECT_EQ(text_outcome<Level>(R"({1:null})"), "key must be a string at line 1 column 2");
 }
 
 TEST(CompactEnum, KeyedNamesPrintAsTheEnumerators) {
   EXPECT_EQ(text_outcome<std::vector<Width>>(R"(["narrow",{"wide":null}])"), "ok: [Narrow, Wide]");
   EXPECT_EQ(text_outcome<Width>(R"("Narrow")"), "unknown variant `Narrow`, expected `narrow` or `wide` at line 1 column 8");
   EXPECT_EQ(to_json_text(Width::Wide), R"("wide")");
+}
+
+TEST(CompactRecord, FieldsLeftOutWhenEmpty) {
+  const Case cases[] = {
+      {R"({"name":"n","note":""})", R"({"name":"n","level":null})"},
+      {R"({"name":"n"})", R"({"name":"n","level":null,"note":"-"})"},
+      {R"({"tags":[""],"name":"n","counts":{"a":1},"level":"low","note":"x"})",
+       R"({"tags":[""],"name":"n","counts":{"a":1},"level":"low","note":"x"})"},
+      {R"({"tags":[],"name":"","counts":{},"note":""})", R"({"name":"","level":null})"},
+  };
+  for (const auto& c : cases) {
+    const auto read = from_text<Sparse>(c.input);
+    ASSERT_TRUE(read.ok()) << c.input;
+    EXPECT_EQ(to_json_text(read.value()), c.expected) << c.input;
+  }
+  // Reading needs nothing of it: absent keeps the default, null is still refused.
+  EXPECT_EQ(text_outcome<Sparse>(R"({"name":"n","tags":null})"),
+            "invalid type: null, expected a sequence at line 1 column 23");
 }
 
 TEST(CompactRecord, ShortArrayCountsValuesOrThePositionOfTheMissingField) {

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "compact_records.hpp"
 #include "test_records.hpp"
 #include "test_support.hpp"
 
@@ -230,6 +231,35 @@ TEST(ReadUnion, AKeyThatIsNoStringIsAnInvalidVariantIdentifierWhereTheUnionSaysS
   };
   for (const auto& c : cases) EXPECT_EQ(text_outcome<Keyed>(c.input), c.expected) << c.input;
   EXPECT_EQ(text_outcome<Shape>(R"({1:null})"), "key must be a string at line 1 column 2");
+}
+
+// Input that ends inside the object form of a unit enumeration, a union or a keyword enumeration
+// ends inside an object, right after the brace (white space or not) as after the first member.  A
+// comma there begins a second member, which the object form refuses; inside a record payload a
+// value is due after a comma.
+TEST(ReadChoice, InputCutOffInsideTheObjectForm) {
+  using Read = std::string (*)(std::string_view, const ReadOptions&);
+  const struct {
+    Read read;
+    const char* input;
+    const char* expected;
+  } cases[] = {
+      {&text_outcome<Color>, "{", "EOF while parsing an object at line 1 column 1"},
+      {&text_outcome<Color>, " { \n\t", "EOF while parsing an object at line 2 column 1"},
+      {&text_outcome<Shape>, "{", "EOF while parsing an object at line 1 column 1"},
+      {&text_outcome<Keyed>, "{  ", "EOF while parsing an object at line 1 column 3"},
+      {&text_outcome<compact::Stretch>, "{\r\n", "EOF while parsing an object at line 2 column 0"},
+      {&text_outcome<std::vector<Shape>>, R"([{"Label":"a"},{)", "EOF while parsing an object at line 1 column 16"},
+      {&text_outcome<Color>, R"({"green":null )", "EOF while parsing an object at line 1 column 14"},
+      {&text_outcome<Shape>, R"({"Label":"a")", "EOF while parsing an object at line 1 column 12"},
+      {&text_outcome<compact::Stretch>, R"({"__Unknown__":"x")", "EOF while parsing an object at line 1 column 18"},
+      {&text_outcome<Color>, R"({"green":null,)", "expected value at line 1 column 13"},
+      {&text_outcome<compact::Stretch>, R"({"None":null,)", "expected value at line 1 column 12"},
+      {&text_outcome<Shape>, R"({"Dot":{"x":1,)", "EOF while parsing a value at line 1 column 14"},
+      {&text_outcome<Shape>, R"({"Dot":)", "EOF while parsing a value at line 1 column 7"},
+      {&text_outcome<Shape>, R"({"Dot")", "EOF while parsing an object at line 1 column 6"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.read(c.input, {}), c.expected) << c.input;
 }
 
 TEST(ReadUnion, RepeatedPayloadTypesKeepTheirVariant) {

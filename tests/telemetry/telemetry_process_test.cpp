@@ -1,7 +1,9 @@
 // The telemetry component in a process of its own: nothing on standard output or standard error,
-// warnings and errors (and nothing else) in the error log file, and a failing, closed or working
-// collector never holding the process up.
+// warnings and errors (and nothing else) in the error log file (its default name when the variable
+// naming it is not UTF-8), and a failing, closed or working collector never holding the process up.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "fake_collector.hpp"
 #include "process.hpp"
@@ -94,6 +96,28 @@ TEST(TelemetryProcess, CollectorStatesChangeNothingButWarnings) {
     EXPECT_TRUE(main_seen);
     EXPECT_TRUE(tool_seen);
   }
+}
+
+// An error log path that is not valid UTF-8 is not used: the lines go to "observe-errors.log" in
+// the current directory, as when the variable is unset.
+TEST(TelemetryProcess, AnErrorLogPathThatIsNotUtf8FallsBackToTheDefault) {
+  FakeCollector col(200);
+  TempDir dir;
+  const std::string not_utf8 = "errors-\xff\xfe.log";
+  Process p({TELEMETRY_PROBE_PATH, {col.url("/api/default")},
+             {{"OBSERVE_ERROR_LOG", not_utf8}},
+             {"OTEL_EXPORTER_OTLP_ENDPOINT", "OBSERVE_COLLECTOR_ENDPOINT", "OBSERVE_COLLECTOR_AUTHORIZATION"},
+             dir.path()});
+  ASSERT_EQ(p.wait(20s), 0);
+  EXPECT_EQ(p.err(), "");
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"observe-errors.log"});
+  std::vector<std::string> app;
+  for (const auto& l : lines_of(vel::testing::read_file(dir.path() / "observe-errors.log")))
+    if (l.find(" probe: ") != std::string::npos) app.push_back(l.substr(l.find(" probe: ") + 8));
+  EXPECT_EQ(app, (std::vector<std::string>{"warn line", "error line"}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Small text rules that several modules share: UTF-8 validation and decoding, the Unicode
-// White_Space test, ASCII case-insensitive comparison, decimal port numbers and the debug form
-// of a text.
+// White_Space test, ASCII case-insensitive comparison, decimal port numbers, the side of the range
+// a decimal number falls out of, and the debug form of a text.
 //
 // Thread safety: pure functions.
 #pragma once
@@ -51,6 +51,13 @@ bool ascii_iequals(std::string_view a, std::string_view b);
 // A decimal number from 0 to 65535 written with digits only (no sign, no blanks); leading zeros
 // are allowed.  nullopt for anything else, the empty text included.
 std::optional<std::uint16_t> parse_u16(std::string_view digits);
+
+// For a decimal number that std::from_chars found beyond the range of its type: true when it lies
+// below the range, so that it reads as zero, false when above it.  `number` is what from_chars
+// read: an optional sign, digits with an optional fraction (either part may be empty), an optional
+// exponent.  It lies below when its first significant digit, moved by the exponent, stands after
+// the decimal point, or when it has none.  Exponents beyond 10^15 count as 10^15.
+bool decimal_below_range(std::string_view number);
 
 // The debug form of a text, between double quotes, as the printed forms of records and errors
 // show it: `"` and `\` get a backslash; tab, line feed, carriage return and U+0000 are written

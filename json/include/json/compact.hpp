@@ -13,6 +13,7 @@
 //              init(value)       the member's default (otherwise its value-initialized default)
 //              printed_as("x")   the label in the printed form
 //              masked            printed as the placeholder, never with its value
+//              omit_empty        left out of the written JSON when empty (with defaulted)
 //              describe("text")  schema description
 //
 // Presence follows from the type: a std::optional is optional (absent or null: none), anything
@@ -91,6 +92,7 @@ inline constexpr json::Family json_family{};
 #define VEL_JSON_MEMBER_MOD_init(...) __VA_ARGS__
 #define VEL_JSON_MEMBER_MOD_printed_as(p)
 #define VEL_JSON_MEMBER_MOD_masked
+#define VEL_JSON_MEMBER_MOD_omit_empty
 #define VEL_JSON_MEMBER_MOD_describe(d)
 
 // Table entries: `, field_of(key, &Self::member).modifiers()`
@@ -107,6 +109,7 @@ inline constexpr json::Family json_family{};
 #define VEL_JSON_FIELD_MOD_init(...)
 #define VEL_JSON_FIELD_MOD_printed_as(p) .printed_as(p)
 #define VEL_JSON_FIELD_MOD_masked .masked()
+#define VEL_JSON_FIELD_MOD_omit_empty .omitted_when_empty()
 #define VEL_JSON_FIELD_MOD_describe(d) .describe(d)
 
 // The members, equality and table of a record, inside a struct (or class template) of your own:
@@ -183,12 +186,20 @@ inline constexpr json::Family json_family{};
 #define VEL_JSON_ENUM_MOD_printed_as(p) .printed_as(p)
 #define VEL_JSON_ENUM_MOD_alias(a) .alias(a)
 
+// Modifiers of the whole table, after the entries:
+//   identifier_keyed  an object key that is not a string fails with "invalid type: ..., expected
+//                     variant identifier" instead of "key must be a string"
+#define VEL_JSON_ENUM_TABLE_MOD(m) VEL_JSON_ENUM_TABLE_MOD_##m
+#define VEL_JSON_ENUM_TABLE_MOD_identifier_keyed .identifier_keyed()
+
 // A unit enumeration (enum class Name : Underlying) and its table, at namespace scope.
-#define VEL_JSON_ENUM(Name, Underlying, entries)                                                    \
-  enum class Name : Underlying { VEL_JSON_PP_SEQ_END(VEL_JSON_ENUMERATORS_A entries) };            \
-  constexpr auto json_meta(::vel::json::tag<Name>) {                                                \
-    using vel_json_self = Name;                                                                     \
-    return ::vel::json::enumeration<Name>(#Name VEL_JSON_PP_SEQ_END(VEL_JSON_ENUM_ENTRIES_A entries)); \
+#define VEL_JSON_ENUM(Name, Underlying, entries, ...)                                          \
+  enum class Name : Underlying { VEL_JSON_PP_SEQ_END(VEL_JSON_ENUMERATORS_A entries) };       \
+  constexpr auto json_meta(::vel::json::tag<Name>) {                                           \
+    using vel_json_self = Name;                                                                \
+    return ::vel::json::enumeration<Name>(                                                     \
+        #Name VEL_JSON_PP_SEQ_END(VEL_JSON_ENUM_ENTRIES_A entries))                            \
+        VEL_JSON_PP_MAP(VEL_JSON_ENUM_TABLE_MOD, __VA_ARGS__);                                 \
   }
 
 // --- unions -----------------------------------------------------------------------------------

@@ -91,6 +91,7 @@ struct Field {
   std::string_view printed{};      // name in the printed form; empty: the key
   std::string_view description{};  // schema "description"; empty: none
   bool secret = false;             // printed as a placeholder, never with its value
+  bool omit_empty = false;         // left out of the written JSON when empty; needs a default
 
   constexpr bool has_default() const {
     return presence == Presence::defaulted || presence == Presence::optional_defaulted;
@@ -113,6 +114,13 @@ struct Field {
   constexpr Field masked() const {
     Field f = *this;
     f.secret = true;
+    return f;
+  }
+  // The writer leaves the field out when its value is empty (a list, map or text without
+  // elements); reading it back gives the member's default.
+  constexpr Field omitted_when_empty() const {
+    Field f = *this;
+    f.omit_empty = true;
     return f;
   }
   constexpr Field keyed(std::string_view k) const {
@@ -158,9 +166,21 @@ struct RecordMeta {
   }
 };
 
+// A field left out when empty reads back as its default: it is defaulted, and its type can be
+// empty (a list, map or text).
+template <class F>
+constexpr bool omits_empty_soundly(const F& f) {
+  if (!f.omit_empty) return true;
+  using M = typename F::member_type;
+  return f.presence == Presence::defaulted && requires(const M& m) { m.empty(); };
+}
+
 template <class T, class... Fs>
 constexpr RecordMeta<T, Fs...> record(std::string_view name, Fs... fs) {
   static_assert((std::is_same_v<typename Fs::record_type, T> && ...), "field of another record");
+  if (!(omits_empty_soundly(fs) && ...)) {
+    throw "omit_empty wants a defaulted field of a type that can be empty";  // compile-time error
+  }
   return RecordMeta<T, Fs...>{name, std::tuple<Fs...>{fs...}};
 }
 
@@ -214,6 +234,14 @@ struct EnumMeta {
   static constexpr std::size_t size = N;
   std::string_view name;
   std::array<EnumEntry<E>, N> entries;
+  // The object form's key is read as a variant identifier, as in UnionMeta.
+  bool identifier_key = false;
+
+  constexpr EnumMeta identifier_keyed() const {
+    EnumMeta m = *this;
+    m.identifier_key = true;
+    return m;
+  }
 
   // The entry of `v`, or null for a value outside the table.
   constexpr const EnumEntry<E>* find(E v) const {

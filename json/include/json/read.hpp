@@ -272,7 +272,7 @@ template <class S, class E>
 bool read_enum(S& s, E& out) {
   constexpr auto& meta = meta_of<E>;
   std::string_view name;
-  const int form = s.begin_enum(name);
+  const int form = s.begin_enum(name, meta.identifier_key);
   if (form < 0) return false;
   const EnumEntry<E>* hit = nullptr;
   for (const auto& e : meta.entries) {

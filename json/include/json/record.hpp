@@ -14,7 +14,8 @@
 //
 // yields `struct McpEnv { std::string sse_url; ...; friend operator==; }` and its `json_meta`.  A
 // member's JSON key is its name without one trailing underscore; key("...") gives any other.
-// Modifiers: key, defaulted, init, printed_as, masked, describe (compact.hpp lists them).
+// Modifiers: key, defaulted, init, printed_as, masked, omit_empty, describe (compact.hpp lists
+// them).
 //
 // A record with member functions, another printed name, or generic over a type: write the struct
 // and put the body in it (the table is a hidden friend, so templates work as they are):

@@ -173,9 +173,10 @@ class TextSource {
 
   // Enumerations and unions: 0 for a bare string (the name), 1 for an object whose first key is
   // the name (colon consumed, positioned at the payload), -1 on error.  end_enum() closes the
-  // object form.  An object whose first key is not a string fails with "key must be a string",
-  // or, for a union that reads its key as a variant identifier, with the invalid-type error
-  // "invalid type: <the key>, expected variant identifier".
+  // object form.  Input that ends anywhere inside the object, right after its brace included,
+  // fails with "EOF while parsing an object".  An object whose first key is not a string fails
+  // with "key must be a string", or, for a union or enumeration that reads its key as a variant
+  // identifier, with the invalid-type error "invalid type: <the key>, expected variant identifier".
   int begin_enum(std::string_view& name, bool identifier_key = false);
   bool end_enum();
 

@@ -1,10 +1,11 @@
 // Compact JSON writer for the records that need one.
 //
 // A record is written as an object with every field in declaration order, present or not (none
-// is written as null); no white space anywhere.  Texts escape the quotation mark, the reverse
-// solidus and control characters; every other character is written as it is.  Unit enumerations
-// and unit variants are written as their JSON spelling, other variants as {"Variant":payload};
-// keywords as their name, and __Unknown__ as {"__Unknown__":"text"}.
+// is written as null), except a field declared `omit_empty` whose value is empty; no white space
+// anywhere.  Texts escape the quotation mark, the reverse solidus and control characters; every
+// other character is written as it is.  Unit enumerations and unit variants are written as their
+// JSON spelling, other variants as {"Variant":payload}; keywords as their name, and __Unknown__ as
+// {"__Unknown__":"text"}.
 #pragma once
 
 #include <charconv>
@@ -41,11 +42,15 @@ void write_record(std::string& out, const Meta& meta, const T& v) {
   out += '{';
   bool first = true;
   for_each_field(meta, [&](const auto& f, auto) {
+    const auto& value = v.*(f.member);
+    if constexpr (requires { value.empty(); }) {
+      if (f.omit_empty && value.empty()) return;  // record() admits omit_empty only here
+    }
     if (!first) out += ',';
     first = false;
     append_json_string(out, f.key);
     out += ':';
-    write_any(out, v.*(f.member));
+    write_any(out, value);
   });
   out += '}';
 }

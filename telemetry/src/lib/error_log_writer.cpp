@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include "base/platform.hpp"
 
 namespace vel::telemetry {
 
@@ -28,8 +29,7 @@ struct ErrorLogWriter::State {
 };
 
 std::string error_log_path() {
-  if (const char* v = std::getenv("OBSERVE_ERROR_LOG")) return v;
-  return "observe-errors.log";
+  return platform::env_var("OBSERVE_ERROR_LOG").value_or("observe-errors.log");
 }
 
 Result<std::shared_ptr<ErrorLogWriter>> ErrorLogWriter::open(const std::string& path,

@@ -43,8 +43,8 @@ class ErrorLogWriter {
   std::string path_;
 };
 
-// The error log file's path: `OBSERVE_ERROR_LOG` when set (the empty text included), else
-// "observe-errors.log" in the current directory.
+// The error log file's path: `OBSERVE_ERROR_LOG` when set and valid UTF-8 (the empty text
+// included), else "observe-errors.log" in the current directory.
 std::string error_log_path();
 
 }  // namespace vel::telemetry

@@ -18,10 +18,12 @@ VEL_JSON_ENUM(PluginState, std::uint8_t,
     (Error));        // an error occurred
 VEL_JSON_EXTERN_RECORD(PluginState);
 
+// An object key that is not a string is refused as no variant identifier.
 VEL_JSON_ENUM(PluginRunMode, std::uint8_t,
     (direct)             // loaded directly, without protection
     (fault_protected)
-    (process_isolated)); // runs in a separate process
+    (process_isolated),  // runs in a separate process
+    identifier_keyed);
 VEL_JSON_EXTERN_RECORD(PluginRunMode);
 
 // The variant name ("Created", ...), the text form of a state.

@@ -112,6 +112,31 @@ std::optional<vel::platform::IoError> read_whole(const std::string& path, std::s
   }
 }
 
+// The paths of the entries under `root` that are not directories, in no particular order.  A
+// directory that cannot be listed is skipped, and so is the rest of one whose listing fails part
+// way; the walk goes on with the others.  Links to directories are not followed.  Each directory
+// is listed to its end and closed before the next one is opened, so the walk holds one descriptor
+// however deep the tree.
+std::vector<std::string> walk_files(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  std::vector<fs::path> pending{root};
+  while (!pending.empty()) {
+    const fs::path dir = std::move(pending.back());
+    pending.pop_back();
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code type_ec;
+      if (!it->is_directory(type_ec)) {
+        files.push_back(it->path().string());
+      } else if (!it->is_symlink(type_ec)) {
+        pending.push_back(it->path());
+      }
+    }
+  }
+  return files;
+}
+
 std::string debug_quoted(std::string_view s) {
   std::string out;
   vel::text::append_debug_quoted(out, s);
@@ -249,19 +274,13 @@ NamesOutcome names_agree(std::string_view member, std::string_view type_lines, s
 }
 
 Result<std::vector<std::string>> scan_tree(const std::filesystem::path& root, bool negative, const Markers& m) {
-  namespace fs = std::filesystem;
   const std::string test_suffix = "_tests" + m.extension;
   std::vector<std::string> files;
-  std::error_code ec;
-  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    if (it->is_directory(type_ec)) continue;
-    const std::string path = it->path().string();
+  for (std::string& path : walk_files(root)) {
     if (!path.ends_with(m.extension) || path.find(test_suffix) != std::string::npos ||
         path.find("r564_probe") != std::string::npos)
       continue;
-    files.push_back(path);
+    files.push_back(std::move(path));
   }
   std::sort(files.begin(), files.end());
 

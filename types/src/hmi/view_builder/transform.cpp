@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text.hpp"
 #include "hmi/view_builder/view_builder.hpp"
 
 namespace vel::types::hmi::view_builder {
@@ -28,10 +29,17 @@ std::optional<float> read_float(std::string_view piece) {
   float value = 0;
   auto [ptr, ec] = std::from_chars(piece.data(), end, value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
-    // Out of float range: too large is infinite (refused), too small rounds to zero or a subnormal.
+    // Out of float range: too large is infinite (refused), too small rounds to zero or a subnormal;
+    // below the smallest double it is zero.
     double wide = 0;
     auto [wptr, wec] = std::from_chars(piece.data(), end, wide, std::chars_format::general);
-    if (wec != std::errc() || wptr != end) return std::nullopt;
+    if (wptr != end) return std::nullopt;
+    if (wec == std::errc::result_out_of_range) {
+      if (!vel::text::decimal_below_range(piece)) return std::nullopt;
+      wide = piece.starts_with('-') ? -0.0 : 0.0;
+    } else if (wec != std::errc()) {
+      return std::nullopt;
+    }
     value = static_cast<float>(wide);
     ptr = wptr;
     ec = std::errc();

@@ -59,6 +59,28 @@ TEST(PluginRunMode, TextsAndParsing) {
   EXPECT_FALSE(vel::json::from_text<PluginRunMode>(R"("Direct")").ok());  // the JSON form is exact
 }
 
+// Of the JSON reader's errors, only an object key that is not a string names the expectation
+// "variant identifier"; every other bad value has the unit enumeration's own text.
+TEST(PluginRunMode, JsonErrorsNameTheVariantIdentifier) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({1:null})", "invalid type: integer `1`, expected variant identifier at line 1 column 2"},
+      {R"( { -2.5 : null } )", "invalid type: floating point `-2.5`, expected variant identifier at line 1 column 7"},
+      {R"({null:null})", "invalid type: null, expected variant identifier at line 1 column 5"},
+      {R"({"direct":null})", "ok"},
+      {R"({"direct":1})", "invalid type: integer `1`, expected unit at line 1 column 11"},
+      {R"({"isolated":null})", "unknown variant `isolated`, expected one of `direct`, `fault_protected`, "
+                               "`process_isolated` at line 1 column 11"},
+      {R"({})", "expected value at line 1 column 2"},
+      {R"({)", "EOF while parsing an object at line 1 column 1"},
+      {R"(1)", "expected value at line 1 column 1"},
+      {R"([])", "expected value at line 1 column 1"},
+  };
+  for (const auto& [input, expected] : cases) {
+    const auto r = vel::json::from_text<PluginRunMode>(input);
+    EXPECT_EQ(r.ok() ? "ok" : r.error().text(), expected) << input;
+  }
+}
+
 TEST(VarPoint, Defaults) {
   EXPECT_EQ(default_attr_name(), "value");
   EXPECT_EQ(default_access_mode(), "ReadOnly");

@@ -43,6 +43,9 @@ TEST(SvgFilterChoices, ReadingAndErrors) {
       {b, R"({"Animate":})", "expected value at line 1 column 12"},
       {b, R"({1:{}})", "key must be a string at line 1 column 2"},
       {b, R"({"Animate":{})", "EOF while parsing an object at line 1 column 13"},
+      {b, "{", "EOF while parsing an object at line 1 column 1"},
+      {b, "{\n  ", "EOF while parsing an object at line 2 column 2"},
+      {b, R"({"Animate":{},)", "expected value at line 1 column 13"},
       {b, "", "EOF while parsing a value at line 1 column 0"},
   });
 }

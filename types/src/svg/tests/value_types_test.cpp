@@ -142,6 +142,8 @@ TEST(KeywordEnumerations, OtherFormsAndLists) {
       {c, "null", "expected value at line 1 column 1"},
       {c, "[]", "expected value at line 1 column 1"},
       {c, R"({7:null})", "key must be a string at line 1 column 2"},
+      {c, "{", "EOF while parsing an object at line 1 column 1"},
+      {c, R"({"Inherit":null)", "EOF while parsing an object at line 1 column 15"},
       {s, R"("Exact")", "ok: Exact"},
       {s, R"("normal")", "unknown variant `normal`, expected one of `Auto`, `Exact`, `__Unknown__` at line 1 column 8"},
       {t, R"("None")", "ok: None"},

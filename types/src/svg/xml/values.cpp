@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text.hpp"
 #include "json/read.hpp"
 
 namespace vel::types::svg::xml {
@@ -56,37 +57,22 @@ NumberValue parse_number(std::string_view text, bool first_of_list) {
     return n;
   }
 
-  // The number's extent, and its order of magnitude for telling an underflow from an overflow.
+  // The number's extent.
   std::size_t i = 0;
   const bool negative = t[i] == '-';
   if (t[i] == '+' || t[i] == '-') ++i;
   const std::size_t mantissa = i;
-  long long magnitude = 0;  // position of the first significant digit relative to the point
-  bool significant = false;
   std::size_t int_digits = 0, frac_digits = 0;
-  for (; i < t.size() && is_digit(t[i]); ++i, ++int_digits) {
-    if (significant) ++magnitude;
-    else if (t[i] != '0') significant = true;
-  }
+  for (; i < t.size() && is_digit(t[i]); ++i) ++int_digits;
   if (i < t.size() && t[i] == '.') {
-    ++i;
-    for (; i < t.size() && is_digit(t[i]); ++i, ++frac_digits) {
-      if (!significant) {
-        --magnitude;
-        if (t[i] != '0') significant = true;
-      }
-    }
+    for (++i; i < t.size() && is_digit(t[i]); ++i) ++frac_digits;
   }
   if (int_digits + frac_digits == 0) return n;  // invalid
-  long long exponent = 0;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     std::size_t j = i + 1;
-    bool exp_negative = false;
-    if (j < t.size() && (t[j] == '+' || t[j] == '-')) exp_negative = t[j++] == '-';
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
     if (j < t.size() && is_digit(t[j])) {
-      for (; j < t.size() && is_digit(t[j]); ++j)
-        if (exponent < 100000) exponent = exponent * 10 + (t[j] - '0');
-      if (exp_negative) exponent = -exponent;
+      while (j < t.size() && is_digit(t[j])) ++j;
       i = j;
     }
   }
@@ -96,7 +82,7 @@ NumberValue parse_number(std::string_view text, bool first_of_list) {
   double v = 0;
   const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
   if (ec == std::errc::result_out_of_range) {
-    if (!significant || magnitude + exponent < 0) {
+    if (vel::text::decimal_below_range(number)) {
       v = 0;  // below the smallest double: zero
     } else {
       n.kind = NumberValue::Kind::out_of_range;

@@ -34,6 +34,26 @@ TEST(MqttConfig, DefaultsRangesAndForms) {
   for (const auto& c : cases) EXPECT_EQ(read_as<MqttConfig>(c.input), c.expected) << c.input;
 }
 
+// Written as JSON, an empty topic list is left out; the text reads back to the same settings.
+TEST(MqttConfig, JsonLeavesOutAnEmptyTopicList) {
+  const std::string none = R"({"broker_url":"u","client_id_prefix":null,"qos_default":null,)"
+                           R"("username":null,"password":null})";
+  const Case cases[] = {
+      {R"({"broker_url": "u"})", none},
+      {R"({"broker_url": "u", "subscribe_topics": []})", none},
+      {R"({"broker_url": "u", "subscribe_topics": [""], "qos_default": 1})",
+       R"({"broker_url":"u","client_id_prefix":null,"qos_default":1,"subscribe_topics":[""],)"
+       R"("username":null,"password":null})"},
+  };
+  for (const auto& c : cases) {
+    const auto config = vel::json::from_text<MqttConfig>(c.input);
+    ASSERT_TRUE(config.ok()) << c.input;
+    const std::string json = vel::json::to_json_text(config.value());
+    EXPECT_EQ(json, c.expected) << c.input;
+    EXPECT_EQ(vel::json::from_text<MqttConfig>(json).value(), config.value()) << c.input;
+  }
+}
+
 TEST(MqttConfig, PasswordsNeverPrint) {
   const auto a = read_as<MqttConfig>(R"({"broker_url": "u", "password": "hunter2"})");
   const auto b = read_as<MqttConfig>(R"({"broker_url": "u", "password": "\"} other"})");

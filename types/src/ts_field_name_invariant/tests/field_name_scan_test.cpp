@@ -2,10 +2,18 @@
 // over a source tree.
 #include "ts_field_name_invariant/field_name_scan.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <set>
+#include <thread>
 
 namespace vel::types::field_names {
 namespace {
@@ -192,6 +200,86 @@ TEST_F(ScanTreeTest, MessagesInPathOrder) {
                                                                 R"(T :: `m`: serde 输出 "j"，TS 声明 "t")"}));
   EXPECT_EQ(*scan_tree(root_, true), (std::vector<std::string>{"[NEG] 对照样本误报: " + control,
                                                                R"(T :: `m`: serde 输出 "j"，TS 声明 "t")"}));
+}
+
+// A source file whose one member is reported as "<type> :: `m`: ...".
+std::string mismatch_of(const std::string& type) {
+  return "struct " + type + " {\n  #[ts(rename = \"t\")]\n  m: u8,\n}\n";
+}
+std::string message_of(const std::string& type) {
+  return type + R"( :: `m`: serde 输出 "m"，TS 声明 "t")";
+}
+
+// While it lives, the process can open only `spare` more descriptors: the soft limit of open
+// files stands just above the `spare` lowest free numbers (a new descriptor takes the lowest).
+class SpareDescriptors {
+ public:
+  explicit SpareDescriptors(int spare) {
+    std::set<int> open;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd"))
+      open.insert(std::stoi(e.path().filename()));
+    int limit = 0;
+    for (int free = 0; free < spare; ++limit)
+      if (!open.contains(limit)) ++free;
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit tight = saved_;
+    tight.rlim_cur = static_cast<rlim_t>(limit);
+    ::setrlimit(RLIMIT_NOFILE, &tight);
+  }
+  ~SpareDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  SpareDescriptors(const SpareDescriptors&) = delete;
+  SpareDescriptors& operator=(const SpareDescriptors&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// Two trees twelve directories deep, each with a source file near the top and one at the bottom:
+// with a few descriptors to spare the walk lists every directory, not only the first few levels
+// of one tree (a walk that keeps a directory open per level runs out of descriptors there).
+TEST_F(ScanTreeTest, TheWalkReachesEveryDirectoryWithFewDescriptors) {
+  std::vector<std::string> expected;
+  for (const std::string top : {"a", "b"}) {
+    std::string dir = top;
+    write(dir + "/near.rs", mismatch_of("Near" + top));
+    for (int level = 0; level < 12; ++level) dir += "/d";
+    write(dir + "/far.rs", mismatch_of("Far" + top));
+    expected.push_back(message_of("Far" + top));  // a/d/... sorts before a/near.rs
+    expected.push_back(message_of("Near" + top));
+  }
+  Result<std::vector<std::string>> r = std::vector<std::string>{};
+  {
+    SpareDescriptors few(3);
+    r = scan_tree(root_, false);
+  }
+  ASSERT_TRUE(r.ok()) << r.error().chain();
+  EXPECT_EQ(*r, expected);
+}
+
+// Runs `f` on a thread of its own without the capabilities that bypass file permissions, so that
+// a directory without read and search permission cannot be listed also when the tests run as root.
+void without_permission_override(const std::function<void()>& f) {
+  std::thread([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    ASSERT_EQ(::syscall(SYS_capget, &header, data), 0);
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);  // this thread's own set only
+    f();
+  }).join();
+}
+
+TEST_F(ScanTreeTest, ADirectoryThatCannotBeListedIsSkipped) {
+  write("a.rs", mismatch_of("A"));
+  write("b/hidden.rs", mismatch_of("Hidden"));
+  write("b/c/deeper.rs", mismatch_of("Deeper"));
+  write("c/d.rs", mismatch_of("D"));
+  fs::permissions(root_ / "b", fs::perms::none);
+  Result<std::vector<std::string>> r = std::vector<std::string>{};
+  without_permission_override([&] { r = scan_tree(root_, false); });
+  fs::permissions(root_ / "b", fs::perms::owner_all);
+  ASSERT_TRUE(r.ok()) << r.error().chain();
+  EXPECT_EQ(*r, (std::vector<std::string>{message_of("A"), message_of("D")}));
 }
 
 TEST_F(ScanTreeTest, AnUnreadableFileEndsTheScan) {

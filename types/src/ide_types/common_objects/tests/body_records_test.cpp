@@ -111,6 +111,8 @@ TEST(PbCondition, TakesExactlyOneSourceOfThreeKinds) {
       {R"({"condition": null})", "expected value"},
       {R"({"condition": []})", "expected value"},
       {R"({"condition": {"Reference": {"name": "c"}})", "EOF while parsing an object"},
+      {R"({"condition": {)", "EOF while parsing an object"},
+      {"{\"condition\": { \n ", "EOF while parsing an object"},
       {R"({"condition": {"Reference": {}}})", "missing field `name`"},
       {R"({"condition": {"Reference": {"name": "c"}}, "condition": 1})",
        "duplicate field `condition`"},
