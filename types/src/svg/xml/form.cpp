@@ -8,10 +8,22 @@ namespace vel::types::svg::xml {
 
 namespace {
 
+// The order of the name tables: namespace, then length, then text.  Most comparisons of a lookup
+// end at the length, without reading the texts.
+bool name_less(Ns a_ns, std::string_view a, Ns b_ns, std::string_view b) {
+  if (a_ns != b_ns) return a_ns < b_ns;
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
 template <class E>
 bool name_less(const E& a, Ns ns, std::string_view local) {
-  if (a.ns != ns) return a.ns < ns;
-  return std::string_view(a.local) < local;
+  return name_less(a.ns, a.local, ns, local);
+}
+
+template <class E>
+bool entry_less(const E& a, const E& b) {
+  return name_less(a.ns, a.local, b.ns, b.local);
 }
 
 template <class E>
@@ -57,13 +69,10 @@ std::pair<const ChildEntry*, const ChildEntry*> RecordForm::find_children(Ns ns,
 }
 
 void RecordForm::sort() {
-  std::sort(attributes.begin(), attributes.end(), [](const AttributeEntry& a, const AttributeEntry& b) {
-    return a.ns != b.ns ? a.ns < b.ns : a.local < b.local;
-  });
+  std::sort(attributes.begin(), attributes.end(), entry_less<AttributeEntry>);
   // A record-typed field (variant -1) comes before the union variants of the same name.
   std::stable_sort(children.begin(), children.end(), [](const ChildEntry& a, const ChildEntry& b) {
-    if (a.ns != b.ns) return a.ns < b.ns;
-    if (a.local != b.local) return a.local < b.local;
+    if (a.ns != b.ns || a.local != b.local) return entry_less(a, b);
     return (a.variant < 0) > (b.variant < 0);
   });
 }
@@ -74,9 +83,7 @@ int UnionForm::find_variant(Ns ns, std::string_view local) const {
 }
 
 void UnionForm::sort() {
-  std::sort(variants.begin(), variants.end(), [](const ChildEntry& a, const ChildEntry& b) {
-    return a.ns != b.ns ? a.ns < b.ns : a.local < b.local;
-  });
+  std::sort(variants.begin(), variants.end(), entry_less<ChildEntry>);
 }
 
 // ---- reader ----------------------------------------------------------------------------------------
