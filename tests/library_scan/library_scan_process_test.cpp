@@ -205,7 +205,9 @@ TEST(LibraryScanProcessTest, AScanKilledMidwayLeavesTheCatalogueAsBeforeOrAfter)
       p.signal(c.signal);
       const auto status = p.wait(30s);
       ASSERT_TRUE(status.has_value());
-      if (c.signal == SIGKILL) EXPECT_EQ(status, 128 + SIGKILL);
+      if (c.signal == SIGKILL) {
+        EXPECT_EQ(status, 128 + SIGKILL);
+      }
     }
     if (fs::exists(journal) && fs::file_size(journal) > 0) ++killed_in_transaction;
     auto names = recovered_names(lib.db);

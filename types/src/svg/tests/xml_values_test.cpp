@@ -63,8 +63,9 @@ TEST(SvgXmlValues, NumbersWithUnitsRelativeLengthsAndKeywords) {
   for (const Case& c : cases) {
     const NumberValue n = parse_number(c.text, c.first_of_list);
     EXPECT_EQ(n.kind, c.kind) << '"' << c.text << '"';
-    if (n.kind == c.kind && c.kind != Kind::keyword && c.kind != Kind::invalid && c.kind != Kind::out_of_range)
+    if (n.kind == c.kind && c.kind != Kind::keyword && c.kind != Kind::invalid && c.kind != Kind::out_of_range) {
       EXPECT_DOUBLE_EQ(n.value, c.value) << '"' << c.text << '"';
+    }
   }
   EXPECT_TRUE(std::signbit(parse_number("-1e-400").value));
 }
