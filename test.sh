@@ -3,6 +3,8 @@
 #   VEL_ASAN=0 ./test.sh   skips the sanitizer build of the in-process tests
 #   VEL_ASAN=1 ./test.sh   runs it also on a machine with fewer than 4 processors, where it is
 #                          skipped by default (it would double the time of a run of about 35 minutes)
+#   VEL_TSAN=0 ./test.sh   skips the ThreadSanitizer build of the threaded in-process tests, which
+#                          runs after it on the same machines (VEL_TSAN=1 runs it on any)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -31,11 +33,11 @@ vel_configure build-clang -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang
   -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DVEL_SANITIZE=OFF -DVEL_UNIT_ONLY=OFF -DVEL_BENCH=OFF
 vel_compile_sources build-clang
 
-asan_default=1
+sanitizer_default=1
 if [ "$(nproc)" -lt 4 ]; then
-  asan_default=0
+  sanitizer_default=0
 fi
-if [ "${VEL_ASAN:-$asan_default}" = "1" ]; then
+if [ "${VEL_ASAN:-$sanitizer_default}" = "1" ]; then
   echo "== address and undefined-behaviour sanitizer build (in-process tests)"
   # The fuzz targets carry their own sanitizers and are the same in both builds: built and run once,
   # in the main build.
@@ -44,4 +46,19 @@ if [ "${VEL_ASAN:-$asan_default}" = "1" ]; then
   (cd build-asan && ctest --output-on-failure -j "$(nproc)" --timeout 300 -L unit)
 else
   echo "== sanitizer build skipped ($(nproc) processors; VEL_ASAN=1 runs it)"
+fi
+
+if [ "${VEL_TSAN:-$sanitizer_default}" = "1" ]; then
+  echo "== ThreadSanitizer build (threaded in-process tests)"
+  # GCC 12 with its own runtime (libtsan2), at -O1 with line tables: only the tests marked THREADS
+  # in their vel_test, the canary and the reproductions of tests/tsan (the vel_threaded_tests
+  # target), with the type library uninstrumented as in the build above.
+  vel_configure build-tsan -DCMAKE_C_COMPILER=gcc-12 -DCMAKE_CXX_COMPILER=g++-12 \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+    -DVEL_SANITIZE=OFF -DVEL_TSAN=ON -DVEL_UNIT_ONLY=ON -DVEL_BENCH=OFF -DVEL_FUZZ_WORKS=OFF
+  echo "== Building build-tsan…"
+  cmake --build build-tsan --parallel "$(nproc)" --target vel_threaded_tests
+  (cd build-tsan && ctest --output-on-failure -j "$(nproc)" --timeout 300 -L unit)
+else
+  echo "== ThreadSanitizer build skipped ($(nproc) processors; VEL_TSAN=1 runs it)"
 fi

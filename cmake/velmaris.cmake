@@ -1,22 +1,44 @@
-# vel_test(<name> LABEL <unit|process|peer> SOURCES ... LIBS ...)
-# One gtest executable; each test case becomes a ctest entry carrying the label.
+# vel_test(<name> LABEL <unit|process|peer> [THREADS] SOURCES ... LIBS ...)
+# One gtest executable; each test case becomes a ctest entry carrying the label.  THREADS marks an
+# in-process test whose code runs on several threads: the ThreadSanitizer build (VEL_TSAN) builds
+# and runs only those.
 function(vel_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
   if(VEL_UNIT_ONLY AND NOT T_LABEL STREQUAL "unit")
     return()
   endif()
-  # The sanitizer build links the type library unchecked (see types/CMakeLists.txt): its own tests
+  if(VEL_TSAN AND NOT T_THREADS)
+    return()
+  endif()
+  # The sanitizer builds link the type library unchecked (see types/CMakeLists.txt): its own tests
   # run in the main build only.
-  if(VEL_SANITIZE AND name MATCHES "^types_")
+  if((VEL_SANITIZE OR VEL_TSAN) AND name MATCHES "^types_")
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set(properties LABELS ${T_LABEL} TIMEOUT 120)
+  if(VEL_TSAN)
+    vel_tsan_environment(environment)
+    list(APPEND properties ENVIRONMENT ${environment})
+    add_dependencies(vel_threaded_tests ${name})
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT 120
+    PROPERTIES ${properties}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# The ThreadSanitizer build's run settings, for every test it runs: a report fails the test (exit
+# status 66), and the library rules of tests/tsan/suppressions.txt apply.  Suppressions match
+# function names, so stacks must be symbolized: the runtime looks for llvm-symbolizer on PATH and
+# has no other symbolizer unless told, so it is named here.  A longer history than the default
+# keeps both stacks of a report whole in the longer tests.
+function(vel_tsan_environment out)
+  find_program(VEL_LLVM_SYMBOLIZER NAMES llvm-symbolizer-14 llvm-symbolizer
+               PATHS /usr/lib/llvm-14/bin REQUIRED)
+  set(${out} "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan/suppressions.txt:external_symbolizer_path=${VEL_LLVM_SYMBOLIZER}:exitcode=66:halt_on_error=0:second_deadlock_stack=1:history_size=4" PARENT_SCOPE)
 endfunction()

@@ -6,7 +6,7 @@ VEL_DEB_PACKAGES=(
   libboost1.81-all-dev libsqlite3-dev nlohmann-json3-dev libarchive-dev
   libcurl4-openssl-dev libprotobuf-dev protobuf-compiler libicu-dev libfmt-dev libpcre2-dev
   libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev libtsan2 llvm-14
   libzstd-dev sqlite3 zstd zip
   python3-paho-mqtt mosquitto
   tango-icon-theme w3c-sgml-lib libxml2-dev

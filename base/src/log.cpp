@@ -62,20 +62,33 @@ void SpanData::set_remote_parent(RemoteContext ctx) {
 
 namespace {
 
-// The process-wide subscriber is set once; readers take it without a lock after that.
+// The process-wide subscriber is set once and never removed: readers take it by its bare pointer,
+// without a lock.  A test override can be replaced, and its subscriber destroyed, by another thread
+// while a reader is inside one of its calls: readers hold it by a reference for the call.
 std::mutex g_install_mu;
 std::shared_ptr<Subscriber> g_sub;              // guarded by g_install_mu for writes
 std::atomic<Subscriber*> g_sub_raw{nullptr};     // fast path
 std::shared_ptr<Subscriber> g_test_sub;          // guarded by g_install_mu
-std::atomic<Subscriber*> g_test_raw{nullptr};
+std::atomic<bool> g_test_set{false};  // whether g_test_sub holds one: spares readers the lock
 std::atomic<std::uint64_t> g_next_span{1};
 
 thread_local SpanPtr t_current;
 thread_local TaskSpanSlot* t_slot = nullptr;
 
-Subscriber* active() {
-  if (auto* t = g_test_raw.load(std::memory_order_acquire)) return t;
-  return g_sub_raw.load(std::memory_order_acquire);
+// The subscriber that events and spans go to, held for the length of the caller's call.
+struct Active {
+  std::shared_ptr<Subscriber> held;  // a test override, kept alive while it is in use
+  Subscriber* sub = nullptr;
+  Subscriber* operator->() const { return sub; }
+  explicit operator bool() const { return sub != nullptr; }
+};
+
+Active active() {
+  if (g_test_set.load(std::memory_order_acquire)) {
+    std::lock_guard lk(g_install_mu);
+    if (g_test_sub) return {g_test_sub, g_test_sub.get()};
+  }
+  return {nullptr, g_sub_raw.load(std::memory_order_acquire)};
 }
 
 void set_current(SpanPtr s) {
@@ -110,17 +123,17 @@ std::shared_ptr<Subscriber> set_test_subscriber(std::shared_ptr<Subscriber> s) {
   std::lock_guard lk(g_install_mu);
   auto prev = std::move(g_test_sub);
   g_test_sub = std::move(s);
-  g_test_raw.store(g_test_sub.get(), std::memory_order_release);
+  g_test_set.store(static_cast<bool>(g_test_sub), std::memory_order_release);
   return prev;
 }
 
 bool enabled(Level level, std::string_view target) {
-  if (auto* s = active()) return s->enabled(level, target);
+  if (auto s = active()) return s->enabled(level, target);
   return level <= Level::Warn;
 }
 
 void event(Level level, std::string_view target, std::string message, Fields fields) {
-  Subscriber* s = active();
+  auto s = active();
   if (s ? !s->enabled(level, target) : level > Level::Warn) return;
   Event e{level, target, std::move(message), std::move(fields), current_span(),
           std::chrono::system_clock::now()};
@@ -147,7 +160,7 @@ Entered::~Entered() {
 }
 
 Span::Span(Level level, std::string_view target, std::string name, Fields fields) {
-  Subscriber* s = active();
+  auto s = active();
   if (!s || !s->enabled(level, target)) return;
   auto d = std::make_shared<SpanData>();
   d->id = g_next_span.fetch_add(1, std::memory_order_relaxed);
@@ -173,7 +186,7 @@ Span::~Span() { close(); }
 
 void Span::close() {
   if (!data_) return;
-  if (Subscriber* s = active()) s->on_span_close(data_);
+  if (auto s = active()) s->on_span_close(data_);
   data_.reset();
 }
 

@@ -10,6 +10,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
@@ -467,7 +468,19 @@ struct LineReader::State {
 LineReader::LineReader(const Executor& ex, int fd, std::size_t max_line)
     : st_(std::make_shared<State>()) {
   st_->wake = std::make_unique<Wake>(ex);
-  std::thread([st = st_, fd, max_line] {
+  // The thread's own descriptor: closing the caller's under a read of it would let the next
+  // descriptor opened take its number, and the thread its bytes.  Failing to get one is a read
+  // error: the input ends at once.
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) {
+    st_->eof = true;
+    return;
+  }
+  std::thread([st = st_, fd = own, max_line] {
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
     std::string line;
     bool discarding = false;
     char chunk[65536];

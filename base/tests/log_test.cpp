@@ -6,6 +6,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -122,6 +123,26 @@ TEST(Log, SpanFollowsCoroutineAcrossThreads) {
   EXPECT_GT(threads.size(), 1u);
   // A plain thread outside any task has no current span.
   EXPECT_EQ(current_span(), nullptr);
+}
+
+// A test subscriber that goes while another thread is inside its calls (events, spans, the level
+// check) stays alive until those calls return: each Capture below ends while the other thread is
+// logging into it.
+TEST(Log, CaptureEndsWhileAnotherThreadLogsIntoIt) {
+  std::atomic<bool> stop{false};
+  std::thread logger([&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      ScopedSpan s(Level::Info, "t", "busy");
+      info("t", "tick", {{"n", 1}});
+      (void)enabled(Level::Debug, "t");
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    Capture cap;
+    while (!cap->has_message("tick")) std::this_thread::yield();
+  }
+  stop.store(true, std::memory_order_relaxed);
+  logger.join();
 }
 
 }  // namespace

@@ -306,5 +306,21 @@ TEST(LineReader, OverlongLineIsCut) {
   ::close(fds[0]);
 }
 
+// The reader's thread is detached and may still be inside a read when its LineReader has gone:
+// the caller closes its descriptor then, while the thread is blocked on the open pipe.
+TEST(LineReader, TheDescriptorMayBeClosedOnceTheReaderIsGone) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "one\n", 4), 4);
+  Runtime r(2);
+  auto first = r.block_on([](Executor ex, int fd) -> Task<std::optional<std::string>> {
+    LineReader reader(ex, fd);
+    co_return co_await reader.next();
+  }(r.executor(), fds[0]));
+  EXPECT_EQ(first, "one");
+  ::close(fds[0]);
+  ::close(fds[1]);  // the end of input lets the thread finish
+}
+
 }  // namespace
 }  // namespace vel::rt

@@ -288,18 +288,20 @@ TEST(BatchProcessor, DropsWhatDoesNotFitAndNeverWaits) {
 }
 
 TEST(BatchProcessor, FlushIsBoundedByItsDeadline) {
-  std::atomic<bool> stop{false};
-  BatchProcessor<int> p({8, 8, 3600s}, [&](std::vector<int>&, std::chrono::milliseconds t) -> Status {
+  // The worker may still be inside this export when the processor and the test are gone (it
+  // finishes on its own), so the exporter owns what it reads.
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  BatchProcessor<int> p({8, 8, 3600s}, [stop](std::vector<int>&, std::chrono::milliseconds t) -> Status {
     // An exporter that honours its time-out but never succeeds in time.
     auto end = std::chrono::steady_clock::now() + t;
-    while (!stop && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    while (!*stop && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
     return Error("timed out");
   });
   p.emit(1);
   auto begin = std::chrono::steady_clock::now();
   EXPECT_FALSE(p.force_flush(200ms));
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
-  stop = true;
+  *stop = true;
 }
 
 }  // namespace

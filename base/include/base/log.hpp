@@ -105,7 +105,8 @@ class Subscriber {
 bool install_subscriber(std::shared_ptr<Subscriber> s);
 std::shared_ptr<Subscriber> subscriber();
 // For tests only: a process-wide override that takes precedence over the installed subscriber
-// (null removes it).  Returns the previous override.
+// (null removes it).  Returns the previous override.  A subscriber replaced while other threads are
+// inside its calls lives until those calls return.
 std::shared_ptr<Subscriber> set_test_subscriber(std::shared_ptr<Subscriber> s);
 
 bool enabled(Level level, std::string_view target);

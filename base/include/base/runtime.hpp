@@ -202,7 +202,9 @@ class Runtime {
 // to the runtime.  `next()` yields each line without its "\n" (and a trailing "\r"), and nullopt
 // at end of input or on a read error.  The thread is detached: a read blocked at exit does not
 // hold the process.  Lines longer than `max_line` bytes are delivered cut at that length with
-// `truncated` set on the reader (the rest of that line is discarded).
+// `truncated` set on the reader (the rest of that line is discarded).  The thread reads a duplicate
+// of `fd` of its own and closes it when it ends, so the caller may close `fd` once the LineReader is
+// gone, while the thread may still be reading.
 class LineReader {
  public:
   explicit LineReader(const Executor& ex, int fd = 0, std::size_t max_line = 16 * 1024 * 1024);

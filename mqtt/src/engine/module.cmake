@@ -12,7 +12,7 @@ target_sources(vel_mqtt PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/event_loop.cpp)
 
-vel_test(mqtt_engine_unit_tests LABEL unit
+vel_test(mqtt_engine_unit_tests LABEL unit THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/building_blocks_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/session_test.cpp
   LIBS vel_mqtt)

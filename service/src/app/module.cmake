@@ -5,7 +5,7 @@ target_sources(vel_service PRIVATE
 vel_test(app_args_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/args_test.cpp
   LIBS vel_service)
-vel_test(app_initializer_tests LABEL unit
+vel_test(app_initializer_tests LABEL unit THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/app_initializer_test.cpp
   LIBS vel_service)
 

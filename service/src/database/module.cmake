@@ -8,11 +8,11 @@ vel_test(database_manager_tests LABEL unit
   LIBS vel_service)
 
 # Installs the process-wide log routing: ctest runs each of its tests in its own process.
-vel_test(sqlite_error_log_tests LABEL unit
+vel_test(sqlite_error_log_tests LABEL unit THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/sqlite_error_log_test.cpp
   LIBS vel_service vel_telemetry_testing_support)
 
-vel_test(write_behind_tests LABEL unit
+vel_test(write_behind_tests LABEL unit THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/write_behind_test.cpp
   LIBS vel_service)
 

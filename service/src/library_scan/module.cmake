@@ -24,6 +24,6 @@ vel_test(library_scan_package_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/package_test.cpp
   LIBS vel_service vel_zip_fixture)
 
-vel_test(library_scan_tests LABEL unit
+vel_test(library_scan_tests LABEL unit THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/scan_test.cpp
   LIBS vel_service vel_zip_fixture)

@@ -12,7 +12,7 @@ target_sources(vel_service PRIVATE
 target_link_libraries(vel_service PUBLIC vel_beast)
 # GCC 12 reports a false -Wmismatched-new-delete on coroutine frames in this file.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/http_server.cpp PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)
-vel_test(mcp_kit_tests LABEL unit
+vel_test(mcp_kit_tests LABEL unit THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/http_router_test.cpp
   LIBS vel_service)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/tests/http_router_test.cpp PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)
