@@ -75,6 +75,10 @@ TEST(XmlCheck, FailuresGoToStandardErrorWithStatusOne) {
        "mismatched tag (line 2, column 4) at /svg/g (line 1, column 2)\n"},
       {"", "", "Unexpected EOF (line 0, column 0) at / (line 0, column 0)\n"},
       {"<svg>&bogus;</svg>", "StartElement(svg)\n", "undefined entity (line 0, column 5) at /svg (line 0, column 0)\n"},
+      // What follows the root is read to the end of the input too.
+      {"<svg/>\n<!-- c -->\n<g/>", "StartElement(svg)\nEndElement(svg)\n",
+       "junk after document element (line 2, column 0) at / (line 0, column 6)\n"},
+      {"<svg/><!-- open", "StartElement(svg)\nEndElement(svg)\n", "Unexpected EOF (line 0, column 6) at / (line 0, column 6)\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = run({}, c.doc);

@@ -160,6 +160,33 @@ TEST(Deserializer, SkipAndReadTextConsumeTheRestOfTheElement) {
   }
 }
 
+// expect_end_document after a record reader that read `starts_read` starts: the rest of the root
+// is skipped, then the document must end.
+TEST(Deserializer, ExpectEndDocumentSkipsTheRestOfTheRootAndChecksTheTail) {
+  struct Case {
+    const char* doc;
+    int starts_read;
+    std::string result;  // empty: success
+  } cases[] = {
+      {"<svg/>", 1, ""},
+      {"<svg><g><rect/></g><g/></svg>\n<!--c--><?p?>", 3, ""},
+      {"<svg><g><rect></g></svg>", 2, "mismatched tag (line 0, column 16) at /svg/g/rect (line 0, column 8)"},
+      {"<svg><g/></svg><g/>", 2, "junk after document element (line 0, column 15) at / (line 0, column 9)"},
+      {"<svg><g/></svg>\n\n  text", 1, "junk after document element (line 2, column 2) at / (line 0, column 9)"},
+  };
+  for (const auto& c : cases) {
+    auto de = Deserializer::new_from_reader(c.doc);
+    for (int i = 0; i < c.starts_read; ++i) ASSERT_TRUE(de.next_event()) << c.doc;
+    auto r = de.expect_end_document();
+    EXPECT_EQ(r ? std::string() : r.error().text(), c.result) << c.doc;
+    if (r) {
+      auto again = de.next_event();
+      ASSERT_TRUE(again);
+      EXPECT_EQ(debug_string(*again), "EndDocument") << c.doc;
+    }
+  }
+}
+
 TEST(Deserializer, ReaderFailureTexts) {
   struct Case {
     const char* doc;

@@ -62,6 +62,55 @@ TEST(Records, FailureTexts) {
   }
 }
 
+// A document ends with its root: what follows it may be whitespace, comments and processing
+// instructions, and anything else refuses the document where it stands, however complete the
+// record read before it.
+TEST(Records, NothingButMiscFollowsTheRoot) {
+  const std::string root = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"2\"/>";  // 62 bytes
+  const Svg read{"1", "2", {}, {}};
+  const struct {
+    std::string tail;
+    std::string failure;  // empty: the document reads
+  } cases[] = {
+      {"junk", "junk after document element (line 0, column 62) at / (line 0, column 62)"},
+      {"<svg><path/></svg>", "junk after document element (line 0, column 62) at / (line 0, column 62)"},
+      {"\xff<", "not well-formed (invalid token) (line 0, column 62) at / (line 0, column 62)"},
+      {"<g>", "junk after document element (line 0, column 62) at / (line 0, column 62)"},
+      {"&bogus;", "not well-formed (invalid token) (line 0, column 62) at / (line 0, column 62)"},
+      {"<!-- open", "Unexpected EOF (line 0, column 62) at / (line 0, column 62)"},
+      {"</svg>", "not well-formed (invalid token) (line 0, column 63) at / (line 0, column 62)"},
+      {"\n<!-- fine -->\n  x", "junk after document element (line 2, column 2) at / (line 0, column 62)"},
+      {"<![CDATA[x]]>", "junk after document element (line 0, column 62) at / (line 0, column 62)"},
+      {"", ""},
+      {"\n", ""},
+      {" \t\r\n \n", ""},
+      {"<!-- drawn by hand -->", ""},
+      {"\n<?xml-stylesheet href=\"a.css\"?>\n<!-- c --><?pi?>\n", ""},
+  };
+  for (const auto& c : cases) {
+    auto r = de::from_reader<Svg>(root + c.tail);
+    if (c.failure.empty()) {
+      ASSERT_TRUE(r) << c.tail << ": " << r.error().text();
+      EXPECT_EQ(*r, read) << c.tail;
+    } else {
+      ASSERT_FALSE(r) << c.tail;
+      EXPECT_EQ(r.error().text(), c.failure) << c.tail;
+    }
+  }
+
+  // A tail beyond the first chunk of input and batch of events.
+  std::string long_doc = "<svg width=\"1\" height=\"2\"><metadata>\n";
+  for (int i = 0; i < 20000; ++i) long_doc += "<item n=\"" + std::to_string(i) + "\"/>\n";
+  long_doc += "</metadata></svg>\n<!-- end -->\n";
+  auto whole = de::from_reader<Svg>(long_doc);
+  ASSERT_TRUE(whole) << whole.error().text();
+  EXPECT_EQ(*whole, read);
+  auto tailed = de::from_reader<Svg>(long_doc + "<svg/>");
+  ASSERT_FALSE(tailed);
+  EXPECT_TRUE(tailed.error().text().starts_with("junk after document element (line 20003, column 0) at / "))
+      << tailed.error().text();
+}
+
 // A reader that fails with a blank text after reading one element.
 struct Blank {
   static Result<Blank> deserialize(de::Deserializer& d) {

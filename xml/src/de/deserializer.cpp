@@ -139,6 +139,18 @@ Status Deserializer::expect_end_element(const QName& start_name) {
   return Error(fmt_err(fmt::format("Unexpected token </{}>", start_name.local_name)));
 }
 
+Status Deserializer::expect_end_document() {
+  while (!element_stack_.empty()) {
+    if (auto skipped = skip_element(); !skipped) return skipped;
+  }
+  // The reader drops whitespace, comments and processing instructions after the root and fails on
+  // anything else there, so only the end of the document or its failure can come next.
+  auto r = next_event();
+  if (!r) return std::move(r).error();
+  if (std::holds_alternative<EndDocument>(*r)) return {};
+  return Error(fmt_err("junk after document element"));
+}
+
 Status Deserializer::read_rest_of_element(std::string* text) {
   const std::uint64_t depth = depth_;
   for (;;) {

@@ -14,6 +14,9 @@
 //   };
 //   auto r = vel::xml::de::from_reader<Rect>(bytes);   // Result<Rect>, failure text positioned
 //
+// `from_reader` reads the whole document: after the root element only whitespace, comments and
+// processing instructions may stand (`expect_end_document`).
+//
 // With a position tracker attached (`attach_position_tracker`), reader failures carry a numbered
 // excerpt of the input with a caret; with a context collector, an element path.  Without them the
 // deserializer pays nothing for diagnostics.
@@ -57,6 +60,11 @@ class Deserializer {
   }
   // Consumes one event: succeeds when it ends the element `start_name`.
   Status expect_end_element(const QName& start_name);
+  // Consumes the rest of the document once its root has been read: what a record reader left of
+  // the root unread is skipped, then only whitespace, comments and processing instructions may
+  // follow.  Fails on anything else after the root (text, an element, a reference, an end tag,
+  // bytes that are no XML), worded as the reader's other failures, with the offending position.
+  Status expect_end_document();
   // Consumes the rest of the element whose start was just handed out: all it holds, then its end.
   Status skip_element();
   // Consumes the rest of the element whose start was just handed out, as skip_element does, and
@@ -108,12 +116,14 @@ concept VkDeserialize = requires(Deserializer& de) {
   { T::deserialize(de) } -> std::same_as<Result<T>>;
 };
 
-// Reads one `T` from the bytes; a failure text goes through `enrich_error`.
+// Reads one `T` from the bytes, which must hold nothing after T's element but whitespace,
+// comments and processing instructions; a failure text goes through `enrich_error`.
 template <VkDeserialize T>
 Result<T> from_reader(std::string_view bytes) {
   Deserializer de = Deserializer::new_from_reader(bytes);
   Result<T> r = T::deserialize(de);
   if (!r) return Error(de.enrich_error(r.error().text()));
+  if (auto end = de.expect_end_document(); !end) return Error(de.enrich_error(end.error().text()));
   return r;
 }
 

@@ -12,7 +12,10 @@
 //   been expanded), so a "billion laughs" document fails within milliseconds;
 // - a reference to an undeclared entity fails, also in documents with an external DTD subset;
 // - nesting, attribute values, attribute count and text events are capped (`ReaderLimits`);
-// - an end of input before the document is complete fails with "Unexpected EOF".
+// - an end of input before the document is complete fails with "Unexpected EOF";
+// - after the root element only whitespace, comments and processing instructions may stand: the
+//   last chunk is always parsed as final, so expat fails on any other tail ("junk after document
+//   element", "not well-formed (invalid token)", "Unexpected EOF" for an unclosed comment).
 //
 // Thread safety: a value owned by one thread at a time.
 #pragma once
