@@ -207,6 +207,60 @@ TEST(VelmarisRead, SvgRefusalsNumberTheirContextLines) {
   }
 }
 
+// A drawing ends with its root: after it whitespace, comments and processing instructions read,
+// anything else refuses the drawing at the byte where it stands (a second root holding a path
+// without its required `d` included: it is never read as a drawing).
+TEST(VelmarisRead, SvgDrawingsEndWithTheirRoot) {
+  const std::string root = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\"><g/></svg>";  // 60 bytes
+  const ToolRun bare = run_tool({"--xml", "SvgType"}, root);
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  ASSERT_NE(bare.out.find("width: Some(4.0)"), std::string::npos) << bare.out;
+
+  const struct {
+    std::string tail;
+    std::string err;  // up to the report's message line; empty: the drawing reads
+  } cases[] = {
+      {"junk", "junk after document element (line 0, column 60) at / (line 0, column 54)\n\n"
+               "Error: Syntax Error at line 1, column 61\n  junk after document element\n"},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\"><path/></svg>",
+       "junk after document element (line 0, column 60) at / (line 0, column 54)\n\n"
+       "Error: Syntax Error at line 1, column 61\n  junk after document element\n"},
+      {"\xff<", "not well-formed (invalid token) (line 0, column 60) at / (line 0, column 54)\n\n"
+                "Error: Syntax Error at line 1, column 61\n  not well-formed (invalid token)\n"},
+      {"<g>", "junk after document element (line 0, column 60) at / (line 0, column 54)\n\n"
+              "Error: Syntax Error at line 1, column 61\n  junk after document element\n"},
+      {"&bogus;", "not well-formed (invalid token) (line 0, column 60) at / (line 0, column 54)\n\n"
+                  "Error: Syntax Error at line 1, column 61\n  not well-formed (invalid token)\n"},
+      {"<!-- open", "Unexpected EOF (line 0, column 60) at / (line 0, column 54)\n\n"
+                    "Error: Syntax Error at line 1, column 61\n  Unexpected EOF\n"},
+      {"</svg>", "not well-formed (invalid token) (line 0, column 61) at / (line 0, column 54)\n\n"
+                 "Error: Syntax Error at line 1, column 62\n  not well-formed (invalid token)\n"},
+      {"\n<!-- fine -->\n\t<rect/>\n", "junk after document element (line 2, column 1) at / (line 0, column 54)\n\n"
+                                        "Error: Syntax Error at line 3, column 2\n  junk after document element\n"},
+      {"\n", ""},
+      {" \t\r\n\n", ""},
+      {"\n<!-- Generator: hand -->\n", ""},
+      {"<?xml-stylesheet href=\"a.css\"?><!--a--><?b?>\n", ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const auto file = (dir / "drawing.svg").string();
+    write_file(file, root + c.tail);
+    for (const bool from_file : {false, true}) {
+      const ToolRun r = from_file ? run_tool({"--xml", "SvgType", file}) : run_tool({"--xml", "SvgType"}, root + c.tail);
+      if (c.err.empty()) {
+        EXPECT_EQ(r.status, 0) << c.tail << r.err;
+        EXPECT_EQ(r.out, bare.out) << c.tail;
+        EXPECT_EQ(r.err, "") << c.tail;
+      } else {
+        EXPECT_EQ(r.status, 1) << c.tail;
+        EXPECT_EQ(r.out, "") << c.tail;
+        EXPECT_TRUE(r.err.starts_with(c.err)) << c.tail << "\n" << r.err;
+      }
+    }
+  }
+}
+
 TEST(VelmarisRead, WholeDrawingsRead) {
   ToolRun r = run_tool({"SvgType"}, R"({"svg_type_choice": [{"G": {"children": [{"Circle": {"r": 2}}]}}]})");
   EXPECT_EQ(r.status, 0) << r.err;

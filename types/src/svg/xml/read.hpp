@@ -364,8 +364,9 @@ bool read_element(Reader& r, de::StartElement& start, T& out) {
   }
 }
 
-// Reads one T as the root element of the deserializer's document.  On failure the Failure of
-// `r` says why.
+// Reads one T as the root element of the deserializer's document, and the rest of the document
+// (which holds nothing more than whitespace, comments and processing instructions).  On failure
+// the Failure of `r` says why.
 template <class T>
 bool read_document(Reader& r, T& out) {
   auto event = r.de().next_event();
@@ -386,9 +387,12 @@ bool read_document(Reader& r, T& out) {
       return r.fail(Fault::unexpected_element,
                     "unexpected element <" + root->name.written() + ">, expected <" + expected.written() + ">");
   }
-  const bool ok = read_element(r, *root, out);
+  if (!read_element(r, *root, out)) return false;
   r.de().recycle(std::move(*event));
-  return ok;
+  // The document ends with its root: a tail other than whitespace, comments and processing
+  // instructions refuses it.
+  if (auto end = r.de().expect_end_document(); !end) return r.fail_reader(end.error());
+  return true;
 }
 
 // Reads one T as the root element of the deserializer's document; on failure `failure` says why.
