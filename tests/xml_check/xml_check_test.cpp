@@ -79,6 +79,9 @@ TEST(XmlCheck, FailuresGoToStandardErrorWithStatusOne) {
       {"<svg/>\n<!-- c -->\n<g/>", "StartElement(svg)\nEndElement(svg)\n",
        "junk after document element (line 2, column 0) at / (line 0, column 6)\n"},
       {"<svg/><!-- open", "StartElement(svg)\nEndElement(svg)\n", "Unexpected EOF (line 0, column 6) at / (line 0, column 6)\n"},
+      // Expat reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII, no other encoding.
+      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<svg/>", "",
+       "unknown encoding (line 0, column 30) at / (line 0, column 0)\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = run({}, c.doc);
