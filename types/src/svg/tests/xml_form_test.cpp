@@ -394,7 +394,8 @@ std::string repeated(std::string_view piece, std::size_t n) {
 // How a report shows the drawing's lines: the faulty line cut to 200 characters around the fault
 // (a third of them before it), each cut end marked "...", the caret under the fault with the line's
 // tabs kept in its indent; the lines around it cut to their first 200 characters; control
-// characters and ill-formed bytes as U+FFFD, multi-byte characters whole.
+// characters and ill-formed bytes as U+FFFD, multi-byte characters whole.  The position's column
+// counts bytes, where the XML reader counts a multi-byte character as one column.
 TEST(SvgXmlRead, AReportShowsAWindowOfEachLine) {
   const std::string open = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
   const std::string rect = "<rect width=\"1\" height=\"2\"/>";
@@ -411,8 +412,8 @@ TEST(SvgXmlRead, AReportShowsAWindowOfEachLine) {
     std::string snippet;
     std::vector<std::string> lines;
   } cases[] = {
-      {"tabs and multi-byte characters before and after the fault", open + "\n" + tabbed + "\n</svg>\n", 2, 21,
-       tabbed + "\n    \t" + std::string(13, ' ') + "^", {open, tabbed, "</svg>"}},
+      {"tabs and multi-byte characters before and after the fault", open + "\n" + tabbed + "\n</svg>\n", 2, 33,
+       tabbed + "\n    \t" + std::string(18, ' ') + "\t" + std::string(5, ' ') + "\t^", {open, tabbed, "</svg>"}},
       {"long lines around the fault, with controls and CRLF line ends",
        open + "<desc>" + repeated("ä", 150) + "\u0085" + repeated("ö", 100) + "</desc>\r\n" + bad + "\r\n\t<desc>\u009b" +
            repeated("中", 250) + "</desc>\r\n</svg>\r\n",
@@ -421,7 +422,9 @@ TEST(SvgXmlRead, AReportShowsAWindowOfEachLine) {
       {"a window cut at both ends",
        open + "<desc>" + repeated("ä", 150) + "\t" + repeated("a", 100) + "</desc>" + bad + "<desc>" +
            repeated("b", 80) + repeated("中", 200) + "</desc></svg>",
-       1, 305, "..." + repeated("ä", 87) + "\t" + repeated("a", 100) + "</desc><rect...\n    " + std::string(69, ' ') + "^",
+       1, 461,
+       "..." + repeated("a", 53) + "</desc>" + bad + "<desc>" + repeated("b", 80) + repeated("中", 26) + "...\n    " +
+           std::string(69, ' ') + "^",
        {open + "<desc>" + repeated("ä", 150) + "\taaa..."}},
       {"a fault near the end of a long line: the window ends with the line",
        open + "<desc>" + repeated("e", 300) + "</desc><rect height=\"2\" width=\"" + repeated("1", 20) + "x\"/><desc>" +
@@ -435,7 +438,7 @@ TEST(SvgXmlRead, AReportShowsAWindowOfEachLine) {
       {"an ill-formed byte", open + "<desc>" + repeated("a", 100) + "\xff" + repeated("b", 300) + "</desc></svg>", 1, 147,
        "..." + repeated("a", 66) + fffd + repeated("b", 133) + "...\n    " + std::string(69, ' ') + "^",
        {open + "<desc>" + repeated("a", 100) + fffd + repeated("b", 53) + "..."}},
-      {"the end of the input on a long line: the caret after its last character", unclosed, 1, 608,
+      {"the end of the input on a long line: the caret after its last character", unclosed, 1, 609,
        "..." + unclosed.substr(unclosed.size() - 201) + "\n    " + std::string(203, ' ') + "^",
        {unclosed.substr(0, 200) + "..."}},
   };

@@ -78,6 +78,16 @@ std::string caret_line(std::string_view line, std::size_t caret) {
   return pad + "^";
 }
 
+// The byte offset of character `column` (from 0) of the line that starts at byte `start`, or of the
+// line's end when it is shorter.  The XML reader counts a line's characters, a multi-byte one as
+// one; the diagnostics count bytes.
+std::size_t column_offset(std::string_view source, std::size_t start, std::uint64_t column) {
+  std::size_t i = start;
+  for (std::uint64_t n = 0; n < column && i < source.size() && source[i] != '\n'; ++n)
+    i += text::decode_utf8(source, i).len;
+  return i;
+}
+
 // Where attribute `name` (as written) stands in the start tag that begins at `tag`, or npos.
 std::size_t attribute_offset(std::string_view source, std::size_t tag, std::string_view name) {
   const std::size_t end = source.find('>', tag);
@@ -119,7 +129,7 @@ dg::DiagnosticError diagnose_with(const dg::DiagnosticSystem& system, const Fail
   const auto& starts = tracker.line_starts();
 
   const std::size_t row = std::min<std::size_t>(failure.at.row, starts.size() - 1);
-  std::size_t offset = std::min<std::size_t>(starts[row] + failure.at.column, source.size());
+  std::size_t offset = column_offset(source, starts[row], failure.at.column);
   if (!failure.attribute.empty() && failure.fault == Fault::value) {
     const std::size_t a = attribute_offset(source, offset, failure.attribute);
     if (a != std::string_view::npos) offset = a;
