@@ -78,6 +78,10 @@ class Process {
   // Once it returns a status, `out()` and `err()` hold everything the child wrote.
   std::optional<int> wait(std::chrono::milliseconds timeout = 15s);
   bool running();
+  // The child's peak resident set in KiB (the kernel's ru_maxrss), once `wait` has returned its
+  // status; 0 before.  The kernel carries the spawning process's peak across the exec into it, so
+  // a test that measures keeps its own memory small.
+  long peak_rss_kib() const { return peak_rss_kib_; }
 
  private:
   void reader(int fd, std::string* buf);
@@ -85,6 +89,7 @@ class Process {
   bool own_group_ = false;
   int in_ = -1;
   std::optional<int> status_;
+  long peak_rss_kib_ = 0;
   mutable std::mutex mu_;
   std::condition_variable cv_;
   std::string out_, err_;

@@ -28,13 +28,19 @@ std::string_view PositionTracker::raw_line(std::size_t index) const {
   return std::string_view(source_).substr(start, end - start);
 }
 
-std::optional<std::string> PositionTracker::get_line_content(std::uint64_t line) const {
+std::optional<std::string_view> PositionTracker::line_content_view(std::uint64_t line) const {
   if (line == 0 || line > line_starts_.size() || line_starts_[line - 1] >= source_.size())
     return std::nullopt;
   std::string_view text = raw_line(line - 1);
   while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  return std::string(text);
+  return text;
+}
+
+std::optional<std::string> PositionTracker::get_line_content(std::uint64_t line) const {
+  const auto text = line_content_view(line);
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
 std::vector<std::string> PositionTracker::get_context_around(const XmlPosition& position,
@@ -53,6 +59,12 @@ std::vector<std::string> PositionTracker::get_context_around(const XmlPosition& 
 
 std::vector<std::string> PositionTracker::get_centred_context(const XmlPosition& position,
                                                               std::uint64_t radius) const {
+  const std::vector<std::string_view> views = centred_context_views(position, radius);
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+std::vector<std::string_view> PositionTracker::centred_context_views(const XmlPosition& position,
+                                                                     std::uint64_t radius) const {
   const std::uint64_t l = position.line;
   const std::uint64_t count = line_starts_.size();
   if (l == 0 || l > count) return {};
@@ -63,10 +75,10 @@ std::vector<std::string> PositionTracker::get_centred_context(const XmlPosition&
   std::uint64_t after = std::min(radius, lines > l ? lines - l : 0);
   before = std::min(before, after + 1);
   after = std::min(after, before);
-  std::vector<std::string> out;
+  std::vector<std::string_view> out;
   out.reserve(before + after + 1);
   for (std::uint64_t n = l - before; n <= l + after; ++n)
-    out.emplace_back(line_starts_[n - 1] < source_.size() ? raw_line(n - 1) : std::string_view());
+    out.push_back(line_starts_[n - 1] < source_.size() ? raw_line(n - 1) : std::string_view());
   return out;
 }
 

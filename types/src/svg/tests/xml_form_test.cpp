@@ -334,6 +334,14 @@ TEST(SvgXmlRead, AReportShowsTheLineWithACaretAndSuggestsTheAttributeMeant) {
   EXPECT_EQ(text.find('\x01'), std::string::npos) << text;
 }
 
+// The failure of a read of `source` as a drawing, which refuses it.
+xml::Failure refusal_of(std::string_view source) {
+  SvgType got;
+  xml::Failure failure;
+  EXPECT_NE(read(source, got, &failure), "") << source;
+  return failure;
+}
+
 // The rows of a report's context block, up to its suggestions.
 std::string context_block(const std::string& report) {
   const std::size_t at = report.find("  Context:\n");
@@ -369,13 +377,77 @@ TEST(SvgXmlRead, AReportNumbersItsContextLinesOnTheFirstAndTheLastLine) {
        "      2 | " + rect + "\n  >   3 | \n"},
   };
   for (const auto& c : cases) {
-    SvgType got;
-    xml::Failure failure;
-    ASSERT_NE(read(c.source, got, &failure), "") << c.what;
+    const xml::Failure failure = refusal_of(c.source);
     const auto e = xml::diagnose(failure, c.source);
     EXPECT_EQ(e.position.line, c.line) << c.what;
     EXPECT_EQ(e.context.surrounding_lines, c.lines) << c.what;
     EXPECT_EQ(context_block(xml::report(failure, c.source, false)), c.block) << c.what;
+  }
+}
+
+std::string repeated(std::string_view piece, std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// How a report shows the drawing's lines: the faulty line cut to 200 characters around the fault
+// (a third of them before it), each cut end marked "...", the caret under the fault with the line's
+// tabs kept in its indent; the lines around it cut to their first 200 characters; control
+// characters and ill-formed bytes as U+FFFD, multi-byte characters whole.  The position's column
+// counts bytes, where the XML reader counts a multi-byte character as one column.
+TEST(SvgXmlRead, AReportShowsAWindowOfEachLine) {
+  const std::string open = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+  const std::string rect = "<rect width=\"1\" height=\"2\"/>";
+  const std::string bad = "<rect width=\"x\" height=\"2\"/>";
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::string tabbed = "\t<title>é中𝄞</title>\t<rect\twidth=\"x\"\theight=\"2\"/>\t<!--ü€-->";
+  const std::string start_line = open + bad + "<desc>" + repeated("\t中", 200) + "</desc></svg>";
+  const std::string shown_start = open + bad + "<desc>" + repeated("\t中", 63) + "...";
+  const std::string unclosed = open + repeated(rect, 20) + "<desc>é";
+  const struct {
+    const char* what;
+    std::string source;
+    std::uint64_t line, column;
+    std::string snippet;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"tabs and multi-byte characters before and after the fault", open + "\n" + tabbed + "\n</svg>\n", 2, 33,
+       tabbed + "\n    \t" + std::string(18, ' ') + "\t" + std::string(5, ' ') + "\t^", {open, tabbed, "</svg>"}},
+      {"long lines around the fault, with controls and CRLF line ends",
+       open + "<desc>" + repeated("ä", 150) + "\u0085" + repeated("ö", 100) + "</desc>\r\n" + bad + "\r\n\t<desc>\u009b" +
+           repeated("中", 250) + "</desc>\r\n</svg>\r\n",
+       2, 7, bad + "\n    " + std::string(6, ' ') + "^",
+       {open + "<desc>" + repeated("ä", 150) + fffd + "ööö...", bad, "\t<desc>" + fffd + repeated("中", 192) + "..."}},
+      {"a window cut at both ends",
+       open + "<desc>" + repeated("ä", 150) + "\t" + repeated("a", 100) + "</desc>" + bad + "<desc>" +
+           repeated("b", 80) + repeated("中", 200) + "</desc></svg>",
+       1, 461,
+       "..." + repeated("a", 53) + "</desc>" + bad + "<desc>" + repeated("b", 80) + repeated("中", 26) + "...\n    " +
+           std::string(69, ' ') + "^",
+       {open + "<desc>" + repeated("ä", 150) + "\taaa..."}},
+      {"a fault near the end of a long line: the window ends with the line",
+       open + "<desc>" + repeated("e", 300) + "</desc><rect height=\"2\" width=\"" + repeated("1", 20) + "x\"/><desc>" +
+           repeated("中", 50) + "</desc></svg>",
+       1, 371,
+       "..." + repeated("e", 76) + "</desc><rect height=\"2\" width=\"" + repeated("1", 20) + "x\"/><desc>" +
+           repeated("中", 50) + "</desc></svg>\n    " + std::string(103, ' ') + "^",
+       {open + "<desc>" + repeated("e", 154) + "..."}},
+      {"a fault near the start of a long line: the window starts with the line", start_line, 1, 47,
+       shown_start + "\n    " + std::string(46, ' ') + "^", {shown_start}},
+      {"an ill-formed byte", open + "<desc>" + repeated("a", 100) + "\xff" + repeated("b", 300) + "</desc></svg>", 1, 147,
+       "..." + repeated("a", 66) + fffd + repeated("b", 133) + "...\n    " + std::string(69, ' ') + "^",
+       {open + "<desc>" + repeated("a", 100) + fffd + repeated("b", 53) + "..."}},
+      {"the end of the input on a long line: the caret after its last character", unclosed, 1, 609,
+       "..." + unclosed.substr(unclosed.size() - 201) + "\n    " + std::string(203, ' ') + "^",
+       {unclosed.substr(0, 200) + "..."}},
+  };
+  for (const auto& c : cases) {
+    const auto e = xml::diagnose(refusal_of(c.source), c.source);
+    EXPECT_EQ(e.position.line, c.line) << c.what;
+    EXPECT_EQ(e.position.column, c.column) << c.what;
+    EXPECT_EQ(e.context.content_snippet, c.snippet) << c.what;
+    EXPECT_EQ(e.context.surrounding_lines, c.lines) << c.what;
   }
 }
 

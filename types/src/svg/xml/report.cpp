@@ -26,44 +26,42 @@ dg::ErrorKind kind_of(Fault f) {
 
 // A line as it may be shown: valid UTF-8, control characters other than tab as U+FFFD, at most
 // `max` characters around byte `caret` (cut ends marked "..."); `caret` becomes the number of
-// characters before it in the result.
+// characters before it in the result.  The line is walked, not decoded into memory: once to count
+// its characters and the caret's, then up to the window's last character, so that a drawing of one
+// long line costs the window, not the line.
 std::string shown(std::string_view line, std::size_t& caret, std::size_t max) {
-  struct Char {
-    std::size_t at;
-    std::size_t len;
-    char32_t cp;
-  };
-  std::vector<Char> chars;
-  for (std::size_t i = 0; i < line.size();) {
-    const text::Utf8Char c = text::decode_utf8(line, i);
-    chars.push_back(Char{i, c.len, c.cp});
-    i += c.len;
+  std::size_t count = 0;  // characters of the line
+  std::size_t at = 0;     // characters that start before the caret: the caret's character
+  for (std::size_t i = 0; i < line.size(); ++count) {
+    at += i < caret;
+    i += text::decode_utf8(line, i).len;
   }
-  std::size_t at = 0;  // the caret's character
-  while (at < chars.size() && chars[at].at < caret) ++at;
   max = std::max<std::size_t>(max, 20);
   std::size_t first = at > max / 3 ? at - max / 3 : 0;
-  const std::size_t last = std::min(chars.size(), first + max);
-  if (last - first < max && last == chars.size()) first = last > max ? last - max : 0;
+  const std::size_t last = std::min(count, first + max);
+  if (last - first < max && last == count) first = last > max ? last - max : 0;
   std::string out;
   std::size_t column = 0;
   if (first > 0) {
     out += "...";
     column += 3;
   }
-  for (std::size_t i = first; i < last; ++i) {
-    if (i == at) caret = column;
-    char32_t cp = chars[i].cp;
-    if ((cp < 0x20 && cp != '\t') || (cp >= 0x7F && cp <= 0x9F)) cp = 0xFFFD;
-    if (cp == chars[i].cp && cp != 0xFFFD) {
-      out.append(line.substr(chars[i].at, chars[i].len));
-    } else {
+  std::size_t i = 0;  // the byte where character n starts
+  for (std::size_t n = 0; n < first; ++n) i += text::decode_utf8(line, i).len;
+  for (std::size_t n = first; n < last; ++n) {
+    const text::Utf8Char c = text::decode_utf8(line, i);
+    if (n == at) caret = column;
+    const bool control = (c.cp < 0x20 && c.cp != '\t') || (c.cp >= 0x7F && c.cp <= 0x9F);
+    if (control || c.cp == 0xFFFD) {
       out += "\xEF\xBF\xBD";
+    } else {
+      out.append(line.substr(i, c.len));
     }
+    i += c.len;
     ++column;
   }
   if (at >= last) caret = column;
-  if (last < chars.size()) out += "...";
+  if (last < count) out += "...";
   return out;
 }
 
@@ -78,6 +76,16 @@ std::string caret_line(std::string_view line, std::size_t caret) {
     ++column;
   }
   return pad + "^";
+}
+
+// The byte offset of character `column` (from 0) of the line that starts at byte `start`, or of the
+// line's end when it is shorter.  The XML reader counts a line's characters, a multi-byte one as
+// one; the diagnostics count bytes.
+std::size_t column_offset(std::string_view source, std::size_t start, std::uint64_t column) {
+  std::size_t i = start;
+  for (std::uint64_t n = 0; n < column && i < source.size() && source[i] != '\n'; ++n)
+    i += text::decode_utf8(source, i).len;
+  return i;
 }
 
 // Where attribute `name` (as written) stands in the start tag that begins at `tag`, or npos.
@@ -121,7 +129,7 @@ dg::DiagnosticError diagnose_with(const dg::DiagnosticSystem& system, const Fail
   const auto& starts = tracker.line_starts();
 
   const std::size_t row = std::min<std::size_t>(failure.at.row, starts.size() - 1);
-  std::size_t offset = std::min<std::size_t>(starts[row] + failure.at.column, source.size());
+  std::size_t offset = column_offset(source, starts[row], failure.at.column);
   if (!failure.attribute.empty() && failure.fault == Fault::value) {
     const std::size_t a = attribute_offset(source, offset, failure.attribute);
     if (a != std::string_view::npos) offset = a;
@@ -133,13 +141,12 @@ dg::DiagnosticError diagnose_with(const dg::DiagnosticSystem& system, const Fail
   context.element_path = failure.path;
   const std::size_t max = static_cast<std::size_t>(config.max_snippet_length);
   const std::uint64_t radius = std::max<std::uint64_t>(1, config.max_context_lines / 2);
-  for (const std::string& l : tracker.get_centred_context(position, radius)) {
+  for (std::string_view t : tracker.centred_context_views(position, radius)) {
     std::size_t none = 0;
-    std::string_view t(l);
     while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
     context.surrounding_lines.push_back(shown(t, none, max));
   }
-  if (auto text = tracker.get_line_content(line)) {
+  if (const auto text = tracker.line_content_view(line)) {
     std::size_t caret = static_cast<std::size_t>(position.column - 1);
     const std::string s = shown(*text, caret, max);
     // The formatter indents the snippet's first line by four spaces; the caret line follows suit.

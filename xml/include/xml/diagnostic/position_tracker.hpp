@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xml/diagnostic/error.hpp"
@@ -28,6 +29,8 @@ class PositionTracker {
   // The text of line `line` (from 1) without its line feed and trailing carriage returns; absent
   // for line 0, a line past the last, or a line starting at or beyond the end of the source.
   std::optional<std::string> get_line_content(std::uint64_t line) const;
+  // The same text as a view into the tracker's source, which a long line is not copied for.
+  std::optional<std::string_view> line_content_view(std::uint64_t line) const;
 
   // The lines max(L - radius, 1) to min(L + radius, line count) around the position's line L,
   // each with any carriage return before its line feed; lines starting at or beyond the end of
@@ -44,6 +47,9 @@ class PositionTracker {
   // feed.
   std::vector<std::string> get_centred_context(const XmlPosition& position,
                                                std::uint64_t radius) const;
+  // The same lines as views into the tracker's source.
+  std::vector<std::string_view> centred_context_views(const XmlPosition& position,
+                                                      std::uint64_t radius) const;
 
   // The source between the two byte offsets (the end clamped to the source); empty when the start
   // is not before the end.  Offsets inside a multi-byte character cut it; the bytes are copied.
