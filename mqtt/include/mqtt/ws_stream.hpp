@@ -57,8 +57,9 @@ class WsStream {
   static std::unique_ptr<WsStream> server(boost::asio::ip::tcp::socket socket);
   rt::Task<Status> upgrade(std::chrono::steady_clock::duration timeout = std::chrono::steady_clock::duration::zero());
 
-  // Client side: connects to ws://host:port/path offering the subprotocol "mqtt".  On failure
-  // `*failure` (when given) tells which layer failed.
+  // Client side: connects to ws://host:port/path offering the subprotocol "mqtt".  An IPv6 `host`
+  // may come with its brackets or without them ("[::1]", "::1"); the Host header names it in
+  // brackets ("[::1]:port").  On failure `*failure` (when given) tells which layer failed.
   static rt::Task<Result<std::unique_ptr<WsStream>>> connect(rt::Executor ex, std::string host,
                                                              std::uint16_t port, std::string path = "/mqtt",
                                                              WsFailure* failure = nullptr);

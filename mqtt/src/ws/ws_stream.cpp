@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/loopback_gate.hpp"
+#include "mqtt/url.hpp"
 #include "mqtt/ws_frame.hpp"
 #include "mqtt/ws_handshake.hpp"
 
@@ -299,20 +300,20 @@ rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::connect(rt::Executor ex, s
     if (failure) *failure = f;
     return Error(std::move(text));
   };
+  // The Host header names an IPv6 literal in brackets; the resolver takes it without them.
+  const std::string authority = host_with_port(host, port);
   tcp::resolver resolver(ex);
-  auto [rec, results] = co_await resolver.async_resolve(host, std::to_string(port), kAwait);
+  auto [rec, results] = co_await resolver.async_resolve(bare_host(host), std::to_string(port), kAwait);
   if (rec) co_return failed(WsFailure::Transport, "cannot resolve " + host + ": " + rec.message());
   tcp::socket sock(ex);
   auto [cec, ep] = co_await asio::async_connect(sock, results, kAwait);
   (void)ep;
-  if (cec)
-    co_return failed(WsFailure::Transport,
-                     "cannot connect to " + host + ":" + std::to_string(port) + ": " + cec.message());
+  if (cec) co_return failed(WsFailure::Transport, "cannot connect to " + authority + ": " + cec.message());
   sock.set_option(tcp::no_delay(true));
   auto impl = std::make_unique<Impl>(std::move(sock), true);
   const std::string key = ws::new_handshake_key();
   http::request<http::empty_body> req{http::verb::get, path, 11};
-  req.set(http::field::host, host + ":" + std::to_string(port));
+  req.set(http::field::host, authority);
   req.set(http::field::upgrade, "websocket");
   req.set(http::field::connection, "Upgrade");
   req.set(http::field::sec_websocket_key, key);
