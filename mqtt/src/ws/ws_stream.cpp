@@ -16,6 +16,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <tuple>
@@ -57,7 +58,7 @@ std::vector<std::string_view> header_values(const http::request<http::empty_body
   return out;
 }
 
-// The comma-separated tokens of a header value, trimmed.
+// Whether the comma-separated list `list` holds `token` (its items trimmed of blanks and tabs).
 bool offers_token(std::string_view list, std::string_view token) {
   while (!list.empty()) {
     auto comma = list.find(',');
@@ -278,9 +279,12 @@ rt::Task<Status> WsStream::upgrade(std::chrono::steady_clock::duration timeout) 
   if (gate.kind == net::GateVerdict::Kind::ForeignHost)
     co_return co_await refuse(http::status::forbidden, "host not allowed");
   if (!gate.allowed()) co_return co_await refuse(http::status::forbidden, "origin not allowed");
-  auto proto = req.find(http::field::sec_websocket_protocol);
-  bool offered = proto != req.end();
-  if (offered && !offers_token(std::string_view(proto->value().data(), proto->value().size()), "mqtt"))
+  // The offered subprotocols are one list, however many header lines carry it.
+  const auto protocols = header_values(req, http::field::sec_websocket_protocol);
+  const bool offered = !protocols.empty();
+  const bool mqtt_offered =
+      std::any_of(protocols.begin(), protocols.end(), [](std::string_view v) { return offers_token(v, "mqtt"); });
+  if (offered && !mqtt_offered)
     co_return co_await refuse(http::status::bad_request, "subprotocol mqtt not offered");
 
   impl->beast_ws.set_option(websocket::stream_base::decorator([offered](websocket::response_type& res) {
