@@ -32,9 +32,9 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
   }
 }
 
-std::uint16_t free_port() {
+std::uint16_t free_port(const std::string& address) {
   asio::io_context ctx;
-  tcp::acceptor a(ctx, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  tcp::acceptor a(ctx, tcp::endpoint(asio::ip::make_address(address), 0));
   return a.local_endpoint().port();
 }
 

@@ -33,8 +33,8 @@ using namespace std::chrono_literals;
 // Polls `pred` until it holds or `timeout` passes; returns its last answer.
 bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s);
 
-// A free TCP port on 127.0.0.1 (bound and released at once).
-std::uint16_t free_port();
+// A free TCP port on 127.0.0.1, or the loopback `address` given (bound and released at once).
+std::uint16_t free_port(const std::string& address = "127.0.0.1");
 
 // Whether this machine has the IPv6 loopback address ::1 to listen on.
 bool ipv6_loopback();
