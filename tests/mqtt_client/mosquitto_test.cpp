@@ -1,5 +1,5 @@
 // The same client against a broker nobody here wrote: Debian's mosquitto with a WebSocket
-// listener on 127.0.0.1 (and the plain TCP listener its configuration needs beside it).
+// listener on 127.0.0.1, or on ::1 (and the plain TCP listener its configuration needs beside it).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -22,7 +22,8 @@ constexpr const char* kMosquitto = "/usr/sbin/mosquitto";
 
 class Mosquitto {
  public:
-  Mosquitto() : tcp_port_(free_port()), ws_port_(free_port()) {
+  explicit Mosquitto(const std::string& ws_address = "127.0.0.1")
+      : tcp_port_(free_port()), ws_port_(free_port(ws_address)) {
     vel::testing::write_file(dir_ / "mosquitto.conf",
                              "per_listener_settings false\n"
                              "allow_anonymous true\n"
@@ -30,7 +31,7 @@ class Mosquitto {
                              "log_dest stderr\n"
                              "log_type all\n"
                              "listener " + std::to_string(tcp_port_) + " 127.0.0.1\n"
-                             "listener " + std::to_string(ws_port_) + " 127.0.0.1\n"
+                             "listener " + std::to_string(ws_port_) + " " + ws_address + "\n"
                              "protocol websockets\n");
     start();
   }
@@ -145,6 +146,23 @@ TEST_F(MosquittoTest, ReconnectsAndSubscribesAgainAfterTheBrokerRestarts) {
   ASSERT_TRUE(broker_->ready());
   // The new session knows no subscription until the engine subscribes again.
   ASSERT_TRUE(await_own_echo(rt_, watcher(), seen, "r/after"));
+}
+
+TEST(MosquittoOnIpv6, TheEngineReachesItThroughABracketedUrl) {
+  if (!fs::exists(kMosquitto)) GTEST_SKIP() << "mosquitto is not installed";
+  if (!ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback address (::1) to listen on";
+  rt::Runtime rt(2);
+  rt.start();
+  Mosquitto broker("::1");
+  ASSERT_TRUE(broker.ready());
+  MqttServiceImpl engine;
+  auto p = params_for(broker.ws_port(), "v6-watcher", 50ms);
+  p.mqtt_url = "ws://[::1]:" + std::to_string(broker.ws_port());
+  Collector seen;
+  ASSERT_TRUE(run(rt, engine.start(p)).ok());
+  ASSERT_TRUE(run(rt, engine.subscribe("v6/#", QoS::AtLeastOnce, seen.handler())).ok());
+  EXPECT_TRUE(await_own_echo(rt, engine, seen, "v6/probe"));
+  EXPECT_FALSE(run(rt, engine.shutdown(5s)).has_value());
 }
 
 }  // namespace

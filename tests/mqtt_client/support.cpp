@@ -10,13 +10,17 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
 
 #include "mqtt/ws_stream.hpp"
 
 namespace vel::mqtt::testing {
 
 namespace asio = boost::asio;
+namespace beast = boost::beast;
 using asio::ip::tcp;
 
 bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
@@ -28,10 +32,20 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
   }
 }
 
-std::uint16_t free_port() {
+std::uint16_t free_port(const std::string& address) {
   asio::io_context ctx;
-  tcp::acceptor a(ctx, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  tcp::acceptor a(ctx, tcp::endpoint(asio::ip::make_address(address), 0));
   return a.local_endpoint().port();
+}
+
+bool ipv6_loopback() {
+  asio::io_context ctx;
+  tcp::acceptor a(ctx);
+  boost::system::error_code ec;
+  const tcp::endpoint ep(asio::ip::make_address("::1"), 0);
+  a.open(ep.protocol(), ec);
+  if (!ec) a.bind(ep, ec);
+  return !ec;
 }
 
 void run(rt::Runtime& rt, rt::Task<void> t, std::chrono::milliseconds timeout) {
@@ -57,6 +71,7 @@ struct ScriptedBroker::Impl {
   mutable std::mutex mu;
   std::condition_variable cv;
   std::vector<Received> got;
+  std::vector<std::string> hosts;
   std::function<bool(const Publish&)> refuse;
   std::vector<rt::TaskHandle> conns;
   int connects = 0;
@@ -70,7 +85,32 @@ struct ScriptedBroker::Impl {
     cv.notify_all();
   }
 
+  // Records the Host of the upgrade request, read without taking it from the socket: the
+  // WebSocket adapter reads the request next and puts its own gate on it.  Waits at most about a
+  // second for the request's header to arrive in full.
+  rt::Task<void> note_host(tcp::socket& sock) {
+    for (int tries = 0; tries < 1000; ++tries) {
+      if (tries > 0) {
+        asio::steady_timer pause(sock.get_executor(), 1ms);
+        co_await pause.async_wait(asio::as_tuple(asio::use_awaitable));
+      }
+      auto [wec] = co_await sock.async_wait(tcp::socket::wait_read, asio::as_tuple(asio::use_awaitable));
+      if (wec) co_return;
+      char buf[4096];
+      boost::system::error_code ec;
+      const std::size_t n = sock.receive(asio::buffer(buf), tcp::socket::message_peek, ec);
+      if (ec || n == 0) co_return;
+      beast::http::request_parser<beast::http::empty_body> parser;
+      parser.put(asio::buffer(buf, n), ec);
+      if (!parser.is_header_done()) continue;
+      std::lock_guard lk(mu);
+      hosts.emplace_back(parser.get()[beast::http::field::host]);
+      co_return;
+    }
+  }
+
   rt::Task<void> serve(tcp::socket sock, int conn) {
+    co_await note_host(sock);
     auto ws = co_await WsStream::accept(std::move(sock));
     if (!ws) co_return;
     auto& s = **ws;
@@ -135,9 +175,9 @@ struct ScriptedBroker::Impl {
   }
 };
 
-ScriptedBroker::ScriptedBroker() : impl_(std::make_unique<Impl>()) {
+ScriptedBroker::ScriptedBroker(const std::string& address) : impl_(std::make_unique<Impl>()) {
   impl_->owner = this;
-  tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), 0);
+  tcp::endpoint ep(asio::ip::make_address(address), 0);
   impl_->acc.open(ep.protocol());
   impl_->acc.bind(ep);
   impl_->acc.listen();
@@ -191,6 +231,11 @@ int ScriptedBroker::connects() const {
 int ScriptedBroker::accepted() const {
   std::lock_guard lk(impl_->mu);
   return impl_->accepted;
+}
+
+std::vector<std::string> ScriptedBroker::upgrade_hosts() const {
+  std::lock_guard lk(impl_->mu);
+  return impl_->hosts;
 }
 
 bool ScriptedBroker::wait_for(const std::function<bool(const std::vector<Received>&)>& pred,

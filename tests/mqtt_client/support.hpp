@@ -33,8 +33,11 @@ using namespace std::chrono_literals;
 // Polls `pred` until it holds or `timeout` passes; returns its last answer.
 bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s);
 
-// A free TCP port on 127.0.0.1 (bound and released at once).
-std::uint16_t free_port();
+// A free TCP port on 127.0.0.1, or the loopback `address` given (bound and released at once).
+std::uint16_t free_port(const std::string& address = "127.0.0.1");
+
+// Whether this machine has the IPv6 loopback address ::1 to listen on.
+bool ipv6_loopback();
 
 // Runs `t` on `rt` from a plain thread and returns its value (bounded: fails the test and throws
 // after `timeout`).
@@ -48,7 +51,8 @@ struct Received {
   Packet packet;
 };
 
-// An MQTT broker over WebSocket on 127.0.0.1 that records what it gets and answers by a script:
+// An MQTT broker over WebSocket on 127.0.0.1 (or the loopback `address` given) that records what
+// it gets, the Host of each upgrade request included, and answers by a script:
 // CONNACK (unless `answer_connect` is false), SUBACK, PUBACK (unless `ack_publish` is false),
 // PINGRESP.  A QoS 0/1 PUBLISH that
 // `refuse_publish` selects closes the publishing connection, as a broker does with a message it
@@ -56,7 +60,7 @@ struct Received {
 // Thread safety: all members may be used from any thread.
 class ScriptedBroker {
  public:
-  ScriptedBroker();
+  explicit ScriptedBroker(const std::string& address = "127.0.0.1");
   ~ScriptedBroker();
   std::uint16_t port() const { return port_; }
 
@@ -69,6 +73,8 @@ class ScriptedBroker {
   std::vector<Publish> publishes() const;
   int connects() const;  // CONNECT packets received
   int accepted() const;  // TCP connections accepted
+  // The Host header of each upgrade request, as sent, in arrival order.
+  std::vector<std::string> upgrade_hosts() const;
   // Waits until the received packets satisfy `pred`.
   bool wait_for(const std::function<bool(const std::vector<Received>&)>& pred, std::chrono::milliseconds timeout = 10s);
   // Closes every open connection.

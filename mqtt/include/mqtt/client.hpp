@@ -27,7 +27,7 @@ namespace vel::mqtt {
 
 struct ClientOptions {
   SessionOptions session;
-  std::string host;  // for the WebSocket connection; brackets of an IPv6 literal are removed
+  std::string host;  // as a URL writes it: an IPv6 literal in brackets ("[::1]"), or without them
   std::uint16_t port = 1883;
   std::string path = "/mqtt";
   // A TLS transport was asked for (wss).  There is none, and nothing is sent in the clear in its

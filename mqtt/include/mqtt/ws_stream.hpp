@@ -44,9 +44,9 @@ class WsStream {
 
   // Server side: reads the HTTP upgrade request from `socket` and completes the handshake,
   // selecting the subprotocol "mqtt".  Fails (after answering 403 or 400) when the gate above
-  // refuses the request or the client offers subprotocols without "mqtt"; a client that offers
-  // none is accepted.  A `timeout` above zero bounds the whole upgrade: when it runs out the socket
-  // is closed and the upgrade fails.
+  // refuses the request or the client offers subprotocols without "mqtt" (all the lines that
+  // offer some are one list); a client that offers none is accepted.  A `timeout` above zero
+  // bounds the whole upgrade: when it runs out the socket is closed and the upgrade fails.
   static rt::Task<Result<std::unique_ptr<WsStream>>> accept(
       boost::asio::ip::tcp::socket socket,
       std::chrono::steady_clock::duration timeout = std::chrono::steady_clock::duration::zero());
@@ -57,8 +57,9 @@ class WsStream {
   static std::unique_ptr<WsStream> server(boost::asio::ip::tcp::socket socket);
   rt::Task<Status> upgrade(std::chrono::steady_clock::duration timeout = std::chrono::steady_clock::duration::zero());
 
-  // Client side: connects to ws://host:port/path offering the subprotocol "mqtt".  On failure
-  // `*failure` (when given) tells which layer failed.
+  // Client side: connects to ws://host:port/path offering the subprotocol "mqtt".  An IPv6 `host`
+  // may come with its brackets or without them ("[::1]", "::1"); the Host header names it in
+  // brackets ("[::1]:port").  On failure `*failure` (when given) tells which layer failed.
   static rt::Task<Result<std::unique_ptr<WsStream>>> connect(rt::Executor ex, std::string host,
                                                              std::uint16_t port, std::string path = "/mqtt",
                                                              WsFailure* failure = nullptr);

@@ -51,11 +51,6 @@ ConnectionErrorKind kind_of(WsFailure f) {
   return f == WsFailure::WebSocket ? ConnectionErrorKind::WebSocket : ConnectionErrorKind::Io;
 }
 
-std::string strip_brackets(std::string host) {
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
-  return host;
-}
-
 }  // namespace
 
 std::string_view connection_error_kind_name(ConnectionErrorKind k) {
@@ -150,7 +145,7 @@ rt::Task<Result<ClientEvent>> EventLoop::connect() {
     co_return failed(ConnectionErrorKind::Io,
                      Error("TLS transport (wss) is not available; refusing to connect in the clear"));
   WsFailure failure = WsFailure::Transport;
-  auto ws = co_await WsStream::connect(ex, strip_brackets(opts_.host), opts_.port, opts_.path, &failure);
+  auto ws = co_await WsStream::connect(ex, opts_.host, opts_.port, opts_.path, &failure);
   if (!ws) co_return failed(kind_of(failure), std::move(ws).error());
   conn_ = std::make_shared<Conn>(std::move(*ws), ex);
   auto st = co_await write(session_.connect_packet(std::chrono::steady_clock::now()));

@@ -1,6 +1,6 @@
 #include "mqtt/url.hpp"
 
-#include <cctype>
+#include "base/text.hpp"
 
 namespace vel::mqtt {
 namespace {
@@ -21,6 +21,14 @@ bool all_digits(std::string_view s) {
   return true;
 }
 
+// A non-empty host with no ':', '[' or ']' but inside one IPv6 literal: "[" address "]", with
+// something between the brackets and no other bracket.
+bool colons_and_brackets_in_place(std::string_view host) {
+  if (host.front() != '[') return host.find_first_of(":[]") == std::string_view::npos;
+  return host.size() > 2 && host.back() == ']' &&
+         host.substr(1, host.size() - 2).find_first_of("[]") == std::string_view::npos;
+}
+
 std::string lower_ascii(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -29,6 +37,39 @@ std::string lower_ascii(std::string_view s) {
 }
 
 }  // namespace
+
+HostPort split_host_port(std::string_view authority) {
+  HostPort out;
+  out.host = authority;
+  if (auto c = authority.rfind(':'); c != std::string_view::npos && all_digits(authority.substr(c + 1))) {
+    out.host = authority.substr(0, c);
+    out.port_digits = authority.substr(c + 1);
+    out.port = text::parse_u16(out.port_digits);  // leading zeros are allowed; the value is what counts
+  }
+  if (!out.port_digits.empty() && !out.port)
+    out.problem = HostPort::Problem::PortOutOfRange;
+  else if (out.host.empty())
+    out.problem = HostPort::Problem::EmptyHost;
+  else if (!colons_and_brackets_in_place(out.host))
+    out.problem = HostPort::Problem::StrayColonOrBracket;
+  return out;
+}
+
+std::string_view bare_host(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+  return host;
+}
+
+std::string host_with_port(std::string_view host, std::uint16_t port) {
+  const bool bracket = host.find(':') != std::string_view::npos && host.front() != '[';
+  std::string out;
+  if (bracket) out += '[';
+  out += host;
+  if (bracket) out += ']';
+  out += ':';
+  out += std::to_string(port);
+  return out;
+}
 
 MqttResult<MqttUrlParse> parse_mqtt_url(std::string_view url) {
   const std::string_view t = trim(url);
@@ -47,24 +88,18 @@ MqttResult<MqttUrlParse> parse_mqtt_url(std::string_view url) {
     return MqttError::invalid_url("unsupported scheme '" + scheme + "' (allowed: ws, wss)");
   if (rest.empty()) return MqttError::invalid_url("no host after '" + scheme + "://'");
 
-  std::string_view host = rest;
-  std::optional<std::uint16_t> port;
-  if (auto c = rest.rfind(':'); c != std::string_view::npos && all_digits(rest.substr(c + 1))) {
-    const std::string_view digits = rest.substr(c + 1);
-    // Leading zeros are allowed; the value is what counts.
-    std::uint32_t v = 0;
-    bool too_big = false;
-    for (char d : digits) {
-      v = v * 10 + static_cast<std::uint32_t>(d - '0');
-      if (v > 65535) { too_big = true; break; }
-    }
-    if (too_big)
-      return MqttError::invalid_url("invalid port '" + std::string(digits) + "' in url '" + std::string(url) + "'");
-    port = static_cast<std::uint16_t>(v);
-    host = rest.substr(0, c);
+  const HostPort hp = split_host_port(rest);
+  switch (hp.problem) {
+    case HostPort::Problem::PortOutOfRange:
+      return MqttError::invalid_url("invalid port '" + std::string(hp.port_digits) + "' in url '" + std::string(url) +
+                                    "'");
+    case HostPort::Problem::EmptyHost:
+      return MqttError::invalid_url("empty host in url '" + std::string(url) + "'");
+    case HostPort::Problem::StrayColonOrBracket:  // accepted as written: connecting to it fails
+    case HostPort::Problem::None:
+      break;
   }
-  if (host.empty()) return MqttError::invalid_url("empty host in url '" + std::string(url) + "'");
-  return MqttUrlParse{std::string(rest), std::move(scheme), std::string(host), port};
+  return MqttUrlParse{std::string(rest), std::move(scheme), std::string(hp.host), hp.port};
 }
 
 std::optional<MqttError> validate_mqtt_url(std::string_view url) {
@@ -84,9 +119,8 @@ std::string normalize_ws_broker_addr(std::string_view addr, std::uint16_t defaul
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
   std::string out(scheme);
   out += "://";
-  const auto c = authority.rfind(':');
-  if (c != std::string_view::npos && c != 0 && c + 1 < authority.size() &&
-      all_digits(authority.substr(c + 1))) {
+  const HostPort hp = split_host_port(authority);
+  if (!hp.host.empty() && !hp.port_digits.empty()) {
     out += authority;
     return out;
   }
@@ -99,15 +133,9 @@ std::string normalize_ws_broker_addr(std::string_view addr, std::uint16_t defaul
 std::pair<std::string, std::uint16_t> broker_host_port(const std::string& addr, std::uint16_t fallback) {
   std::string_view a = addr;
   if (auto p = a.find("://"); p != std::string_view::npos) a.remove_prefix(p + 3);
-  auto c = a.rfind(':');
-  if (c == std::string_view::npos) return {std::string(a), fallback};
-  std::uint32_t v = 0;
-  for (char d : a.substr(c + 1)) {
-    if (d < '0' || d > '9' || v > 65535) return {std::string(a), fallback};
-    v = v * 10 + static_cast<std::uint32_t>(d - '0');
-  }
-  if (v > 65535) return {std::string(a), fallback};
-  return {std::string(a.substr(0, c)), static_cast<std::uint16_t>(v)};
+  const HostPort hp = split_host_port(a);
+  if (hp.problem != HostPort::Problem::None || !hp.port) return {std::string(a), fallback};
+  return {std::string(hp.host), *hp.port};
 }
 
 }  // namespace vel::mqtt

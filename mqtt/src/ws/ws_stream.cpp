@@ -16,12 +16,14 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <tuple>
 #include <vector>
 
 #include "base/loopback_gate.hpp"
+#include "mqtt/url.hpp"
 #include "mqtt/ws_frame.hpp"
 #include "mqtt/ws_handshake.hpp"
 
@@ -56,7 +58,7 @@ std::vector<std::string_view> header_values(const http::request<http::empty_body
   return out;
 }
 
-// The comma-separated tokens of a header value, trimmed.
+// Whether the comma-separated list `list` holds `token` (its items trimmed of blanks and tabs).
 bool offers_token(std::string_view list, std::string_view token) {
   while (!list.empty()) {
     auto comma = list.find(',');
@@ -277,9 +279,12 @@ rt::Task<Status> WsStream::upgrade(std::chrono::steady_clock::duration timeout) 
   if (gate.kind == net::GateVerdict::Kind::ForeignHost)
     co_return co_await refuse(http::status::forbidden, "host not allowed");
   if (!gate.allowed()) co_return co_await refuse(http::status::forbidden, "origin not allowed");
-  auto proto = req.find(http::field::sec_websocket_protocol);
-  bool offered = proto != req.end();
-  if (offered && !offers_token(std::string_view(proto->value().data(), proto->value().size()), "mqtt"))
+  // The offered subprotocols are one list, however many header lines carry it.
+  const auto protocols = header_values(req, http::field::sec_websocket_protocol);
+  const bool offered = !protocols.empty();
+  const bool mqtt_offered =
+      std::any_of(protocols.begin(), protocols.end(), [](std::string_view v) { return offers_token(v, "mqtt"); });
+  if (offered && !mqtt_offered)
     co_return co_await refuse(http::status::bad_request, "subprotocol mqtt not offered");
 
   impl->beast_ws.set_option(websocket::stream_base::decorator([offered](websocket::response_type& res) {
@@ -299,20 +304,20 @@ rt::Task<Result<std::unique_ptr<WsStream>>> WsStream::connect(rt::Executor ex, s
     if (failure) *failure = f;
     return Error(std::move(text));
   };
+  // The Host header names an IPv6 literal in brackets; the resolver takes it without them.
+  const std::string authority = host_with_port(host, port);
   tcp::resolver resolver(ex);
-  auto [rec, results] = co_await resolver.async_resolve(host, std::to_string(port), kAwait);
+  auto [rec, results] = co_await resolver.async_resolve(bare_host(host), std::to_string(port), kAwait);
   if (rec) co_return failed(WsFailure::Transport, "cannot resolve " + host + ": " + rec.message());
   tcp::socket sock(ex);
   auto [cec, ep] = co_await asio::async_connect(sock, results, kAwait);
   (void)ep;
-  if (cec)
-    co_return failed(WsFailure::Transport,
-                     "cannot connect to " + host + ":" + std::to_string(port) + ": " + cec.message());
+  if (cec) co_return failed(WsFailure::Transport, "cannot connect to " + authority + ": " + cec.message());
   sock.set_option(tcp::no_delay(true));
   auto impl = std::make_unique<Impl>(std::move(sock), true);
   const std::string key = ws::new_handshake_key();
   http::request<http::empty_body> req{http::verb::get, path, 11};
-  req.set(http::field::host, host + ":" + std::to_string(port));
+  req.set(http::field::host, authority);
   req.set(http::field::upgrade, "websocket");
   req.set(http::field::connection, "Upgrade");
   req.set(http::field::sec_websocket_key, key);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/write.hpp>
+#include <boost/beast/http.hpp>
 #include <filesystem>
 #include <functional>
 
@@ -430,6 +431,58 @@ TEST(MqttBroker, ForeignOriginIsRefusedAndLoopbackOriginAccepted) {
   Client local(b.port(), "http://localhost:8080");
   EXPECT_TRUE(local.open());
   EXPECT_EQ(local.connect("local")->return_code, ConnectReturnCode::Accepted);
+}
+
+// The broker's answer to an upgrade request with one Sec-WebSocket-Protocol line per element of
+// `protocol_lines`; nullopt when none came within the bound.
+std::optional<beast::http::response<beast::http::string_body>> upgrade_answer(
+    std::uint16_t port, const std::vector<std::string>& protocol_lines) {
+  std::string request =
+      "GET /mqtt HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+  for (const auto& line : protocol_lines) request += "Sec-WebSocket-Protocol: " + line + "\r\n";
+  request += "\r\n";
+  asio::io_context ctx;
+  tcp::socket sock(ctx);
+  sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  asio::write(sock, asio::buffer(request));
+  beast::flat_buffer buf;
+  beast::http::response<beast::http::string_body> res;
+  std::optional<boost::system::error_code> read;
+  beast::http::async_read(sock, buf, res, [&](boost::system::error_code ec, std::size_t) { read = ec; });
+  ctx.run_for(std::chrono::seconds(10));
+  if (!read || *read) return std::nullopt;
+  return res;
+}
+
+TEST(MqttBroker, SubprotocolsOnSeveralHeaderLinesAreOneList) {
+  RunningBroker b(small_config());
+  struct Case {
+    std::vector<std::string> lines;
+    beast::http::status status;
+    std::string_view protocol;  // the subprotocol the answer selects ("" for none)
+  };
+  using beast::http::status;
+  const Case cases[] = {
+      {{"foo", "mqtt"}, status::switching_protocols, "mqtt"},
+      {{"mqtt", "foo"}, status::switching_protocols, "mqtt"},
+      {{"foo, bar", "baz ,\tmqtt"}, status::switching_protocols, "mqtt"},
+      {{"mqtt"}, status::switching_protocols, "mqtt"},
+      {{}, status::switching_protocols, ""},
+      // No line offers mqtt: refused as a single line without it is.
+      {{"foo", "bar, mqttv3.1"}, status::bad_request, ""},
+      {{"mqttv3.1"}, status::bad_request, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.lines));
+    const auto res = upgrade_answer(b.port(), c.lines);
+    ASSERT_TRUE(res.has_value()) << "no answer";
+    EXPECT_EQ(res->result(), c.status);
+    EXPECT_EQ((*res)[beast::http::field::sec_websocket_protocol], c.protocol);
+    if (c.status == status::bad_request) {
+      EXPECT_EQ(res->body(), "subprotocol mqtt not offered\n");
+    }
+  }
 }
 
 // Descriptors open in this process.

@@ -34,7 +34,10 @@ TEST(ParseMqttUrl, AcceptedUrls) {
       // A path or a bracket after the last colon leaves no port: the whole rest is the host.
       {"ws://h:1883/mqtt", "ws", "h:1883/mqtt", "h:1883/mqtt", std::nullopt},
       {"ws://[::1]", "ws", "[::1]", "[::1]", std::nullopt},
+      {"ws://[::1]:8083", "ws", "[::1]", "[::1]:8083", 8083},
       {"ws://h:", "ws", "h:", "h:", std::nullopt},
+      // The form of the host is not judged: connecting to it fails.
+      {"ws://[::1:8083", "ws", "[::1", "[::1:8083", 8083},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
@@ -96,6 +99,89 @@ TEST(NormalizeWsBrokerAddr, FormsTheConnectAddress) {
   for (const auto& [addr, port, want] : cases) {
     SCOPED_TRACE(addr);
     EXPECT_EQ(normalize_ws_broker_addr(addr, port), want);
+  }
+}
+
+TEST(SplitHostPort, CutsAtThePortAndJudgesTheHost) {
+  using P = HostPort::Problem;
+  struct Case {
+    std::string_view authority;
+    HostPort want;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:1883", {"127.0.0.1", "1883", 1883, P::None}},
+      {"127.0.0.1", {"127.0.0.1", "", std::nullopt, P::None}},
+      {"broker.example:80", {"broker.example", "80", 80, P::None}},
+      {"localhost", {"localhost", "", std::nullopt, P::None}},
+      {"h:0", {"h", "0", 0, P::None}},
+      {"h:00080", {"h", "00080", 80, P::None}},
+      {"h:65535", {"h", "65535", 65535, P::None}},
+      {"[::1]:8083", {"[::1]", "8083", 8083, P::None}},
+      {"[::1]", {"[::1]", "", std::nullopt, P::None}},
+      {"[2001:db8::7]:1", {"[2001:db8::7]", "1", 1, P::None}},
+      {"[::ffff:127.0.0.1]:9001", {"[::ffff:127.0.0.1]", "9001", 9001, P::None}},
+      // A port out of range, even with a host that is fine.
+      {"h:65536", {"h", "65536", std::nullopt, P::PortOutOfRange}},
+      {"[::1]:99999999999999999999", {"[::1]", "99999999999999999999", std::nullopt, P::PortOutOfRange}},
+      {":70000", {"", "70000", std::nullopt, P::PortOutOfRange}},
+      // No host.
+      {"", {"", "", std::nullopt, P::EmptyHost}},
+      {":1883", {"", "1883", 1883, P::EmptyHost}},
+      // A colon or bracket out of place: an unclosed or empty literal, text after it, an IPv6
+      // address without brackets (cut at its last colon), a colon with no digits after it.
+      {"[::ab", {"[::ab", "", std::nullopt, P::StrayColonOrBracket}},
+      {"[::1", {"[:", "1", 1, P::StrayColonOrBracket}},
+      {"[::1:8083", {"[::1", "8083", 8083, P::StrayColonOrBracket}},
+      {"[::1]x:80", {"[::1]x", "80", 80, P::StrayColonOrBracket}},
+      {"[]:80", {"[]", "80", 80, P::StrayColonOrBracket}},
+      {"[[::1]]", {"[[::1]]", "", std::nullopt, P::StrayColonOrBracket}},
+      {"h]:80", {"h]", "80", 80, P::StrayColonOrBracket}},
+      {"::1", {":", "1", 1, P::StrayColonOrBracket}},
+      {"h:", {"h:", "", std::nullopt, P::StrayColonOrBracket}},
+      {"h:80x", {"h:80x", "", std::nullopt, P::StrayColonOrBracket}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.authority);
+    const HostPort got = split_host_port(c.authority);
+    EXPECT_EQ(got.host, c.want.host);
+    EXPECT_EQ(got.port_digits, c.want.port_digits);
+    EXPECT_EQ(got.port, c.want.port);
+    EXPECT_EQ(got.problem, c.want.problem);
+  }
+}
+
+TEST(SplitHostPort, ResolverAndHeaderFormsOfTheHost) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      // host, as the resolver takes it, with port 8083 as a Host header writes it
+      {"[::1]", "::1", "[::1]:8083"},
+      {"::1", "::1", "[::1]:8083"},
+      {"127.0.0.1", "127.0.0.1", "127.0.0.1:8083"},
+      {"localhost", "localhost", "localhost:8083"},
+      {"", "", ":8083"},
+  };
+  for (const auto& [host, bare, header] : cases) {
+    SCOPED_TRACE(host);
+    EXPECT_EQ(bare_host(host), bare);
+    EXPECT_EQ(host_with_port(host, 8083), header);
+  }
+}
+
+TEST(BrokerHostPort, TheHostKeepsItsBracketsAndABadAddressFallsBack) {
+  const std::vector<std::tuple<std::string, std::string, std::uint16_t>> cases = {
+      {"ws://127.0.0.1:1883", "127.0.0.1", 1883},
+      {"ws://[::1]:8083", "[::1]", 8083},
+      {"wss://broker.example:443", "broker.example", 443},
+      {"[::1]:9001", "[::1]", 9001},
+      // No port, or no host and port to connect to: the whole authority, the fallback port.
+      {"ws://h", "h", 7},
+      {"ws://h:70000", "h:70000", 7},
+      {"ws://[::1:1883", "[::1:1883", 7},
+      {"ws://::1", "::1", 7},
+      {"ws://:80", ":80", 7},
+  };
+  for (const auto& [addr, host, port] : cases) {
+    SCOPED_TRACE(addr);
+    EXPECT_EQ(broker_host_port(addr, 7), std::pair(host, port));
   }
 }
 
