@@ -2,7 +2,8 @@
 // child process on loopback: bodies whose length is declared in conflicting or unknown ways (a
 // request hidden in such a body must never be answered), malformed and endless chunked framing,
 // the request-target's and the Host field's forms, and the well-formed requests that must still
-// be served.  Every refusal is one reply and then the service closes the connection.
+// be served.  Every refusal of a request's framing is one reply and then the service closes the
+// connection; a request framed rightly but refused (403) leaves it open for the next.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -95,7 +96,7 @@ std::vector<Row> rows(std::uint16_t port) {
   r.push_back({"absolute-form target", {q.head(length, "POST http://127.0.0.1:" + p + "/mcp HTTP/1.1") + init}, {ok},
                false});
   r.push_back({"absolute-form target of another host",
-               {q.head(length, "POST http://example.com:" + p + "/mcp HTTP/1.1") + init}, {{403}}, true});
+               {q.head(length, "POST http://example.com:" + p + "/mcp HTTP/1.1") + init}, {{403}}, false});
   r.push_back({"no Host", {"POST /mcp HTTP/1.1\r\n" + Requests::json() + length + "\r\n" + init}, {{400}}, true});
   r.push_back({"two Host fields", {q.head(q.host() + length) + init}, {{400}}, true});
   r.push_back({"empty line before the request", {"\r\n" + q.init()}, {ok}, false});
@@ -198,8 +199,10 @@ Flow stream_endless(const Service& svc, const std::string& start, char endless) 
   const std::string piece(16384, endless);
   const auto give_up = Clock::now() + std::chrono::seconds(20);
   for (std::size_t i = 0; f.sent < (std::size_t{1} << 30) && Clock::now() < give_up; ++i) {
+    // Through the first 2 MiB each piece waits a moment for the answer, so that the count is
+    // what the service read before it answered, not what the socket buffers took meanwhile.
     pollfd p{c.fd(), POLLIN, 0};
-    if (::poll(&p, 1, 0) != 0) break;  // an answer or the close
+    if (::poll(&p, 1, f.sent < (std::size_t{2} << 20) ? 10 : 0) != 0) break;  // an answer or the close
     if (!c.send(piece)) break;
     f.sent += piece.size();
     if (i % 16 == 0)
