@@ -2,17 +2,12 @@
 
 namespace vel::mcp {
 
-std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open) {
+std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Clock::time_point now) {
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < open.size(); ++i) {
     const ShedCandidate& c = open[i];
-    if (!sheddable(c.stage)) continue;
-    if (!best) {
-      best = i;
-      continue;
-    }
-    const ShedCandidate& b = open[*best];
-    if (c.stage < b.stage || (c.stage == b.stage && c.since < b.since)) best = i;
+    if (!sheddable(c.stage) || (c.stage == Stage::Body && c.since > now)) continue;
+    if (!best || c.since < open[*best].since) best = i;
   }
   return best;
 }
@@ -22,23 +17,23 @@ std::shared_ptr<ConnectionSlot> ConnectionTable::admit(std::function<void()> she
   slot->shed_ = std::move(shed);
   slot->enter(Stage::Headers, now);
   std::lock_guard lk(mu_);
-  if (open_.size() >= capacity_ && !shed_locked()) return nullptr;
+  if (open_.size() >= capacity_ && !shed_locked(now)) return nullptr;
   slot->index_ = open_.size();
   slot->listed_ = true;
   open_.push_back(slot);
   return slot;
 }
 
-bool ConnectionTable::shed_one() {
+bool ConnectionTable::shed_one(Clock::time_point now) {
   std::lock_guard lk(mu_);
-  return shed_locked();
+  return shed_locked(now);
 }
 
-bool ConnectionTable::shed_locked() {
+bool ConnectionTable::shed_locked(Clock::time_point now) {
   scratch_.clear();
   scratch_.reserve(open_.size());
   for (const auto& s : open_) scratch_.push_back(s->candidate());
-  auto victim = shed_choice(scratch_);
+  auto victim = shed_choice(scratch_, now);
   if (!victim) return false;
   std::shared_ptr<ConnectionSlot> s = open_[*victim];
   unlist(*s);

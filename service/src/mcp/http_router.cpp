@@ -38,6 +38,24 @@ HttpReply plain(int status, std::string text) {
   return r;
 }
 
+// A request target as the router reads it: its path, and for the absolute form
+// ("http://127.0.0.1:PORT/mcp", which a server must accept, RFC 9112 section 3.2.2) the
+// authority, which then stands for the Host field.
+struct Target {
+  std::optional<std::string_view> authority;
+  std::string_view path;
+};
+
+Target split_target(std::string_view target) {
+  for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    if (target.size() < scheme.size() || !text::ascii_iequals(target.substr(0, scheme.size()), scheme)) continue;
+    std::string_view rest = target.substr(scheme.size());
+    const auto end = rest.find_first_of("/?#");
+    return {rest.substr(0, end), end == std::string_view::npos ? std::string_view("/") : rest.substr(end)};
+  }
+  return {std::nullopt, target};
+}
+
 bool path_is_mcp(std::string_view target) {
   auto q = target.find_first_of("?#");
   std::string_view path = target.substr(0, q);
@@ -63,12 +81,16 @@ HttpRouter::HttpRouter(HandlerPtr handler, HttpSettings settings, std::uint16_t 
 
 std::optional<HttpReply> HttpRouter::refusal(const HttpRequest& req) const {
   // The gate comes first: a page in a browser must not reach the service by DNS rebinding.
-  // The Host must also carry the port this server is bound to.
-  auto gate = net::check_loopback_request(req.header_values("Host"), req.header_values("Origin"));
+  // The Host (or the authority of an absolute target) must also carry the port this server is
+  // bound to.
+  const Target target = split_target(req.target);
+  const std::vector<std::string_view> hosts =
+      target.authority ? std::vector<std::string_view>{*target.authority} : req.header_values("Host");
+  auto gate = net::check_loopback_request(hosts, req.header_values("Origin"));
   if (gate.kind == net::GateVerdict::Kind::ForeignHost || (gate.allowed() && gate.host_port != port_))
     return plain(403, "Forbidden: Host is not a loopback host of this server");
   if (!gate.allowed()) return plain(403, "Forbidden: Origin is not a loopback origin");
-  if (!path_is_mcp(req.target)) return plain(404, "Not Found");
+  if (!path_is_mcp(target.path)) return plain(404, "Not Found");
   if (req.method == "POST") {
     auto ct = req.header("Content-Type");
     if (!ct || !contains_ci(*ct, "application/json"))

@@ -1,7 +1,8 @@
 // The MCP streamable-HTTP endpoint without a socket: a parsed HTTP request in, the reply out.
 //
-// Every request first passes the DNS-rebinding gate (Host must name a loopback host with the
-// bound port; an Origin, when present, must be a loopback origin; else 403).  Then only "/mcp"
+// Every request first passes the DNS-rebinding gate (Host, or the authority of an absolute-form
+// target, must name a loopback host with the bound port; an Origin, when present, must be a
+// loopback origin; else 403).  Then only "/mcp"
 // and the paths below it are served:
 //   POST    one JSON-RPC message.  `initialize` creates a session and answers with its id in
 //           "Mcp-Session-Id"; every other message must name a live session.  Requests are
@@ -14,14 +15,15 @@
 // Thread safety: `route` may run on any number of connections at once.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 #include "base/runtime.hpp"
 #include "mcp/http_types.hpp"
+#include "mcp/request_reader.hpp"
 #include "mcp/session_table.hpp"
 
 namespace vel::mcp {
@@ -30,6 +32,12 @@ struct HttpSettings {
   // Largest request body read; larger ones get 413.  A tool call's arguments are a few hundred
   // bytes, so 4 MiB leaves room for any honest client.
   std::size_t max_body = 4 * 1024 * 1024;
+  // The request line with its fields, and a chunked body's trailer section: an MCP client's
+  // fields are a few hundred bytes.
+  std::size_t max_head = 16 * 1024;
+  // A chunk-size line with its extensions, and each trailer line: a size is at most 16 hex
+  // digits, and MCP clients send no extensions.
+  std::size_t max_line = 4 * 1024;
   std::size_t max_sessions = 1024;
   Clock::duration session_idle_expiry = std::chrono::minutes(30);
 
@@ -40,9 +48,10 @@ struct HttpSettings {
   // the first byte of a request on a kept-alive connection: a client sends them in one piece, so
   // only a stalled one needs longer.  A request that misses it is answered 408 and closed.
   Clock::duration header_timeout = std::chrono::seconds(10);
-  // The body must be read within `body_grace` plus its length at `body_min_rate` bytes a second
-  // (a chunked body counts as `max_body`): a slow but steady sender gets in, a stalled one does
-  // not hold its connection for as long as it likes.
+  // A body must keep arriving: it may end `body_grace` after its headers plus 1 s per
+  // `body_min_rate` bytes that have arrived (not that were declared), so a client that declares
+  // megabytes and sends a byte a second is cut after about `body_grace`, while one on the
+  // loopback interface (hundreds of MB/s) never comes near it.
   Clock::duration body_grace = std::chrono::seconds(10);
   std::size_t body_min_rate = 64 * 1024;
   // A kept-alive connection that sends nothing for this long is closed: clients reuse a
@@ -51,15 +60,22 @@ struct HttpSettings {
   // An answer must be written this soon; a client that stops reading is closed.
   Clock::duration write_timeout = std::chrono::seconds(30);
   // Connections served at once (each holds a descriptor and its buffers).  A new one past the cap
-  // makes room by closing an idle or stalled one (see connection_table.hpp).  Start-up lowers it
+  // makes room by closing the one that has kept the server waiting longest (see
+  // connection_table.hpp); when none can be closed it is answered 503 with `busy_retry_after`.  Start-up lowers it
   // to what the descriptor limit leaves (see descriptor_budget.hpp).
   std::size_t max_connections = 1024;
+  // The Retry-After, in seconds, of that 503: a moment, since the connections at work are being
+  // answered.
+  unsigned busy_retry_after = 1;
 
-  // The time allowed to read a body of `length` bytes (none: chunked).
-  Clock::duration body_timeout(std::optional<std::uint64_t> length) const {
-    const std::uint64_t n = std::min<std::uint64_t>(length.value_or(max_body), max_body);
+  RequestLimits request_limits() const { return {max_head, max_line, max_body}; }
+
+  // The time, counted from the end of the headers, by which `received` bytes of a body are due
+  // at `body_min_rate`; the body's deadline is `body_grace` later.
+  Clock::duration body_due(std::uint64_t received) const {
     const std::uint64_t rate = body_min_rate ? body_min_rate : 1;
-    return body_grace + std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(n * 1000 / rate));
+    const std::uint64_t n = std::min<std::uint64_t>(received, 1ull << 40);
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(n * 1'000'000 / rate));
   }
 };
 

@@ -1,74 +1,40 @@
 #include "mcp/http_server.hpp"
 
 #include <array>
+#include <atomic>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <iterator>
+#include <cstring>
 
 #include "mcp/connection_table.hpp"
+#include "mcp/request_reader.hpp"
 
 namespace vel::mcp {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
 using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
 
 namespace {
 
 constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 
-http::response<http::string_body> to_beast(HttpReply r, unsigned version, bool keep_alive) {
-  http::response<http::string_body> res{static_cast<http::status>(r.status), version};
-  for (auto& [k, v] : r.headers) res.set(k, v);
-  res.body() = std::move(r.body);
-  res.keep_alive(keep_alive);
-  res.prepare_payload();
-  return res;
-}
-
-HttpRequest head_of(const http::request<http::string_body>& req) {
-  HttpRequest out;
-  out.method = std::string(req.method_string());
-  out.target = std::string(req.target());
-  out.headers.reserve(static_cast<std::size_t>(std::distance(req.begin(), req.end())));
-  for (const auto& f : req) out.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
-  return out;
-}
-
-HttpRequest from_beast(http::request<http::string_body>&& req) {
-  HttpRequest out = head_of(req);
-  out.body = std::move(req.body());
-  return out;
-}
-
-// True when an HTTP/1.1 request asks to be told before it sends its body (RFC 9110, 10.1.1; an
-// HTTP/1.0 request's expectation is ignored).
-bool expects_continue(const http::request<http::string_body>& req) {
-  if (req.version() < 11) return false;
-  auto it = req.find(http::field::expect);
-  return it != req.end() && beast::iequals(it->value(), "100-continue");
-}
-
 // The time limit of a connection's pending read or write.  When it passes, the socket is closed
-// and the operation ends with an error, as a timed-out stream would; or, for a limit set with
-// `answer_on_expiry`, the operation is only cancelled and `expired` tells, so that the connection
-// can still answer (408).  One timer serves the whole connection and is moved only when the limit
-// comes earlier than it is set for, or when it goes off early (it then waits again for the
-// current limit): setting a limit per read and per write costs no system call.  The timer's
-// handler runs on the connection task's executor, in turn with the task itself.
+// and the operation ends with an error; or, for a limit set with `answer_on_expiry`, the
+// operation is only cancelled and `expired` tells, so that the connection can still answer
+// (408).  One timer serves the whole connection and is moved only when the limit comes earlier
+// than it is set for, or when it goes off early (it then waits again for the current limit):
+// setting a limit per read and per write, or moving a body's limit on with every read, costs no
+// system call.  The timer's handler runs on the connection task's executor, in turn with the task.
 class Watchdog {
  public:
-  using Clock = std::chrono::steady_clock;
-  Watchdog(beast::tcp_stream& stream, const rt::Executor& task_ex)
-      : stream_(stream), timer_(stream.get_executor()), ex_(task_ex), live_(std::make_shared<Watchdog*>(this)) {}
+  Watchdog(tcp::socket& socket, const rt::Executor& task_ex)
+      : socket_(socket), timer_(socket.get_executor()), ex_(task_ex), live_(std::make_shared<Watchdog*>(this)) {}
   ~Watchdog() { *live_ = nullptr; }
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
@@ -89,8 +55,8 @@ class Watchdog {
   // Closes the connection at once (it is shed to make room for another).
   void shed() {
     shed_ = true;
-    beast::error_code ignored;
-    stream_.socket().close(ignored);
+    error_code ignored;
+    socket_.close(ignored);
   }
   bool was_shed() const { return shed_; }
 
@@ -98,7 +64,7 @@ class Watchdog {
   void arm() {
     armed_ = true;
     timer_.expires_at(deadline_);
-    timer_.async_wait(asio::bind_executor(ex_, [live = live_](beast::error_code ec) {
+    timer_.async_wait(asio::bind_executor(ex_, [live = live_](error_code ec) {
       if (Watchdog* w = *live; w && !ec) w->fired();
     }));
   }
@@ -106,16 +72,16 @@ class Watchdog {
     armed_ = false;
     if (!pending_) return;
     if (Clock::now() < deadline_) return arm();
-    beast::error_code ignored;
+    error_code ignored;
     if (answer_) {
       expired_ = true;
-      stream_.socket().cancel(ignored);
+      socket_.cancel(ignored);
     } else {
-      stream_.socket().close(ignored);
+      socket_.close(ignored);
     }
   }
 
-  beast::tcp_stream& stream_;
+  tcp::socket& socket_;
   asio::steady_timer timer_;
   rt::Executor ex_;
   std::shared_ptr<Watchdog*> live_;  // cleared when the watchdog goes, before its timer's handler runs
@@ -129,8 +95,8 @@ class Watchdog {
 
 // What a connection shares with the table that may shed it: shedding is posted to the
 // connection's lane and finds its watchdog there (or, before the task has started, marks it).
-// The table chose by the stage it last saw; a connection that has since begun to read a body or
-// answer is not cut off but closes once its answer is written.
+// The table chose by the stage it last saw; a connection that has since begun to be answered is
+// not cut off but closes once its answer is written.
 struct ShedCell {
   Watchdog* dog = nullptr;  // all touched on the connection's lane only
   const ConnectionSlot* slot = nullptr;  // the connection's, while `dog` is set
@@ -141,49 +107,184 @@ struct ShedCell {
   }
 };
 
-rt::Task<void> write_and_close(beast::tcp_stream& stream, HttpReply r) {
-  auto res = to_beast(std::move(r), 11, false);
-  stream.expires_after(std::chrono::seconds(10));
-  co_await http::async_write(stream, res, kAsTuple);
-}
+// One connection's request cycle, stage by stage, as its task runs it: wait for a request (kept
+// alive), read its head, give the go-ahead to a client that waits for one, read its body, answer;
+// or refuse and close.  Each stage sets its deadline and tells the table where it is.
+class Connection {
+ public:
+  Connection(tcp::socket socket, HttpRouter& router, ConnectionSlot& slot, ShedCell& cell, const rt::Executor& ex)
+      : socket_(std::move(socket)),
+        dog_(socket_, ex),
+        router_(router),
+        settings_(router.settings()),
+        slot_(slot),
+        cell_(cell),
+        reader_(settings_.request_limits()) {}
 
-// After a refusal sent before the body was read: stop sending, then read and drop what the
-// client is still sending (bounded in bytes and time) so that it sees the reply rather than a
-// reset connection.
-rt::Task<void> drain(beast::tcp_stream& stream, std::size_t max_bytes) {
-  beast::error_code ignored;
-  stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-  stream.expires_after(std::chrono::seconds(5));
-  std::array<char, 16384> scratch;
-  std::size_t total = 0;
-  while (total < max_bytes) {
-    auto [ec, n] = co_await stream.async_read_some(asio::buffer(scratch), kAsTuple);
-    if (ec) break;
-    total += n;
+  rt::Task<void> run(Clock::time_point accepted) {
+    cell_.dog = &dog_;
+    cell_.slot = &slot_;
+    auto header_deadline = accepted + settings_.header_timeout;
+    for (bool first = true;; first = false) {
+      if (!first) {
+        reader_.reset();
+        if (!co_await next_request()) break;
+        header_deadline = Clock::now() + settings_.header_timeout;
+      }
+      if (!co_await read_head(header_deadline)) break;
+      if (reader_.status() == RequestReader::Status::Body) {
+        if (!co_await go_ahead() || !co_await read_body()) break;
+      }
+      if (!co_await answer()) break;
+    }
+    error_code ignored;
+    if (!dog_.was_shed()) socket_.shutdown(tcp::socket::shutdown_send, ignored);
   }
-}
 
-// Feeds `parser` what `buffer` already holds, as Beast's own read does before it reads the
-// socket; when a whole request (or its headers) has come in one piece, as it mostly does, it is
-// parsed without another round through the executor.  A parser that is not eager stops after
-// the headers.
-beast::error_code parse_buffered(http::request_parser<http::string_body>& parser, beast::flat_buffer& buffer) {
-  beast::error_code ec;
-  while (buffer.size() > 0 && !parser.is_done()) {
-    const bool had_header = parser.is_header_done();
-    std::size_t used = parser.put(buffer.data(), ec);
-    buffer.consume(used);
-    if (ec == http::error::need_more) return {};
-    if (ec || used == 0 || (!had_header && parser.is_header_done() && !parser.eager())) break;
+  ~Connection() { cell_.dog = nullptr; }  // the cell reaches the watchdog only while it lives
+
+ private:
+  // Kept alive: waits for the first byte of the next request, unless it is here already.
+  rt::Task<bool> next_request() {
+    if (begin_ == end_) {
+      slot_.enter(Stage::Idle);
+      dog_.expires_after(settings_.connection_idle_timeout);
+      auto [ec, n] = co_await read_some();
+      dog_.idle();
+      if (ec) co_return false;  // closed, shed or idle too long: nothing to answer
+    }
+    slot_.enter(Stage::Headers);
+    co_return true;
   }
-  return ec;
-}
 
-// Answers a refusal sent before the body was read, then lets the client's body go.
-rt::Task<void> refuse_and_close(beast::tcp_stream& stream, HttpReply r, std::size_t drain_bytes) {
-  co_await write_and_close(stream, std::move(r));
-  co_await drain(stream, drain_bytes);
-}
+  rt::Task<bool> read_head(Clock::time_point deadline) {
+    feed();
+    while (reader_.status() == RequestReader::Status::Head) {
+      dog_.expires_at(deadline, /*answer_on_expiry=*/true);
+      auto [ec, n] = co_await read_some();
+      dog_.idle();
+      if (ec) {
+        // Something of a request came, not all of its headers: tell the client why it is closed.
+        if (dog_.expired() && reader_.started())
+          co_await send_final(rpc_error_reply(408, kInvalidRequest, "Request Timeout"));
+        co_return false;
+      }
+      feed();
+    }
+    co_return co_await refused_or_on();
+  }
+
+  // `Expect: 100-continue`: tells the client now whether to send its body, with the refusal it
+  // would get anyway or with 100.  A client that has started sending needs no go-ahead.
+  rt::Task<bool> go_ahead() {
+    slot_.enter(Stage::Body);
+    if (!reader_.expects_continue()) co_return true;
+    if (auto refused = router_.refusal(reader_.request())) {
+      co_await refuse(std::move(*refused));
+      co_return false;
+    }
+    if (begin_ != end_) co_return true;
+    static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    dog_.expires_after(settings_.write_timeout);
+    auto [ec, n] = co_await asio::async_write(socket_, asio::buffer(kContinue), kAsTuple);
+    dog_.idle();
+    co_return !ec;
+  }
+
+  // The body must keep arriving at its minimum rate: the deadline moves on with what arrives, and
+  // the table sees since when the connection is behind.
+  rt::Task<bool> read_body() {
+    const auto start = Clock::now();
+    feed();
+    while (reader_.status() == RequestReader::Status::Body) {
+      const auto due = start + settings_.body_due(reader_.body_bytes());
+      slot_.enter(Stage::Body, due);
+      dog_.expires_at(due + settings_.body_grace);
+      auto [ec, n] = co_await read_some();
+      dog_.idle();
+      if (ec) co_return false;  // closed, shed or too slow
+      feed();
+    }
+    co_return co_await refused_or_on();
+  }
+
+  rt::Task<bool> answer() {
+    slot_.enter(Stage::Answering);
+    const unsigned version = reader_.version();
+    HttpRequest req = reader_.take_request();
+    HttpReply reply = co_await router_.route(req);
+    const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed;  // a shed one closes after it
+    co_return co_await write(wire_form(reply, version, keep_alive)) && keep_alive;
+  }
+
+  // After the reader has stopped: false, once the refusal is answered, when it refused.
+  rt::Task<bool> refused_or_on() {
+    if (reader_.status() != RequestReader::Status::Refused) co_return true;
+    const RequestRefusal& r = reader_.refusal();
+    co_await refuse(rpc_error_reply(r.status, kInvalidRequest, r.reason));
+    co_return false;
+  }
+
+  // Answers a refusal, then reads and drops what the client is still sending (bounded in bytes
+  // and time) so that it sees the answer rather than a reset connection.  Nothing it sends is
+  // read as a request again.
+  rt::Task<void> refuse(HttpReply reply) {
+    slot_.enter(Stage::Closing);
+    if (!co_await send_final(std::move(reply))) co_return;
+    error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    dog_.expires_after(std::chrono::seconds(5));
+    std::uint64_t dropped = 0;
+    while (dropped < 2 * settings_.max_body) {
+      begin_ = end_ = 0;
+      auto [ec, n] = co_await read_some();
+      if (ec) break;
+      dropped += n;
+    }
+    dog_.idle();
+  }
+
+  // Writes `reply` as the connection's last answer.
+  rt::Task<bool> send_final(HttpReply reply) {
+    co_return co_await write(wire_form(reply, reader_.version(), false));
+  }
+
+  rt::Task<bool> write(std::string wire) {
+    dog_.expires_after(settings_.write_timeout);
+    auto [ec, n] = co_await asio::async_write(socket_, asio::buffer(wire), kAsTuple);
+    dog_.idle();
+    co_return !ec;
+  }
+
+  // Gives the reader what the buffer holds; what is left after a request belongs to the next.
+  void feed() {
+    begin_ += reader_.read(std::string_view(buf_.data() + begin_, end_ - begin_));
+    if (begin_ == end_) begin_ = end_ = 0;
+  }
+
+  rt::Task<std::tuple<error_code, std::size_t>> read_some() {
+    if (end_ == buf_.size()) {  // only pipelined bytes are kept; make room after them
+      std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    auto [ec, n] = co_await socket_.async_read_some(asio::buffer(buf_.data() + end_, buf_.size() - end_), kAsTuple);
+    end_ += n;
+    co_return std::tuple{ec, n};
+  }
+
+  tcp::socket socket_;
+  Watchdog dog_;
+  HttpRouter& router_;
+  const HttpSettings& settings_;
+  ConnectionSlot& slot_;
+  ShedCell& cell_;
+  RequestReader reader_;
+  // What has been read and not yet taken: the reader takes everything up to the end of a
+  // request, so only the beginning of a pipelined next request stays here.
+  std::array<char, 16 * 1024> buf_;
+  std::size_t begin_ = 0, end_ = 0;
+};
 
 rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router,
                           std::shared_ptr<ConnectionTable> table, std::shared_ptr<ConnectionSlot> slot,
@@ -194,110 +295,37 @@ rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router
     ~Leave() { table.leave(slot); }
   } leave{*table, *slot};
   const auto accepted = Clock::now();
-  beast::tcp_stream stream(std::move(socket));
-  Watchdog watchdog(stream, co_await asio::this_coro::executor);
-  struct Bind {  // the cell reaches the watchdog only while it lives
-    ShedCell& cell;
-    ~Bind() { cell.dog = nullptr; }
-  } bind{*cell};
   if (cell->shed) co_return;
-  cell->dog = &watchdog;
-  cell->slot = slot.get();
-  beast::flat_buffer buffer;
-  const auto& settings = router->settings();
-  for (bool first = true;; first = false) {
-    // A kept-alive connection waits for the first byte of its next request (unless it is here).
-    auto header_deadline = accepted + settings.header_timeout;
-    if (!first) {
-      if (buffer.size() == 0) {
-        slot->enter(Stage::Idle);
-        watchdog.expires_after(settings.connection_idle_timeout);
-        auto [ec, n] = co_await stream.async_read_some(buffer.prepare(beast::read_size(buffer, 65536)), kAsTuple);
-        watchdog.idle();
-        if (ec) break;  // closed, shed or idle too long: nothing to answer
-        buffer.commit(n);
-      }
-      slot->enter(Stage::Headers);
-      header_deadline = Clock::now() + settings.header_timeout;
-    }
-    http::request_parser<http::string_body> parser;
-    parser.body_limit(settings.max_body);
-    parser.header_limit(16 * 1024);
-    beast::error_code ec = parse_buffered(parser, buffer);
-    if (!ec && !parser.is_header_done()) {
-      watchdog.expires_at(header_deadline, /*answer_on_expiry=*/true);
-      auto [rec, n] = co_await http::async_read_header(stream, buffer, parser, kAsTuple);
-      watchdog.idle();
-      if (rec && watchdog.expired()) {
-        // Something of a request came, not all of its headers: tell the client why it is closed.
-        if (parser.got_some() || buffer.size() > 0)
-          co_await write_and_close(stream, rpc_error_reply(408, kInvalidRequest, "Request Timeout"));
-        break;
-      }
-      ec = rec;
-    }
-    if (ec == http::error::end_of_stream) break;
-    if (ec == http::error::body_limit) {  // the declared length is over the limit
-      co_await refuse_and_close(stream, rpc_error_reply(413, kInvalidRequest, "Payload Too Large"), 2 * settings.max_body);
-      break;
-    }
-    if (ec == http::error::header_limit) {
-      co_await write_and_close(stream, rpc_error_reply(431, kInvalidRequest, "Request Header Fields Too Large"));
-      break;
-    }
-    if (ec) {
-      if (ec.category() == http::make_error_code(http::error::bad_target).category())
-        co_await write_and_close(stream, rpc_error_reply(400, kInvalidRequest, "Bad Request: " + ec.message()));
-      break;  // closed, shed, reset or a malformed request: the connection ends
-    }
-    if (!parser.is_done()) {
-      slot->enter(Stage::Body);
-      if (expects_continue(parser.get())) {
-        // Tell the client now whether to send its body: the refusal it would get anyway, or 100.
-        if (auto refused = router->refusal(head_of(parser.get()))) {
-          co_await refuse_and_close(stream, std::move(*refused), 2 * settings.max_body);
-          break;
-        }
-        if (buffer.size() == 0) {  // a client that has started sending needs no go-ahead
-          static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-          watchdog.expires_after(settings.write_timeout);
-          auto [cec, cn] = co_await asio::async_write(stream, asio::buffer(kContinue), kAsTuple);
-          watchdog.idle();
-          if (cec) break;
-        }
-      }
-      parser.eager(true);
-      beast::error_code bec = parse_buffered(parser, buffer);
-      if (!bec && !parser.is_done()) {
-        const auto declared = parser.content_length();
-        watchdog.expires_after(settings.body_timeout(declared ? std::optional<std::uint64_t>(*declared) : std::nullopt));
-        auto [rec, n] = co_await http::async_read(stream, buffer, parser, kAsTuple);
-        watchdog.idle();
-        bec = rec;
-      }
-      if (bec == http::error::body_limit) {  // a chunked body past the limit
-        co_await refuse_and_close(stream, rpc_error_reply(413, kInvalidRequest, "Payload Too Large"), 2 * settings.max_body);
-        break;
-      }
-      if (bec) break;
-    }
-    slot->enter(Stage::Answering);
-    auto req = parser.release();
-    unsigned version = req.version();
-    bool keep_alive = req.keep_alive();
-    HttpReply reply = co_await router->route(from_beast(std::move(req)));
-    keep_alive = keep_alive && !reply.close && !cell->shed;  // a shed connection closes after its answer
-    auto res = to_beast(std::move(reply), version, keep_alive);
-    watchdog.expires_after(settings.write_timeout);
-    auto [wec, wn] = co_await http::async_write(stream, res, kAsTuple);
-    watchdog.idle();
-    if (wec || !keep_alive || cell->shed) break;
-  }
-  beast::error_code ignored;
-  if (!watchdog.was_shed()) stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  auto conn = std::make_unique<Connection>(std::move(socket), *router, *slot, *cell, co_await asio::this_coro::executor);
+  co_await conn->run(accepted);
 }
 
-bool out_of_descriptors(const boost::system::error_code& ec) {
+// A newcomer that finds every connection at work: told to come back (503 with Retry-After)
+// rather than reset.  At most `kMaxTurnedAway` are being told at once; past that the
+// connection is closed at once.
+constexpr int kMaxTurnedAway = 32;
+
+rt::Task<void> turn_away(tcp::socket socket, std::string wire, std::shared_ptr<std::atomic<int>> count) {
+  struct Done {
+    std::atomic<int>& n;
+    ~Done() { --n; }
+  } done{*count};
+  Watchdog dog(socket, co_await asio::this_coro::executor);
+  dog.expires_after(std::chrono::seconds(1));
+  auto [ec, n] = co_await asio::async_write(socket, asio::buffer(wire), kAsTuple);
+  if (ec) co_return;
+  error_code ignored;
+  socket.shutdown(tcp::socket::shutdown_send, ignored);
+  std::array<char, 4096> scratch;
+  for (std::size_t dropped = 0; dropped < 64 * 1024;) {  // what the client has sent, so it sees the answer
+    auto [rec, rn] = co_await socket.async_read_some(asio::buffer(scratch), kAsTuple);
+    if (rec) break;
+    dropped += rn;
+  }
+  dog.idle();
+}
+
+bool out_of_descriptors(const error_code& ec) {
   return ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system;
 }
 
@@ -306,6 +334,10 @@ bool out_of_descriptors(const boost::system::error_code& ec) {
 rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter> router) {
   auto ex = co_await asio::this_coro::executor;
   auto table = std::make_shared<ConnectionTable>(router->settings().max_connections);
+  auto turned_away = std::make_shared<std::atomic<int>>(0);
+  HttpReply busy = rpc_error_reply(503, -32000, "Service Unavailable: too many connections");
+  busy.headers.emplace_back("Retry-After", std::to_string(router->settings().busy_retry_after));
+  const std::string busy_wire = wire_form(busy, 11, false);
   for (;;) {
     // Each connection keeps to one lane: its reads, its call and its answer stay on one thread.
     auto lane = rt::lane_executor(ex);
@@ -329,8 +361,13 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
     auto cell = std::make_shared<ShedCell>();
     auto slot = table->admit([lane, cell] { asio::post(lane, [cell] { cell->fire(); }); });
     if (!slot) {
-      beast::error_code ignored;
-      socket.close(ignored);  // every connection is busy with a request: refuse rather than starve them
+      if (turned_away->fetch_add(1) < kMaxTurnedAway) {
+        rt::spawn(lane, turn_away(std::move(socket), busy_wire, turned_away));
+      } else {
+        --*turned_away;
+        error_code ignored;
+        socket.close(ignored);
+      }
       continue;
     }
     rt::spawn(lane, connection(std::move(socket), router, table, std::move(slot), std::move(cell)));

@@ -1,5 +1,6 @@
 // Plain HTTP request and reply values, so that the MCP HTTP router can be driven without a
-// socket.  The Beast session loop converts to and from them.
+// socket.  The request reader (request_reader.hpp) makes the requests; `wire_form` writes the
+// replies.
 #pragma once
 
 #include <optional>
@@ -34,5 +35,14 @@ struct HttpReply {
 
   std::optional<std::string_view> header(std::string_view name) const;
 };
+
+// The reason phrase of `status` ("OK", "Bad Request", ...); "Unknown" for a status the server
+// never sends.
+std::string_view reason_phrase(int status);
+
+// `reply` as an HTTP/1.x response to a request of `version` (10 or 11): the status line, its
+// fields, Content-Length, the Connection field that `keep_alive` needs for that version
+// ("close" for 1.1, "keep-alive" for 1.0), then the body.
+std::string wire_form(const HttpReply& reply, unsigned version, bool keep_alive);
 
 }  // namespace vel::mcp

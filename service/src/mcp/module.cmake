@@ -5,6 +5,7 @@ target_sources(vel_service PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/routers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_handler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_types.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/request_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_router.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection_table.cpp
@@ -16,6 +17,7 @@ target_link_libraries(vel_service PUBLIC vel_beast)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/http_server.cpp PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)
 vel_test(mcp_kit_tests LABEL unit THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/http_router_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/connection_table_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/request_reader_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/http_server_descriptors_test.cpp
   LIBS vel_service)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/tests/http_router_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/http_server_descriptors_test.cpp PROPERTIES COMPILE_OPTIONS -Wno-mismatched-new-delete)

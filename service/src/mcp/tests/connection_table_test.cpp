@@ -1,5 +1,5 @@
 // Which connection makes room for a new one, the connection table that applies the choice, the
-// deadline of a body by its length, and the connection cap left by a descriptor limit.
+// time by which a body's bytes are due, and the connection cap left by a descriptor limit.
 #include <gtest/gtest.h>
 
 #include "mcp/connection_table.hpp"
@@ -12,22 +12,32 @@ namespace {
 using namespace std::chrono_literals;
 const Clock::time_point t0{};
 
-TEST(ShedChoice, IdleFirstThenTheOldestStillInItsHeadersNeverOneAtWork) {
+TEST(ShedChoice, TheLongestWaiterWhateverItsStageNeverOneAtWorkNorABodyOnTime) {
   struct Case {
     const char* what;
     std::vector<ShedCandidate> open;
     std::optional<std::size_t> victim;
   };
+  const auto now = t0 + 10s;
   const std::vector<Case> cases = {
       {"nothing open", {}, std::nullopt},
-      {"an idle one before an older one in its headers",
+      {"the oldest in its headers before a younger idle one",
        {{Stage::Headers, t0}, {Stage::Idle, t0 + 5s}, {Stage::Answering, t0}},
-       1},
+       0},
       {"the longest idle", {{Stage::Idle, t0 + 3s}, {Stage::Idle, t0 + 1s}, {Stage::Idle, t0 + 2s}}, 1},
-      {"the oldest in its headers", {{Stage::Headers, t0 + 2s}, {Stage::Body, t0}, {Stage::Headers, t0 + 1s}}, 2},
-      {"every one reading a body or answered", {{Stage::Body, t0}, {Stage::Answering, t0}}, std::nullopt},
+      {"a kept-alive client just answered is the youngest waiter",
+       {{Stage::Idle, now - 1ms}, {Stage::Headers, t0 + 9s}, {Stage::Headers, t0 + 8s}},
+       2},
+      {"a body behind its rate since long before the others",
+       {{Stage::Headers, t0 + 2s}, {Stage::Body, t0}, {Stage::Idle, t0 + 1s}},
+       1},
+      {"a body ahead of its rate is not shed", {{Stage::Body, now + 1s}, {Stage::Idle, t0 + 9s}}, 1},
+      {"a refused connection letting its client's bytes go", {{Stage::Closing, t0 + 1s}, {Stage::Idle, t0 + 2s}}, 0},
+      {"every one answered or reading a body on time",
+       {{Stage::Body, now + 2s}, {Stage::Answering, t0}},
+       std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(shed_choice(c.open), c.victim) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(shed_choice(c.open, now), c.victim) << c.what;
 }
 
 TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllAreAtWork) {
@@ -45,26 +55,25 @@ TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllAreAtWork) {
   table.leave(*b);  // the shed connection's own end changes nothing
   EXPECT_EQ(table.size(), 2u);
 
-  c->enter(Stage::Body, t0 + 4s);
+  c->enter(Stage::Body, t0 + 9s);  // its body arrives ahead of its rate
   EXPECT_FALSE(table.admit([&] { shed.push_back(4); }, t0 + 5s));  // nothing to shed: refused
-  EXPECT_FALSE(table.shed_one());
+  EXPECT_FALSE(table.shed_one(t0 + 5s));
   c->enter(Stage::Idle, t0 + 6s);
-  EXPECT_TRUE(table.shed_one());  // out of descriptors: the idle one goes
+  EXPECT_TRUE(table.shed_one(t0 + 7s));  // out of descriptors: the idle one goes
   EXPECT_EQ(shed, (std::vector<int>{2, 3}));
   EXPECT_EQ(table.size(), 1u);
   table.leave(*a);
   EXPECT_EQ(table.size(), 0u);
 }
 
-TEST(HttpSettings, TheBodyDeadlineGrowsWithTheDeclaredLength) {
+TEST(HttpSettings, ABodyIsDueByWhatHasArrivedNotByWhatWasDeclared) {
   HttpSettings s;
-  s.body_grace = 10s;
   s.body_min_rate = 64 * 1024;
-  EXPECT_EQ(s.body_timeout(0), 10s);
-  EXPECT_EQ(s.body_timeout(64 * 1024), 11s);
-  EXPECT_EQ(s.body_timeout(s.max_body), 10s + 64s);
-  EXPECT_EQ(s.body_timeout(std::nullopt), s.body_timeout(s.max_body));  // chunked: the largest allowed
-  EXPECT_EQ(s.body_timeout(100 * s.max_body), s.body_timeout(s.max_body));
+  EXPECT_EQ(s.body_due(0), 0s);
+  EXPECT_EQ(s.body_due(64 * 1024), 1s);
+  EXPECT_EQ(s.body_due(32 * 1024), 500ms);
+  EXPECT_EQ(s.body_due(s.max_body), 64s);
+  EXPECT_EQ(s.body_due(UINT64_MAX), s.body_due(1ull << 40));  // no overflow
 }
 
 TEST(DescriptorBudget, TheCapIsWhatTheServiceLeaves) {

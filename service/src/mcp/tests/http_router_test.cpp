@@ -68,6 +68,18 @@ TEST_F(HttpRouterTest, PathsAndMethods) {
   auto below = post(kInit);
   below.target = "/mcp/x?y=1";
   EXPECT_EQ(route(below).status, 200);
+  // The absolute form: its authority is what the gate checks, in place of the Host field.
+  const std::pair<const char*, int> absolute[] = {
+      {"http://127.0.0.1:50123/mcp", 200},       {"HTTPS://localhost:50123/mcp/x?y", 200},
+      {"http://evil.example:50123/mcp", 403},    {"http://127.0.0.1:80/mcp", 403},
+      {"http://127.0.0.1:50123/other", 404},     {"http://127.0.0.1:50123", 404},
+      {"http:///mcp", 403},
+  };
+  for (const auto& [target, status] : absolute) {
+    auto r = post(kInit, "evil.example");
+    r.target = target;
+    EXPECT_EQ(route(r).status, status) << target;
+  }
   auto get = post("");
   get.method = "GET";
   auto r = route(get);

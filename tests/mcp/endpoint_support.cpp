@@ -1,0 +1,205 @@
+#include "endpoint_support.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+namespace vel::testing {
+
+namespace fs = std::filesystem;
+
+std::string initialize_message(int id) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"initialize","params":{"protocolVersion":"2025-11-25","capabilities":{},)"
+         R"("clientInfo":{"name":"endpoint-test","version":"1"}}})";
+}
+const std::string kInitialized = R"({"jsonrpc":"2.0","method":"notifications/initialized"})";
+const std::string kGetPou =
+    R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_pou","arguments":{"pou_id":1}}})";
+
+Service::Service(std::optional<unsigned> nofile) {
+  const fs::path exe = install_copy(VELMARIS_PATH, dir.path());
+  std::string cmd = std::string(DBINIT_PATH) + " '" + (dir / "system.db").string() + "' --demo";
+  if (std::system(cmd.c_str()) != 0) return;
+  Process::Options o{.exe = exe, .env = {{"OBSERVE_ERROR_LOG", (dir / "observe-errors.log").string()}},
+                     .cwd = dir.path()};
+  if (nofile) {
+    const std::string n = std::to_string(*nofile);
+    o.args = {"--nofile=" + n + ":" + n, exe.string()};
+    o.exe = PRLIMIT_PATH;
+  }
+  proc = std::make_unique<Process>(std::move(o));
+  const std::string init = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26",)"
+                           R"("capabilities":{},"clientInfo":{"name":"endpoint-test","version":"1"}}})";
+  if (!proc->write_stdin(init + "\n") || !proc->read_line(std::chrono::seconds(15))) return;
+  proc->write_stdin(kInitialized + "\n");
+  proc->write_stdin(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"info","arguments":{}}})"
+                    "\n");
+  auto info = proc->read_line(std::chrono::seconds(15));
+  if (!info) return;
+  auto at = info->find("http://127.0.0.1:");
+  if (at != std::string::npos) port = static_cast<std::uint16_t>(std::stoul(info->substr(at + 17)));
+}
+
+std::string post_head(std::uint16_t port, std::size_t length, const std::string& extra, const std::string& target,
+                      const std::string& type) {
+  return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nContent-Type: " + type +
+         "\r\nAccept: application/json, text/event-stream\r\n" + extra +
+         "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+std::string post(std::uint16_t port, std::string_view body, const std::string& extra) {
+  return post_head(port, body.size(), extra) + std::string(body);
+}
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::optional<std::string> Reply::header(std::string_view name) const {
+  for (std::size_t p = head.find("\r\n"); p != std::string::npos && p + 2 < head.size();) {
+    p += 2;
+    std::size_t e = head.find("\r\n", p);
+    std::string_view line = std::string_view(head).substr(p, e - p);
+    if (auto colon = line.find(':'); colon != std::string_view::npos && iequals(line.substr(0, colon), name)) {
+      std::string_view v = line.substr(colon + 1);
+      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+      while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+      return std::string(v);
+    }
+    p = e;
+  }
+  return std::nullopt;
+}
+
+Connection::Connection(std::uint16_t port, std::chrono::milliseconds limit) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  if (r != 0 && errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::poll(&p, 1, static_cast<int>(limit.count())) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 &&
+        err == 0)
+      r = 0;
+  }
+  if (r != 0) {
+    ::close(fd);
+    return;
+  }
+  ::fcntl(fd, F_SETFL, 0);
+  timeval tv{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000)};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  int one = 1;  // each write goes out as it is made, so that a request sent in pieces arrives so
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  fd_ = fd;
+}
+
+Connection::~Connection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool Connection::send(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool Connection::fill() {
+  char chunk[16384];
+  ssize_t n;
+  do n = ::recv(fd_, chunk, sizeof chunk, 0);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  buf_.append(chunk, static_cast<std::size_t>(n));
+  return true;
+}
+
+Reply Connection::reply() {
+  Reply r;
+  std::size_t end;
+  while ((end = buf_.find("\r\n\r\n")) == std::string::npos)
+    if (!fill()) return r;
+  r.head = buf_.substr(0, end + 4);
+  buf_.erase(0, end + 4);
+  std::size_t length = 0;
+  if (auto cl = r.header("Content-Length")) length = std::stoul(*cl);
+  while (buf_.size() < length)
+    if (!fill()) return r;
+  r.body = buf_.substr(0, length);
+  buf_.erase(0, length);
+  if (r.head.starts_with("HTTP/1.") && r.head.size() > 12) r.status = std::atoi(r.head.c_str() + 9);
+  return r;
+}
+
+Connection::After Connection::after() {
+  if (!buf_.empty()) return After::SendsMore;
+  char c;
+  ssize_t n;
+  do n = ::recv(fd_, &c, 1, 0);
+  while (n < 0 && errno == EINTR);
+  if (n > 0) {
+    buf_.push_back(c);
+    return After::SendsMore;
+  }
+  if (n == 0 || errno == ECONNRESET) return After::Closes;
+  return After::KeepsOpen;  // nothing within the limit
+}
+
+std::ostream& operator<<(std::ostream& os, Connection::After a) {
+  switch (a) {
+    case Connection::After::Closes: return os << "closed";
+    case Connection::After::SendsMore: return os << "answered more";
+    case Connection::After::KeepsOpen: return os << "kept open";
+  }
+  return os;
+}
+
+bool raise_own_limit(rlim_t want) {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0) return false;
+  if (lim.rlim_cur >= want) return true;
+  lim.rlim_cur = lim.rlim_max == RLIM_INFINITY ? want : std::min(want, lim.rlim_max);
+  return ::setrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur >= want;
+}
+
+std::optional<Memory> memory_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  Memory m;
+  bool rss = false, peak = false;
+  for (std::string line; std::getline(in, line);) {
+    auto kib = [&] { return std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10) * 1024; };
+    if (line.starts_with("VmRSS:")) m.rss = kib(), rss = true;
+    if (line.starts_with("VmHWM:")) m.peak = kib(), peak = true;
+  }
+  if (!rss || !peak) return std::nullopt;
+  return m;
+}
+
+}  // namespace vel::testing

@@ -1,0 +1,99 @@
+// What the MCP endpoint's process tests share: the built service on a demo catalogue as a child
+// process, requests put together as text, and a raw HTTP/1.1 connection to the endpoint on
+// loopback whose every wait is bounded.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "process.hpp"
+
+namespace vel::testing {
+
+// JSON-RPC messages as an SDK client sends them.
+std::string initialize_message(int id);
+extern const std::string kInitialized;  // notifications/initialized
+extern const std::string kGetPou;       // tools/call get_pou of POU 1 (a TON in the demo)
+
+// The service on a demo catalogue in a folder of its own, its MCP port learnt from the `info`
+// tool over standard input (0 when it could not be learnt); optionally under a descriptor limit.
+struct Service {
+  TempDir dir;
+  std::unique_ptr<Process> proc;
+  std::uint16_t port = 0;
+
+  explicit Service(std::optional<unsigned> nofile = std::nullopt);
+  // The service's own pid: prlimit, when it sets the limit, execs the service in its place.
+  pid_t pid() const { return proc->pid(); }
+};
+
+// A test suite whose tests share one service, started before the first and stopped after the last.
+class ServiceSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { svc = new Service(); }
+  static void TearDownTestSuite() {
+    delete svc;
+    svc = nullptr;
+  }
+  static inline Service* svc = nullptr;
+};
+
+// The head of a POST of `length` bytes of JSON to `target`, with `extra` header lines.
+std::string post_head(std::uint16_t port, std::size_t length, const std::string& extra = "",
+                      const std::string& target = "/mcp", const std::string& type = "application/json");
+// A whole POST of `body`.
+std::string post(std::uint16_t port, std::string_view body, const std::string& extra = "");
+
+struct Reply {
+  int status = 0;  // 0: no complete reply
+  std::string head, body;
+  // The value of the head's field `name` (letters compared without case).
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+// One connection to the endpoint; each read and write gives up after the limit it was made with.
+class Connection {
+ public:
+  explicit Connection(std::uint16_t port, std::chrono::milliseconds limit = std::chrono::seconds(2));
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  bool ok() const { return fd_ >= 0; }  // false when the connection was not made within the limit
+  int fd() const { return fd_; }
+  bool send(std::string_view data);
+  // The next reply (a head, then a body of its Content-Length).
+  Reply reply();
+
+  // What the service does after its replies so far.
+  enum class After { Closes, SendsMore, KeepsOpen };
+  After after();
+
+ private:
+  bool fill();
+  int fd_ = -1;
+  std::string buf_;
+};
+
+std::ostream& operator<<(std::ostream& os, Connection::After a);
+
+// Raises this process's soft descriptor limit to `want` (or the hard limit); false when it
+// cannot hold `want`.
+bool raise_own_limit(rlim_t want);
+
+// A process's resident memory now and at its peak, in bytes, from /proc/<pid>/status.
+struct Memory {
+  std::size_t rss = 0, peak = 0;
+};
+std::optional<Memory> memory_of(pid_t pid);
+
+}  // namespace vel::testing
