@@ -18,6 +18,100 @@ endif()
 set(VEL_FUZZ_SANITIZE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 set(VEL_FUZZ_FLAGS -O1 -g -gz ${VEL_FUZZ_SANITIZE})
 
+# Every package keeps its libFuzzer targets in <package>/fuzz/ (a harness per target, with its
+# seeds and dictionary beside it) and declares them there with vel_fuzz_target:
+#
+#   vel_fuzz_target(NAME <name> TEST <test>
+#                   SOURCES <files...> [INCLUDES <dirs...>] [LIBS <linker arguments...>]
+#                   [SEEDS <files...>] [RUN_ARGS <libFuzzer flags...>])
+#
+#   NAME      the executable, built as <its package's build folder>/<name> by the target <name>_build
+#   TEST      the ctest name of its bounded run, labelled `unit`
+#   SOURCES   the harness and every source of ours it needs (the code under test is compiled again
+#             with the fuzz flags, not linked from the package's library, which GCC builds)
+#   INCLUDES  include folders for those sources
+#   LIBS      linker arguments of the outside libraries (-lfmt, -lexpat, ${ICU_LDFLAGS}): both builds
+#             below pass them as they stand, so no CMake target names here
+#   SEEDS     seed inputs of the bounded run, passed as -seed_inputs (libFuzzer reads them first)
+#   RUN_ARGS  the bounded run's flags: a fixed number of inputs (-runs), capped in time as well
+#             (-max_total_time, at most 30 s) for slow machines; -seed=1, -max_len, -dict=...
+#
+# Relative paths are taken from the calling folder (CMAKE_CURRENT_SOURCE_DIR).  With clang as the
+# build's compiler the target is an ordinary executable with VEL_FUZZ_SANITIZE added; beside a GCC
+# build, when clang++ and its libFuzzer runtime work (VEL_FUZZ_CLANGXX, VEL_FUZZ_WORKS), clang
+# commands compile each source with VEL_FUZZ_FLAGS (vel_fuzz_objects) and link them; otherwise
+# nothing is made.  Longer runs: build/<package>/<name> <corpus folder> <seed folders...>
+#   -max_total_time=600 -jobs=4 -workers=4
+function(vel_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;TEST" "SOURCES;INCLUDES;LIBS;SEEDS;RUN_ARGS" ${ARGN})
+  if(NOT F_NAME OR NOT F_TEST OR NOT F_SOURCES)
+    message(FATAL_ERROR "vel_fuzz_target needs NAME, TEST and SOURCES")
+  endif()
+  foreach(list SOURCES INCLUDES SEEDS)
+    list(TRANSFORM F_${list} PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+  endforeach()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(${F_NAME} ${F_SOURCES})
+    target_include_directories(${F_NAME} PRIVATE ${F_INCLUDES})
+    target_compile_options(${F_NAME} PRIVATE ${VEL_FUZZ_SANITIZE})
+    target_link_options(${F_NAME} PRIVATE ${VEL_FUZZ_SANITIZE})
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    add_custom_target(${F_NAME}_build)
+    add_dependencies(${F_NAME}_build ${F_NAME})
+    set(exe $<TARGET_FILE:${F_NAME}>)
+  elseif(VEL_FUZZ_CLANGXX AND VEL_FUZZ_WORKS)
+    vel_fuzz_objects(objects DIR ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_objects FOR ${F_NAME}
+                     FLAGS ${VEL_FUZZ_FLAGS} INCLUDES ${F_INCLUDES} SOURCES ${F_SOURCES})
+    set(exe ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME})
+    add_custom_command(OUTPUT ${exe}
+      COMMAND ${VEL_FUZZ_CLANGXX} ${VEL_FUZZ_FLAGS} ${objects} ${F_LIBS} -o ${exe}
+      DEPENDS ${objects}
+      COMMENT "Linking the fuzz target ${F_NAME}"
+      VERBATIM)
+    add_custom_target(${F_NAME}_build ALL DEPENDS ${exe})
+  else()
+    return()
+  endif()
+  vel_fuzz_test(${F_TEST} ${exe} SEEDS ${F_SEEDS} RUN_ARGS ${F_RUN_ARGS})
+endfunction()
+
+# vel_fuzz_objects(<out> DIR <folder> FOR <what> FLAGS <flags...> INCLUDES <dirs...> SOURCES <files...>)
+# Compiles each source (absolute paths) with VEL_FUZZ_CLANGXX and FLAGS into an object of its own
+# in DIR, named after its path; <out> receives the objects.  Each object follows the headers its
+# source includes (a depfile), so a changed header recompiles what includes it.
+function(vel_fuzz_objects out)
+  cmake_parse_arguments(O "" "DIR;FOR" "FLAGS;INCLUDES;SOURCES" ${ARGN})
+  file(MAKE_DIRECTORY ${O_DIR})
+  list(TRANSFORM O_INCLUDES PREPEND -I OUTPUT_VARIABLE include_flags)
+  set(objects)
+  foreach(f IN LISTS O_SOURCES)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
+    string(MAKE_C_IDENTIFIER ${rel} name)
+    set(obj ${O_DIR}/${name}.o)
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${VEL_FUZZ_CLANGXX} -std=c++20 ${O_FLAGS} ${include_flags} -MD -MF ${obj}.d -c ${f} -o ${obj}
+      DEPENDS ${f}
+      DEPFILE ${obj}.d
+      COMMENT "Compiling ${rel} for ${O_FOR} with ${VEL_FUZZ_CLANGXX}"
+      VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
+# vel_fuzz_test(<test> <executable> [SEEDS <files...>] [RUN_ARGS <flags...>]): the bounded run of a
+# fuzz target as a `unit` test (see vel_fuzz_target).
+function(vel_fuzz_test test exe)
+  cmake_parse_arguments(R "" "" "SEEDS;RUN_ARGS" ${ARGN})
+  set(args ${R_RUN_ARGS})
+  if(R_SEEDS)
+    list(JOIN R_SEEDS "," seed_list)
+    list(APPEND args -seed_inputs=${seed_list})
+  endif()
+  add_test(NAME ${test} COMMAND ${exe} ${args})
+  set_tests_properties(${test} PROPERTIES LABELS unit TIMEOUT 120)
+endfunction()
+
 # vel_test(<name> LABEL <unit|process|peer> [THREADS] SOURCES ... LIBS ...)
 # One gtest executable; each test case becomes a ctest entry carrying the label.  THREADS marks an
 # in-process test whose code runs on several threads: the ThreadSanitizer build (VEL_TSAN) builds

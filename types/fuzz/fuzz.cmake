@@ -27,7 +27,6 @@ function(vel_svg_fuzz_targets)
   endif()
   set(src ${PROJECT_SOURCE_DIR}/types/fuzz)
   set(bin ${PROJECT_BINARY_DIR}/types)
-  file(MAKE_DIRECTORY ${bin}/svg_fuzz_objects)
   get_property(family GLOBAL PROPERTY VEL_SVG_FUZZ_FAMILY)
   get_property(form GLOBAL PROPERTY VEL_SVG_FUZZ_FORM)
   get_target_property(xml_sources vel_xml SOURCES)
@@ -38,7 +37,6 @@ function(vel_svg_fuzz_targets)
     get_target_property(dirs ${t} INCLUDE_DIRECTORIES)
     list(APPEND includes ${dirs})
   endforeach()
-  list(TRANSFORM includes PREPEND -I OUTPUT_VARIABLE include_flags)
   set(checked ${VEL_FUZZ_FLAGS})
   set(unchecked -O0 -fsanitize=fuzzer,address)
   set(base ${PROJECT_SOURCE_DIR}/base/src)
@@ -47,23 +45,8 @@ function(vel_svg_fuzz_targets)
            ${json}/write_text.cpp ${base}/utf8.cpp ${base}/decimal.cpp ${base}/debug_quote.cpp ${base}/case.cpp)
 
   # One object per source, shared by the targets.
-  function(vel_svg_fuzz_objects out)
-    cmake_parse_arguments(O "" "" "FLAGS;SOURCES" ${ARGN})
-    set(objects)
-    foreach(f IN LISTS O_SOURCES)
-      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
-      string(MAKE_C_IDENTIFIER ${rel} name)
-      set(obj ${bin}/svg_fuzz_objects/${name}.o)
-      add_custom_command(OUTPUT ${obj}
-        COMMAND ${VEL_FUZZ_CLANGXX} -std=c++20 ${O_FLAGS} ${include_flags} -MD -MF ${obj}.d -c ${f} -o ${obj}
-        DEPENDS ${f}
-        DEPFILE ${obj}.d
-        COMMENT "Compiling ${rel} for the SVG fuzz targets with ${VEL_FUZZ_CLANGXX}"
-        VERBATIM)
-      list(APPEND objects ${obj})
-    endforeach()
-    set(${out} ${objects} PARENT_SCOPE)
-  endfunction()
+  set(objects_dir ${bin}/svg_fuzz_objects)
+  set(for "the SVG fuzz targets")
   set(units)
   list(LENGTH family count)
   math(EXPR last "${count} - 1")
@@ -76,13 +59,16 @@ function(vel_svg_fuzz_targets)
     file(CONFIGURE OUTPUT ${unit} CONTENT "${text}" @ONLY)
     list(APPEND units ${unit})
   endforeach()
-  vel_svg_fuzz_objects(family_objects FLAGS ${unchecked} SOURCES ${units})
-  vel_svg_fuzz_objects(core_objects FLAGS ${checked} SOURCES ${core})
-  vel_svg_fuzz_objects(xml_objects FLAGS ${checked} SOURCES ${form} ${xml_sources}
-                       ${base}/log.cpp ${base}/system_error.cpp ${base}/platform.cpp)
+  vel_fuzz_objects(family_objects DIR ${objects_dir} FOR "${for}" FLAGS ${unchecked} INCLUDES ${includes}
+                   SOURCES ${units})
+  vel_fuzz_objects(core_objects DIR ${objects_dir} FOR "${for}" FLAGS ${checked} INCLUDES ${includes}
+                   SOURCES ${core})
+  vel_fuzz_objects(xml_objects DIR ${objects_dir} FOR "${for}" FLAGS ${checked} INCLUDES ${includes}
+                   SOURCES ${form} ${xml_sources} ${base}/log.cpp ${base}/system_error.cpp ${base}/platform.cpp)
   set(shared ${family_objects} ${core_objects} ${xml_objects})
   foreach(form record xml)
-    vel_svg_fuzz_objects(main FLAGS ${checked} SOURCES ${src}/svg_${form}_fuzz.cpp)
+    vel_fuzz_objects(main DIR ${objects_dir} FOR "${for}" FLAGS ${checked} INCLUDES ${includes}
+                     SOURCES ${src}/svg_${form}_fuzz.cpp)
     set(${form}_exe ${bin}/svg_${form}_fuzzer)
     add_custom_command(OUTPUT ${${form}_exe}
       COMMAND ${VEL_FUZZ_CLANGXX} ${checked} ${main} ${shared} -lexpat ${ICU_LDFLAGS} -lfmt -o ${${form}_exe}
@@ -94,10 +80,8 @@ function(vel_svg_fuzz_targets)
 
   # Bounded runs: a fixed number of inputs, capped in time as well for slow machines.
   file(GLOB json_seeds ${src}/seeds/json/*.json)
-  list(JOIN json_seeds "," json_seed_list)
-  add_test(NAME SvgRecordFuzz.ShortRun
-    COMMAND ${record_exe} -runs=20000 -max_total_time=30 -max_len=4096 -rss_limit_mb=1024
-            -seed=1 -seed_inputs=${json_seed_list})
+  vel_fuzz_test(SvgRecordFuzz.ShortRun ${record_exe} SEEDS ${json_seeds}
+    RUN_ARGS -runs=20000 -max_total_time=30 -max_len=4096 -rss_limit_mb=1024 -seed=1)
   # The XML seeds: hand-made drawings and elements, the XML framework's, and a few real icons of
   # Debian's tango-icon-theme (a drawing with a filter, one with text, gradients) when installed.
   file(GLOB xml_seeds ${src}/seeds/xml/*.svg ${xml_dir}/fuzz/seeds/*.xml)
@@ -107,10 +91,7 @@ function(vel_svg_fuzz_targets)
       list(APPEND xml_seeds /usr/share/icons/Tango/scalable/${icon}.svg)
     endif()
   endforeach()
-  list(JOIN xml_seeds "," xml_seed_list)
-  add_test(NAME SvgXmlFuzz.ShortRun
-    COMMAND ${xml_exe} -runs=6000 -max_total_time=30 -max_len=20480 -rss_limit_mb=1024
-            -seed=1 -dict=${src}/svg.dict -seed_inputs=${xml_seed_list})
-  set_tests_properties(SvgRecordFuzz.ShortRun SvgXmlFuzz.ShortRun PROPERTIES LABELS unit TIMEOUT 120)
+  vel_fuzz_test(SvgXmlFuzz.ShortRun ${xml_exe} SEEDS ${xml_seeds}
+    RUN_ARGS -runs=6000 -max_total_time=30 -max_len=20480 -rss_limit_mb=1024 -seed=1 -dict=${src}/svg.dict)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vel_svg_fuzz_targets)

@@ -10,11 +10,3 @@ vel_test(mqtt_codec_tests LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../tests/codec_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/../../tests/topic_test.cpp
   LIBS vel_mqtt)
-
-# The decoder and encoder fuzzed (see vel_mqtt_fuzz in mqtt/CMakeLists.txt).
-vel_mqtt_fuzz(mqtt_codec_fuzzer MqttCodecFuzz.ShortRun
-  ${CMAKE_CURRENT_LIST_DIR}/fuzz_codec.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/packets.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/encode.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/decode.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/topic.cpp)

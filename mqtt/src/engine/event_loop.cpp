@@ -107,6 +107,203 @@ class Replay {
   std::optional<PendingMessage> msg_;  // handed over, not yet acknowledged
 };
 
+// One run of the event loop in its stages, as Beast's sessions read: `serve` checks that the run
+// may go on, `poll`s the connection within its deadline, hands each event to `on_event`, and after a
+// failure `failed` counts and logs it and `back_off` waits before the next attempt.  The run's
+// state (failures, back-off, heartbeat, replay) lives here; the task owns the connection.
+// Thread safety: owned by the event-loop task.
+class LoopStages {
+ public:
+  LoopStages(MqttServiceImpl::State& st, Run& run, EventLoop& loop, LoopConfig& cfg)
+      : st_(st),
+        run_(run),
+        loop_(loop),
+        cfg_(cfg),
+        policy_(cfg.params.reconnect),
+        suppressor_(std::chrono::milliseconds(cfg.params.log_window_ms), cfg.params.log_max_per_day),
+        heartbeat_{std::nullopt, std::chrono::seconds(cfg.params.silence_timeout_secs)},
+        handshake_timeout_(cfg.params.handshake_timeout_secs),
+        silence_timeout_(cfg.params.silence_timeout_secs),
+        backoff_(policy_.initial_backoff) {}
+
+  // Polls and serves the connection, reconnecting after failures, until the run is cancelled or
+  // its reconnects are exhausted; a message still being replayed then goes back to the queue.
+  rt::Task<void> serve() {
+    log::info(kEngineTarget, "MQTT Event Loop started (FR-007 graceful shutdown armed)");
+    while (may_poll()) {
+      auto polled = co_await poll();
+      if (!polled) break;  // cancelled
+      if (polled->ev && polled->ev->ok()) {
+        co_await on_event(polled->ev->value(), polled->start);
+        continue;
+      }
+      if (!co_await back_off(failed(*polled))) break;
+    }
+    replay_.retain(st_, loop_, "the event loop stopped");
+    log::info(kEngineTarget, "MQTT Event Loop exited");
+  }
+
+ private:
+  // One poll as it ended.
+  struct Polled {
+    std::optional<Result<ClientEvent>> ev;  // empty: no event within `timeout`
+    Clock::time_point start;
+    bool handshake;  // no event yet on this connection: the handshake's deadline applied
+    std::chrono::seconds timeout;
+  };
+
+  // False when the run is cancelled, or when its consecutive failures reached the policy's limit
+  // (which is logged).
+  bool may_poll() {
+    if (run_.cancel.is_set()) return false;
+    if (failures_ >= policy_.max_failures) {
+      log::error(kEngineTarget,
+                 fmt::format("MQTT reconnect exhausted after {} consecutive failures. Stopping retry.",
+                             policy_.max_failures),
+                 {{"mqtt.reconnect.exhausted", true}, {"failures", failures_}});
+      return false;
+    }
+    return true;
+  }
+
+  // Polls the connection (connecting first when there is none) within the handshake's deadline
+  // until its first event, then within the silence timeout.  Returns nothing when the run is
+  // cancelled meanwhile.
+  rt::Task<std::optional<Polled>> poll() {
+    Polled p{std::nullopt, Clock::now(), !heartbeat_.last_activity, {}};
+    p.timeout = p.handshake ? handshake_timeout_ : silence_timeout_;
+    bool in_time = false;
+    auto bounded_poll = [&]() -> rt::Task<void> {
+      auto one_poll = [&]() -> rt::Task<void> { p.ev.emplace(co_await loop_.poll()); };
+      in_time = co_await rt::with_timeout(one_poll(), p.timeout);
+    };
+    const int which = co_await rt::race(run_.cancel.wait(), bounded_poll());
+    if (which == 0) {
+      log::info(kEngineTarget, "MQTT Event Loop stopping on graceful shutdown (FR-007)");
+      co_return std::nullopt;
+    }
+    // A poll cut short by its timeout may still have produced a value (the error of its
+    // cancelled read): the timeout is what happened.
+    if (!in_time) p.ev.reset();
+    co_return std::move(p);
+  }
+
+  // An event of the connection: it is alive, so the failures and the back-off start again.  An
+  // incoming PUBLISH goes to its handlers; a CONNACK starts the session's work.
+  rt::Task<void> on_event(ClientEvent& e, Clock::time_point poll_start) {
+    heartbeat_.last_activity = poll_start;
+    failures_ = 0;
+    backoff_ = policy_.initial_backoff;
+    st_.metrics.event_loop_poll_duration_seconds->record(
+        std::chrono::duration<double>(Clock::now() - poll_start).count());
+    replay_.on_event(st_, loop_, e);
+    if (e.kind != ClientEvent::Kind::Incoming) co_return;
+    if (auto* pub = std::get_if<Publish>(&e.packet)) {
+      co_await dispatch(st_, *pub);
+    } else if (auto* ack = std::get_if<Connack>(&e.packet)) {
+      connected(*ack);
+    }
+  }
+
+  // The broker accepted the connection: reports the publishes the new connection dropped,
+  // subscribes again on a new session, and starts the replay of the pending queue.
+  void connected(const Connack& ack) {
+    st_.metrics.connections_success->add(1);
+    log::info(kEngineTarget, "MQTT Connected successfully!");
+    if (loop_.dropped_inflight() > dropped_seen_) {
+      log::warn(kEngineTarget, "Unacknowledged QoS1/QoS2 publishes of the lost connection were dropped",
+                {{"dropped", loop_.dropped_inflight() - dropped_seen_}});
+      dropped_seen_ = loop_.dropped_inflight();
+    }
+    // A new session knows none of our subscriptions: subscribe again to every filter we hold
+    // handlers for (at the first connection of a run, to those of earlier runs).
+    if (!ack.session_present) {
+      auto filters = first_connack_ ? std::move(cfg_.carried_over) : st_.filters_to_resubscribe();
+      for (auto& f : filters) loop_.hand_over_for_connection(std::move(f));
+    }
+    first_connack_ = false;
+    replay_.next(st_, loop_);
+  }
+
+  // A failure: a poll that ran out of time, or a connection error.  Counts and logs it, takes
+  // back the message being replayed, and returns the wait before the next attempt.
+  Duration failed(const Polled& p) {
+    st_.metrics.connections_errors->add(1);
+    ++failures_;
+    heartbeat_.last_activity.reset();
+    const Duration delay = backoff_;
+    const auto now = Clock::now();
+    if (!p.ev) {
+      timed_out(p, delay, now);
+      loop_.clean();
+    } else {
+      connection_error(p.ev->error().text(), delay, now);
+    }
+    return delay;
+  }
+
+  void timed_out(const Polled& p, Duration delay, Clock::time_point now) {
+    const char* phase = p.handshake ? "handshake" : "silence";
+    const std::string key = p.handshake ? "mqtt.handshake.timeout" : "mqtt.silence.timeout";
+    const auto secs = p.timeout.count();
+    if (replay_.retain(st_, loop_, fmt::format("no event from the broker within {}s", secs))) ++dropped_seen_;
+    if (suppressor_.should_log(key, now)) {
+      log::error(kEngineTarget, fmt::format("MQTT {} timeout ({}s) — forcing reconnect (clean+retry).", phase, secs),
+                 {{"mqtt.phase", phase},
+                  {"timeout_secs", static_cast<std::uint64_t>(secs)},
+                  {"failures", failures_},
+                  {"next_retry_ms", whole_ms(delay)}});
+    } else {
+      log::debug(kEngineTarget, fmt::format("MQTT {} timeout suppressed by LogSuppressor", phase),
+                 {{"mqtt.phase", phase},
+                  {"timeout_secs", static_cast<std::uint64_t>(secs)},
+                  {"suppressed", true},
+                  {"failures", failures_}});
+    }
+  }
+
+  void connection_error(const std::string& err, Duration delay, Clock::time_point now) {
+    if (replay_.retain(st_, loop_, err)) ++dropped_seen_;
+    if (suppressor_.should_log(err, now)) {
+      log::error(kEngineTarget,
+                 fmt::format("MQTT connection error ({}/{}) failed. Retrying in {}ms...", failures_,
+                             policy_.max_failures, whole_ms(delay)),
+                 {sf("error", err), {"failures", failures_}, {"next_retry_ms", whole_ms(delay)}});
+    } else {
+      log::debug(kEngineTarget,
+                 fmt::format("MQTT connection error suppressed by LogSuppressor (window={}ms cap={}/24h)",
+                             whole_ms(suppressor_.window()), suppressor_.max_per_day()),
+                 {sf("error", err), {"suppressed", true}, {"failures", failures_}});
+    }
+  }
+
+  // Waits `delay` before the next attempt, the back-off growing for the one after.  Returns false
+  // when the run is cancelled meanwhile.
+  rt::Task<bool> back_off(Duration delay) {
+    backoff_ = policy_.next_backoff(delay);
+    const int which = co_await rt::race(run_.cancel.wait(), rt::sleep(delay));
+    if (which == 0) {
+      log::info(kEngineTarget, "MQTT Event Loop stopping during backoff (FR-007)");
+      co_return false;
+    }
+    co_return true;
+  }
+
+  MqttServiceImpl::State& st_;
+  Run& run_;
+  EventLoop& loop_;
+  LoopConfig& cfg_;
+  const ReconnectPolicy policy_;
+  LogSuppressor suppressor_;
+  HeartbeatMonitor heartbeat_;
+  const std::chrono::seconds handshake_timeout_;
+  const std::chrono::seconds silence_timeout_;
+  Duration backoff_;
+  std::uint32_t failures_ = 0;
+  bool first_connack_ = true;
+  std::size_t dropped_seen_ = 0;
+  Replay replay_;
+};
 
 }  // namespace
 
@@ -116,129 +313,8 @@ rt::Task<void> event_loop_task(std::shared_ptr<MqttServiceImpl::State> st, std::
     std::shared_ptr<Run> run;
     ~ExitGuard() { run->exited.notify(); }
   } guard{run};
-  const auto& p = cfg.params;
-  const ReconnectPolicy policy = p.reconnect;
-  LogSuppressor suppressor(std::chrono::milliseconds(p.log_window_ms), p.log_max_per_day);
-  HeartbeatMonitor heartbeat{std::nullopt, std::chrono::seconds(p.silence_timeout_secs)};
-  const auto handshake_timeout = std::chrono::seconds(p.handshake_timeout_secs);
-  const auto silence_timeout = std::chrono::seconds(p.silence_timeout_secs);
-
-  log::info(kEngineTarget, "MQTT Event Loop started (FR-007 graceful shutdown armed)");
-  Duration backoff = policy.initial_backoff;
-  std::uint32_t failures = 0;
-  bool first_connack = true;
-  std::size_t dropped_seen = 0;
-  Replay replay;
-
-  for (;;) {
-    if (run->cancel.is_set()) break;
-    if (failures >= policy.max_failures) {
-      log::error(kEngineTarget,
-                 fmt::format("MQTT reconnect exhausted after {} consecutive failures. Stopping retry.",
-                             policy.max_failures),
-                 {{"mqtt.reconnect.exhausted", true}, {"failures", failures}});
-      break;
-    }
-    const auto poll_start = Clock::now();
-    const bool handshake = !heartbeat.last_activity;
-    const std::chrono::seconds timeout = handshake ? handshake_timeout : silence_timeout;
-
-    std::optional<Result<ClientEvent>> ev;
-    bool in_time = false;
-    auto bounded_poll = [&]() -> rt::Task<void> {
-      auto one_poll = [&]() -> rt::Task<void> { ev.emplace(co_await loop->poll()); };
-      in_time = co_await rt::with_timeout(one_poll(), timeout);
-    };
-    const int which = co_await rt::race(run->cancel.wait(), bounded_poll());
-    if (which == 0) {
-      log::info(kEngineTarget, "MQTT Event Loop stopping on graceful shutdown (FR-007)");
-      break;
-    }
-    // A poll cut short by its timeout may still have produced a value (the error of its
-    // cancelled read): the timeout is what happened.
-    if (!in_time) ev.reset();
-
-    if (ev && ev->ok()) {
-      ClientEvent& e = ev->value();
-      heartbeat.last_activity = poll_start;
-      failures = 0;
-      backoff = policy.initial_backoff;
-      st->metrics.event_loop_poll_duration_seconds->record(
-          std::chrono::duration<double>(Clock::now() - poll_start).count());
-      replay.on_event(*st, *loop, e);
-      if (e.kind == ClientEvent::Kind::Incoming) {
-        if (auto* pub = std::get_if<Publish>(&e.packet)) {
-          co_await dispatch(*st, *pub);
-        } else if (auto* ack = std::get_if<Connack>(&e.packet)) {
-          st->metrics.connections_success->add(1);
-          log::info(kEngineTarget, "MQTT Connected successfully!");
-          if (loop->dropped_inflight() > dropped_seen) {
-            log::warn(kEngineTarget, "Unacknowledged QoS1/QoS2 publishes of the lost connection were dropped",
-                      {{"dropped", loop->dropped_inflight() - dropped_seen}});
-            dropped_seen = loop->dropped_inflight();
-          }
-          // A new session knows none of our subscriptions: subscribe again to every filter we
-          // hold handlers for (at the first connection of a run, to those of earlier runs).
-          if (!ack->session_present) {
-            auto filters = first_connack ? std::move(cfg.carried_over) : st->filters_to_resubscribe();
-            for (auto& f : filters) loop->hand_over_for_connection(std::move(f));
-          }
-          first_connack = false;
-          replay.next(*st, *loop);
-        }
-      }
-      continue;
-    }
-
-    // A failure: a poll that ran out of time, or a connection error.
-    st->metrics.connections_errors->add(1);
-    ++failures;
-    heartbeat.last_activity.reset();
-    const Duration delay = backoff;
-    const auto now = Clock::now();
-    if (!ev) {
-      const char* phase = handshake ? "handshake" : "silence";
-      const std::string key = handshake ? "mqtt.handshake.timeout" : "mqtt.silence.timeout";
-      if (replay.retain(*st, *loop, fmt::format("no event from the broker within {}s", timeout.count()))) ++dropped_seen;
-      if (suppressor.should_log(key, now)) {
-        log::error(kEngineTarget,
-                   fmt::format("MQTT {} timeout ({}s) — forcing reconnect (clean+retry).", phase, timeout.count()),
-                   {{"mqtt.phase", phase},
-                    {"timeout_secs", static_cast<std::uint64_t>(timeout.count())},
-                    {"failures", failures},
-                    {"next_retry_ms", whole_ms(delay)}});
-      } else {
-        log::debug(kEngineTarget, fmt::format("MQTT {} timeout suppressed by LogSuppressor", phase),
-                   {{"mqtt.phase", phase},
-                    {"timeout_secs", static_cast<std::uint64_t>(timeout.count())},
-                    {"suppressed", true},
-                    {"failures", failures}});
-      }
-      loop->clean();
-    } else {
-      const std::string err = ev->error().text();
-      if (replay.retain(*st, *loop, err)) ++dropped_seen;
-      if (suppressor.should_log(err, now)) {
-        log::error(kEngineTarget,
-                   fmt::format("MQTT connection error ({}/{}) failed. Retrying in {}ms...", failures,
-                               policy.max_failures, whole_ms(delay)),
-                   {sf("error", err), {"failures", failures}, {"next_retry_ms", whole_ms(delay)}});
-      } else {
-        log::debug(kEngineTarget,
-                   fmt::format("MQTT connection error suppressed by LogSuppressor (window={}ms cap={}/24h)",
-                               whole_ms(suppressor.window()), suppressor.max_per_day()),
-                   {sf("error", err), {"suppressed", true}, {"failures", failures}});
-      }
-    }
-    backoff = policy.next_backoff(delay);
-    const int w = co_await rt::race(run->cancel.wait(), rt::sleep(delay));
-    if (w == 0) {
-      log::info(kEngineTarget, "MQTT Event Loop stopping during backoff (FR-007)");
-      break;
-    }
-  }
-  replay.retain(*st, *loop, "the event loop stopped");
-  log::info(kEngineTarget, "MQTT Event Loop exited");
+  LoopStages stages(*st, *run, *loop, cfg);
+  co_await stages.serve();
   loop.reset();  // closes the connection and the request queue
 }
 

@@ -13,8 +13,3 @@ vel_test(mqtt_ws_frame_tests LABEL unit
 vel_test(mqtt_ws_tests LABEL unit THREADS
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../tests/ws_stream_test.cpp
   LIBS vel_mqtt vel_beast)
-
-# The frame reader fuzzed (see vel_mqtt_fuzz in mqtt/CMakeLists.txt).
-vel_mqtt_fuzz(mqtt_ws_frame_fuzzer MqttWsFrameFuzz.ShortRun
-  ${CMAKE_CURRENT_LIST_DIR}/fuzz_frame.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/frame.cpp)

@@ -109,6 +109,13 @@ class SessionMachine {
   // Sessions held, connected or stored.
   std::size_t session_count() const { return sessions_.size(); }
 
+  // What the machine holds, read-only, for checks of its state and limits (tests, the fuzz target).
+  const std::unordered_map<std::string, SessionPtr>& sessions() const { return sessions_; }
+  std::size_t stored_session_count() const { return offline_.size(); }
+  std::size_t known_filter_count() const { return known_filters_.size(); }
+  std::size_t subscribed_filter_count() const { return subscriptions_.size(); }
+  const RetainedStore& retained() const { return retained_; }
+
  private:
   bool on_connect(const std::shared_ptr<Link>& link, mqtt::Connect&& c);
   bool on_publish(Link& link, mqtt::Publish&& p);
