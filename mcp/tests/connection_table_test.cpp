@@ -2,7 +2,7 @@
 // time by which a body's bytes are due, and the connection cap left by a descriptor limit.
 #include <gtest/gtest.h>
 
-#include "mcp/connection_table.hpp"
+#include "connection_table.hpp"
 #include "mcp/descriptor_budget.hpp"
 #include "mcp/http_router.hpp"
 

@@ -11,7 +11,7 @@
 #include <boost/asio/write.hpp>
 #include <cstring>
 
-#include "mcp/connection_table.hpp"
+#include "connection_table.hpp"
 #include "mcp/request_reader.hpp"
 
 namespace vel::mcp {

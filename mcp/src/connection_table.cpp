@@ -1,4 +1,4 @@
-#include "mcp/connection_table.hpp"
+#include "connection_table.hpp"
 
 namespace vel::mcp {
 
