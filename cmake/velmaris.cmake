@@ -17,19 +17,28 @@ if(VEL_FUZZ_CLANGXX AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT DEFIN
 endif()
 set(VEL_FUZZ_SANITIZE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 set(VEL_FUZZ_FLAGS -O1 -g -gz ${VEL_FUZZ_SANITIZE})
+# The flags of a fuzz target's support sources (SUPPORT below): the address sanitizer alone, no
+# coverage and no UBSan.  clang 14 cannot compile coroutine code with coverage and UBSan together
+# ("Cannot represent a difference across sections"), and what a target only needs to run (the
+# runtime, JSON-RPC) is not what it explores.
+set(VEL_FUZZ_SUPPORT_FLAGS -O1 -g -gz -fsanitize=address)
 
 # Every package keeps its libFuzzer targets in <package>/fuzz/ (a harness per target, with its
 # seeds and dictionary beside it) and declares them there with vel_fuzz_target:
 #
 #   vel_fuzz_target(NAME <name> TEST <test>
-#                   SOURCES <files...> [INCLUDES <dirs...>] [LIBS <linker arguments...>]
-#                   [SEEDS <files...>] [RUN_ARGS <libFuzzer flags...>])
+#                   SOURCES <files...> [SUPPORT <files...>] [INCLUDES <dirs...>] [DEFINES <names...>]
+#                   [LIBS <linker arguments...>] [SEEDS <files...>] [RUN_ARGS <libFuzzer flags...>])
 #
 #   NAME      the executable, built as <its package's build folder>/<name> by the target <name>_build
 #   TEST      the ctest name of its bounded run, labelled `unit`
 #   SOURCES   the harness and every source of ours it needs (the code under test is compiled again
 #             with the fuzz flags, not linked from the package's library, which GCC builds)
+#   SUPPORT   sources it needs to run but does not explore, compiled with VEL_FUZZ_SUPPORT_FLAGS
 #   INCLUDES  include folders for those sources
+#   DEFINES   preprocessor definitions for them (NAME or NAME=VALUE), such as Asio's separate
+#             compilation, which the build's own add_compile_definitions does not pass to clang
+#             commands
 #   LIBS      linker arguments of the outside libraries (-lfmt, -lexpat, ${ICU_LDFLAGS}): both builds
 #             below pass them as they stand, so no CMake target names here
 #   SEEDS     seed inputs of the bounded run, passed as -seed_inputs (libFuzzer reads them first)
@@ -43,16 +52,25 @@ set(VEL_FUZZ_FLAGS -O1 -g -gz ${VEL_FUZZ_SANITIZE})
 # nothing is made.  Longer runs: build/<package>/<name> <corpus folder> <seed folders...>
 #   -max_total_time=600 -jobs=4 -workers=4
 function(vel_fuzz_target)
-  cmake_parse_arguments(F "" "NAME;TEST" "SOURCES;INCLUDES;LIBS;SEEDS;RUN_ARGS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;TEST" "SOURCES;SUPPORT;INCLUDES;DEFINES;LIBS;SEEDS;RUN_ARGS" ${ARGN})
   if(NOT F_NAME OR NOT F_TEST OR NOT F_SOURCES)
     message(FATAL_ERROR "vel_fuzz_target needs NAME, TEST and SOURCES")
   endif()
-  foreach(list SOURCES INCLUDES SEEDS)
+  foreach(list SOURCES SUPPORT INCLUDES SEEDS)
     list(TRANSFORM F_${list} PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
   endforeach()
+  list(TRANSFORM F_DEFINES PREPEND -D OUTPUT_VARIABLE define_flags)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_executable(${F_NAME} ${F_SOURCES})
+    if(F_SUPPORT)
+      add_library(${F_NAME}_support OBJECT ${F_SUPPORT})
+      target_include_directories(${F_NAME}_support PRIVATE ${F_INCLUDES})
+      target_compile_definitions(${F_NAME}_support PRIVATE ${F_DEFINES})
+      target_compile_options(${F_NAME}_support PRIVATE -fsanitize=address)
+      target_sources(${F_NAME} PRIVATE $<TARGET_OBJECTS:${F_NAME}_support>)
+    endif()
     target_include_directories(${F_NAME} PRIVATE ${F_INCLUDES})
+    target_compile_definitions(${F_NAME} PRIVATE ${F_DEFINES})
     target_compile_options(${F_NAME} PRIVATE ${VEL_FUZZ_SANITIZE})
     target_link_options(${F_NAME} PRIVATE ${VEL_FUZZ_SANITIZE})
     target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
@@ -61,11 +79,16 @@ function(vel_fuzz_target)
     set(exe $<TARGET_FILE:${F_NAME}>)
   elseif(VEL_FUZZ_CLANGXX AND VEL_FUZZ_WORKS)
     vel_fuzz_objects(objects DIR ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_objects FOR ${F_NAME}
-                     FLAGS ${VEL_FUZZ_FLAGS} INCLUDES ${F_INCLUDES} SOURCES ${F_SOURCES})
+                     FLAGS ${VEL_FUZZ_FLAGS} ${define_flags} INCLUDES ${F_INCLUDES} SOURCES ${F_SOURCES})
+    set(support)
+    if(F_SUPPORT)
+      vel_fuzz_objects(support DIR ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_support FOR ${F_NAME}
+                       FLAGS ${VEL_FUZZ_SUPPORT_FLAGS} ${define_flags} INCLUDES ${F_INCLUDES} SOURCES ${F_SUPPORT})
+    endif()
     set(exe ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME})
     add_custom_command(OUTPUT ${exe}
-      COMMAND ${VEL_FUZZ_CLANGXX} ${VEL_FUZZ_FLAGS} ${objects} ${F_LIBS} -o ${exe}
-      DEPENDS ${objects}
+      COMMAND ${VEL_FUZZ_CLANGXX} ${VEL_FUZZ_FLAGS} ${objects} ${support} ${F_LIBS} -o ${exe}
+      DEPENDS ${objects} ${support}
       COMMENT "Linking the fuzz target ${F_NAME}"
       VERBATIM)
     add_custom_target(${F_NAME}_build ALL DEPENDS ${exe})
