@@ -29,11 +29,14 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   target_compile_definitions(vel_mcp_endpoint_support PRIVATE
     VELMARIS_PATH="$<TARGET_FILE:velmaris>" DBINIT_PATH="$<TARGET_FILE:velmaris-dbinit>"
     PRLIMIT_PATH="${VEL_PRLIMIT}")
-  add_dependencies(vel_mcp_endpoint_support velmaris velmaris-dbinit)
   vel_test(mcp_endpoint_process_tests LABEL process THREADS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_process_test.cpp
     LIBS vel_mcp_endpoint_support)
   vel_test(mcp_endpoint_framing_tests LABEL process
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_framing_test.cpp
     LIBS vel_mcp_endpoint_support)
+  # The programs they start (on the tests, not on the library: a library's dependencies would be
+  # built, and linked, before its objects are compiled, even by the front-end-only clang check).
+  add_dependencies(mcp_endpoint_process_tests velmaris velmaris-dbinit)
+  add_dependencies(mcp_endpoint_framing_tests velmaris velmaris-dbinit)
 endif()
