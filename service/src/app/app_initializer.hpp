@@ -13,7 +13,7 @@
 #include "base/result.hpp"
 #include "base/runtime.hpp"
 #include "library_scan/scan.hpp"
-#include "services/config/config_service.hpp"
+#include "services/config/parameters.hpp"
 #include "services/container/container.hpp"
 
 namespace vel::app {

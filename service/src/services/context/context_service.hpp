@@ -7,18 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
-#include "services/context/interface.hpp"
+#include "services/context/parameters.hpp"
 
 namespace vel::service {
-
-// The component's parameters.  Start-up gives none, so these defaults apply: no port yet, and the
-// stdio transport may start at once.
-struct ContextServiceParameters {
-  std::uint16_t mcp_port = 0;
-  bool allow_stdio = true;
-};
 
 class ContextService final : public IContext {
  public:
@@ -37,10 +29,5 @@ class ContextService final : public IContext {
   std::atomic<std::uint16_t> mcp_port_;
   std::atomic<bool> allow_stdio_;
 };
-
-// The container's factory for this component.
-inline std::shared_ptr<IContext> make_context_service(ContextServiceParameters params) {
-  return std::make_shared<ContextService>(params);
-}
 
 }  // namespace vel::service
