@@ -223,14 +223,18 @@ class HttpServerTest : public ::testing::Test {
     acceptor.bind(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
     acceptor.listen();
     port = acceptor.local_endpoint().port();
-    HttpSettings settings;
-    settings.connection_idle_timeout = kIdle;
-    settings.header_timeout = kIdle;
-    auto router = std::make_shared<HttpRouter>(handler(), settings, port);
+    auto router = std::make_shared<HttpRouter>(served(), settings(), port);
     server = rt::spawn(runtime.executor(), [](tcp::acceptor& a, std::shared_ptr<HttpRouter> r) -> rt::Task<void> {
       co_await serve_http(a, std::move(r));
     }(acceptor, std::move(router)));
   }
+  virtual HttpSettings settings() const {
+    HttpSettings s;
+    s.connection_idle_timeout = kIdle;
+    s.header_timeout = kIdle;
+    return s;
+  }
+  virtual HandlerPtr served() const { return handler(); }
   void TearDown() override {
     server.cancel();
     EXPECT_TRUE(server.wait_for(std::chrono::seconds(5)));
@@ -315,6 +319,67 @@ TEST_F(HttpServerTest, ABusyConnectionStaysOpenPastTheIdleLimit) {
     std::this_thread::sleep_for(kIdle / 3);
   }
   EXPECT_TRUE(closed_by_server(s));
+}
+
+// A handler whose one tool, "wait", answers after a while: its caller is being answered, and so
+// cannot be shed, all that time.
+class SlowHandler : public EchoHandler {
+ public:
+  SlowHandler() {
+    tools_.add(ToolAttr{"wait", "Wait", std::make_shared<const Json>(Json{{"type", "object"}})},
+               [](const Json&) -> rt::Task<ToolOutcome> {
+                 co_await rt::sleep(std::chrono::milliseconds(1500));
+                 co_return CallToolResult::success({"done"});
+               });
+  }
+  const ToolRouter& tool_router() const override { return tools_; }
+
+ private:
+  ToolRouter tools_;
+};
+
+// One connection allowed: while it is being answered nothing can make room, and a newcomer is
+// told to come back (503 with Retry-After) and closed rather than reset.
+class BusyServerTest : public HttpServerTest {
+ protected:
+  HttpSettings settings() const override {
+    HttpSettings s = HttpServerTest::settings();
+    s.max_connections = 1;
+    s.header_timeout = std::chrono::seconds(10);
+    return s;
+  }
+  HandlerPtr served() const override { return std::make_shared<const SlowHandler>(); }
+};
+
+TEST_F(BusyServerTest, ANewcomerFindingEveryConnectionAtWorkIsToldToComeBack) {
+  namespace http = boost::beast::http;
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  auto post_text = [&](const std::string& body, const std::string& extra) {
+    return "POST /mcp HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n" + extra +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  auto busy = connect();
+  boost::asio::write(busy, boost::asio::buffer(post_text(kInit, "")));
+  boost::beast::flat_buffer buf;
+  http::response<http::string_body> res;
+  http::read(busy, buf, res);
+  ASSERT_EQ(res.result_int(), 200);
+  const std::string sid(res["Mcp-Session-Id"]);
+  const std::string wait = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"wait","arguments":{}}})";
+  boost::asio::write(busy, boost::asio::buffer(post_text(wait, "Mcp-Session-Id: " + sid + "\r\n")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its call is under way
+
+  auto newcomer = connect();
+  boost::asio::write(newcomer, boost::asio::buffer(post_text(kInit, "")));
+  std::string got = read_all(newcomer);
+  EXPECT_TRUE(got.starts_with("HTTP/1.1 503 Service Unavailable\r\n")) << got;
+  EXPECT_NE(got.find("Retry-After: 1\r\n"), std::string::npos) << got;
+  EXPECT_NE(got.find("Connection: close\r\n"), std::string::npos) << got;
+
+  http::response<http::string_body> answered;  // the call at work is answered all the same
+  http::read(busy, buf, answered);
+  EXPECT_EQ(answered.result_int(), 200);
+  EXPECT_NE(answered.body().find("done"), std::string::npos) << answered.body();
 }
 
 // Runs the stdio transport over pipes with `input` as everything the client sends.
