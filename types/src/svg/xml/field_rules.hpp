@@ -12,8 +12,8 @@
 //   keeps the first (first_of_list_fields)
 //   the viewport: the fields that set the      svg: its viewBox, else its width and height;
 //   viewport of what the record holds, for     marker, pattern, symbol, view: their viewBox
-//   its percentages (viewport_fields,
-//   viewports.hpp)
+//   its percentages (viewport_fields,          (pattern's width and height, required numbers,
+//   viewports.hpp)                             are not taken)
 //   the style language: what a style inside    svg's contentStyleType
 //   reads as its absent type
 //   (style_language_field)
@@ -23,9 +23,9 @@
 //
 // The records are only declared here (VEL_SVG_XML_RULE_RECORDS): the headers of svg, g and text
 // hold most of the family, and would add seconds to the compile of every XML records source.  A
-// rule's members are named through its record type T, so that they are looked up where T's reader
-// is compiled, with T complete; tables.cpp includes every record and checks that each one listed
-// is complete, so that a renamed record fails to compile there.
+// rule names its members through its record type T, so that they are looked up where T's reader
+// is compiled, with T complete; field_rules.cpp includes the whole family and looks every rule up
+// in each record listed, so that a renamed record or field fails to compile there.
 //
 // Thread safety: constants.
 #pragma once
