@@ -43,8 +43,11 @@ set(vel_svg_xml_form_sources
   ${CMAKE_CURRENT_LIST_DIR}/xml/viewports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xml/writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xml/report.cpp)
+# field_rules.cpp holds only compile-time checks of the records the XML form's rules name (no code,
+# so the fuzz targets leave it out).
 target_sources(vel_types PRIVATE ${vel_svg_record_sources} ${vel_svg_xml_form_sources}
   ${vel_svg_xml_record_sources}
+  ${CMAKE_CURRENT_LIST_DIR}/xml/field_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_position.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/read_entries.cpp

@@ -177,6 +177,38 @@ TEST(SvgXmlRead, ElementsChildrenAndText) {
   });
 }
 
+// The rules keyed by the records' members (svg/xml/field_rules.hpp), each with a drawing of every
+// record it names; svg's viewport and style language are read in the tests above and below
+// (marker, pattern, symbol and view hold no child that would take their viewport).
+TEST(SvgXmlRead, TheRulesOfParticularFieldsHoldForEachOfTheirRecords) {
+  expect_drawings({
+      {"the character data of desc, title, g, text and tspan is their text field",
+       drawing("", R"(<desc>d</desc><title>t</title><g>g<rect width="1" height="1"/></g>)"
+                   R"(<text>x<tspan>s</tspan></text>)"),
+       R"({"svg_type_choice":[{"Desc":{"content":"d"}},{"Title":{"content":"t"}},)"
+       R"({"G":{"children":[{"Rect":{"width":1,"height":1}}],"text":"g"}},)"
+       R"({"Text":{"text":"x","text_type_choice":{"Tspan":{"dx":[],"dy":[],"tspan_type_choice":"s"}}}}]})"},
+      {"x and y of text, tspan, tref, altGlyph and glyphRef keep the first of their list",
+       drawing("", R"(<text x="1 2" y="3,4"><tspan x="5 6" y="7 8"/></text>)"
+                   R"(<text><tref xlink:href="#t" x="9 10" y="11 12"/></text>)"
+                   R"(<text><altGlyph x="13 14" y="15 16"/></text>)"
+                   R"(<altGlyphDef><glyphRef x="17 18" y="19 20"/></altGlyphDef>)"),
+       R"({"svg_type_choice":[)"
+       R"({"Text":{"x":1,"y":3,"text_type_choice":{"Tspan":{"x":5,"y":7,"dx":[],"dy":[]}}}},)"
+       R"({"Text":{"text_type_choice":{"Tref":{"href":"#t","x":9,"y":11,"dx":[],"dy":[],)"
+       R"("tref_type_choice":{"__Unknown__":""}}}}},)"
+       R"({"Text":{"text_type_choice":{"AltGlyph":{"x":13,"y":15,"dx":[],"dy":[]}}}},)"
+       R"({"AltGlyphDef":{"alt_glyph_def_type_choice":)"
+       R"({"GlyphRef":{"glyph_ref":"","format":"","x":17,"y":19,"dx":[],"dy":[]}}}}]})"},
+      {"the XLink attributes kept as present are in the XLink namespace, not in none",
+       drawing("", R"(<a xlink:type="simple" xlink:role="r" xlink:arcrole="a" xlink:title="t" )"
+                   R"(xlink:show="new" xlink:actuate="onRequest"/><a type="simple" role="r" title="t"/>)"
+                   R"(<script xlink:type="simple" xlink:title="t"/>)"),
+       R"({"svg_type_choice":[{"A":{"_type":{},"role":{},"arcrole":{},"title":{},"show":{},"actuate":{}}},)"
+       R"({"A":{}},{"Script":{"xlink_type":{},"title":{}}}]})"},
+  });
+}
+
 TEST(SvgXmlRead, AbsentAttributesTakeSvgsValueAndNewerUnitsRead) {
   expect_drawings({
       {"a style without type under a root without contentStyleType: text/css",

@@ -191,8 +191,6 @@ TEST(SvgXmlNames, KeysVariantsAndKeywordsMapToTheirSvgNames) {
 
   static_assert(is_doubled_slot("LineType", "LineTypelineType"));
   static_assert(!is_doubled_slot("LineType", "LineTypeLineType"));
-  static_assert(is_text_content("TspanType", "tspan_type_choice"));
-  static_assert(!is_text_content("TextType", "tspan_type_choice"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What a required attribute reads as when a drawing leaves it out: the one table of the values
 // that SVG 1.1 gives an absent attribute which a record requires.  Each entry is keyed by the
-// record's member itself, so that renaming a record or its field fails to compile here.
+// record type and its member itself, as the rules of field_rules.hpp are (whose list of the
+// records they name holds these too), so that renaming a record or its field fails to compile.
 //
 //   record                  attribute          reads as                SVG 1.1 (Second Edition)
 //   StyleType               type               the contentStyleType    6.10 'style': "If a 'type' is not
@@ -34,10 +35,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "types/svg/fe_convolution_lighting.hpp"
-#include "types/svg/glyph_ref_type.hpp"
-#include "types/svg/pattern_type.hpp"
-#include "types/svg/style_type.hpp"
+#include "svg/xml/field_rules.hpp"
 
 namespace vel::types::svg::xml {
 
@@ -63,47 +61,29 @@ constexpr AbsentEntry<F C::*> absent(F C::*member, std::string_view value,
   return {member, Absent{from, value}};
 }
 
-// The entries of a record; none for most.
+// The entries of record T; none for most.
 template <class T>
-struct AbsentValues {
-  static constexpr std::tuple<> entries{};
-};
-
-template <>
-struct AbsentValues<StyleType> {
-  static constexpr std::tuple entries{absent(&StyleType::_type, "text/css", Absent::From::style_language)};
-};
-
-template <>
-struct AbsentValues<PatternType> {
-  static constexpr std::tuple entries{absent(&PatternType::width, "0"), absent(&PatternType::height, "0")};
-};
-
-template <>
-struct AbsentValues<FeConvolveMatrixType> {
-  static constexpr std::tuple entries{absent(&FeConvolveMatrixType::order, "3")};
-};
-
-template <>
-struct AbsentValues<GlyphRefType> {
-  static constexpr std::tuple entries{absent(&GlyphRefType::glyph_ref, ""), absent(&GlyphRefType::format, "")};
-};
+constexpr auto absent_entries() {
+  if constexpr (is_one_of<T, StyleType>)
+    return std::tuple{absent(&T::_type, "text/css", Absent::From::style_language)};
+  else if constexpr (is_one_of<T, PatternType>)
+    return std::tuple{absent(&T::width, "0"), absent(&T::height, "0")};
+  else if constexpr (is_one_of<T, FeConvolveMatrixType>)
+    return std::tuple{absent(&T::order, "3")};
+  else if constexpr (is_one_of<T, GlyphRefType>)
+    return std::tuple{absent(&T::glyph_ref, ""), absent(&T::format, "")};
+  else
+    return std::tuple<>{};
+}
 
 // The value of T's field `member` when its attribute is absent; none when the element is refused.
 template <class T, class Member>
 constexpr std::optional<Absent> absent_value(Member member) {
   std::optional<Absent> found;
-  std::apply(
-      [&](const auto&... e) {
-        (
-            [&] {
-              if constexpr (std::is_same_v<std::remove_cvref_t<decltype(e.member)>, Member>) {
-                if (e.member == member) found = e.absent;
-              }
-            }(),
-            ...);
-      },
-      AbsentValues<T>::entries);
+  const auto take = [&](const auto& e) {
+    if (same_member(e.member, member)) found = e.absent;
+  };
+  std::apply([&](const auto&... e) { (take(e), ...); }, absent_entries<T>());
   return found;
 }
 

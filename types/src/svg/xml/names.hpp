@@ -1,6 +1,9 @@
 // The XML names of the SVG records: which element a union variant or record is, which attribute a
 // field key is, and which fields are not attributes at all.  Every rule of the XML form that
-// depends on a name is here; svg/xml/form.hpp applies them to the declarations.
+// depends on a name is here; svg/xml/form.hpp applies them to the declarations.  The rules for
+// particular fields of particular records are keyed by their members, not by names: in
+// svg/xml/field_rules.hpp (the text content, the first of a list, the viewport, the style
+// language, the XLink markers) and svg/xml/absent_values.hpp.
 //
 // Namespaces are matched by URI, never by prefix: SVG, XLink, XML, Inkscape, Sodipodi and the
 // ThingsBoard extension (`tb:tag`).  Written drawings use the prefixes below.
@@ -21,7 +24,7 @@
 //   sodipodi_<rest>                   sodipodi:<rest, hyphens for underscores>
 //   href                              xlink:href
 //   a field typed by an XLink marker  xlink:<key without a leading underscore> (role, arcrole,
-//                                     title, show, actuate, and _type: xlink:type)
+//     (field_rules.hpp)               title, show, actuate, and _type: xlink:type)
 //   xlink_type                        xlink:type
 //   base, lang, space                 xml:base, xml:lang, xml:space
 //   _type, type_2, type_3             type (a content type or a transfer function's type)
@@ -34,9 +37,8 @@
 // Fields without an attribute:
 //   - the doubled-name slot of a record (`line_typeline_type`, typed LineTypelineType): it holds
 //     nothing, has no XML form and reads as its default;
-//   - the text content: a text field keyed `content` or `text`, or a text field keyed like the
-//     record's own choice (`tspan_type_choice` of a tspan), holds the character data directly
-//     inside the element;
+//   - the text content (the text fields listed in field_rules.hpp) holds the character data
+//     directly inside the element;
 //   - record-typed fields are child elements, except event attributes (a key beginning with
 //     "on", typed ScriptType), which keep only that the attribute was given.
 //
@@ -50,8 +52,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "base/case.hpp"
 
 namespace vel::types::svg::xml {
 
@@ -101,23 +101,8 @@ constexpr bool is_doubled_slot(std::string_view record, std::string_view type) {
   return type[record.size()] == lower && type.substr(record.size() + 1) == record.substr(1);
 }
 
-// Whether the text field `key` of `record` holds the element's character data.
-constexpr bool is_text_content(std::string_view record, std::string_view key) {
-  if (key == "content" || key == "text") return true;
-  constexpr std::string_view suffix = "_choice";
-  return key.ends_with(suffix) && text::snake_matches_pascal(record, key.substr(0, key.size() - suffix.size()));
-}
-
 // Whether a record-typed field is an event attribute (onclick, onbegin, ...).
 constexpr bool is_event_attribute(std::string_view key) { return key.size() > 2 && key.starts_with("on"); }
-
-// Number fields whose SVG attribute is a list of coordinates, of which the record keeps the
-// first: x and y of the text content elements.
-constexpr bool keeps_first_of_list(std::string_view record, std::string_view key) {
-  if (key != "x" && key != "y") return false;
-  return record == "TextType" || record == "TspanType" || record == "TrefType" || record == "AltGlyphType" ||
-         record == "GlyphRefType";
-}
 
 // The direction a percentage of a length field is taken in: the viewport's width for
 // horizontal lengths, its height for vertical ones, its normalised diagonal otherwise.

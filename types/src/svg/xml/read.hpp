@@ -182,17 +182,10 @@ bool read_child_at(Reader& r, T& out, de::StartElement& s, int variant) {
   }
 }
 
-// The value of the optional member of `out` at field `index` whose value type is V, or null when
-// it is absent (or no such member is at `index`).
-template <class V, class T>
-const V* optional_at(const T& out, int index) {
-  const V* found = nullptr;
-  json::for_each_field(json::meta_of<T>, [&](const auto& f, auto i) {
-    if constexpr (std::is_same_v<member_t<T, decltype(i)::value>, std::optional<V>>) {
-      if (static_cast<int>(decltype(i)::value) == index && (out.*(f.member))) found = &*(out.*(f.member));
-    }
-  });
-  return found;
+// The value of the optional member `member` of `out`, or null when it holds none.
+template <class T, class V>
+const V* held(const T& out, std::optional<V> T::*member) {
+  return out.*member ? &*(out.*member) : nullptr;
 }
 
 template <class T>
@@ -228,17 +221,14 @@ bool read_record(Reader& r, de::StartElement& s, T& out) {
     if (!attribute_fns[i](r, out, given, field)) return false;
   }
 
-  const bool viewport = form.view_box_field >= 0;
-  if (viewport) {
-    auto given = [&](int index) {
-      const float* v = optional_at<float>(out, index);
-      return v ? std::optional<float>(*v) : std::nullopt;
-    };
-    r.viewports().push(given(form.width_field), given(form.height_field),
-                       optional_at<std::string>(out, form.view_box_field));
+  // The viewport and the style language the record sets for what it holds (field_rules.hpp).
+  constexpr ViewportFields<T> viewport = viewport_fields<T>();
+  if constexpr (viewport.view_box != nullptr) {
+    const auto size = [&](std::optional<float> T::*member) { return member ? out.*member : std::nullopt; };
+    r.viewports().push(size(viewport.width), size(viewport.height), held(out, viewport.view_box));
   }
-  const bool style_language = form.style_language_field >= 0;
-  if (style_language) r.push_style_language(optional_at<std::string>(out, form.style_language_field));
+  constexpr auto style_language = style_language_field<T>();
+  if constexpr (style_language != nullptr) r.push_style_language(held(out, style_language));
 
   std::string* text = nullptr;
   if constexpr (n > 0) {
@@ -297,8 +287,8 @@ bool read_record(Reader& r, de::StartElement& s, T& out) {
       }
     }
   }
-  if (viewport) r.viewports().pop();
-  if (style_language) r.pop_style_language();
+  if constexpr (viewport.view_box != nullptr) r.viewports().pop();
+  if constexpr (style_language != nullptr) r.pop_style_language();
   if (!ok) return false;
 
   // Text fields that met no character data are empty; required single unions without a child

@@ -1,6 +1,7 @@
 // The tables of the SVG XML form: the role and XML name of each field of a record, the names of a
 // union's variants, and the templates that make them from the declarations (json/compact.hpp) and
-// the names (svg/xml/names.hpp, svg/xml/absent_values.hpp), once per type.
+// the names and rules (svg/xml/names.hpp, svg/xml/absent_values.hpp, svg/xml/field_rules.hpp),
+// once per type.
 //
 // Thread safety: the tables of each type are made once, on first use, under the language's
 // guarantee for local statics, and only read after.
@@ -16,6 +17,7 @@
 
 #include "json/record.hpp"
 #include "svg/xml/absent_values.hpp"
+#include "svg/xml/field_rules.hpp"
 #include "types/svg/xml/extern.hpp"
 #include "svg/xml/names.hpp"
 
@@ -62,8 +64,6 @@ struct RecordForm {
   std::vector<AttributeEntry> attributes;   // sorted by name
   std::vector<ChildEntry> children;         // sorted by name, record fields before unions
   std::vector<std::uint16_t> required_attributes;
-  int width_field = -1, height_field = -1, view_box_field = -1;  // of a record with a viewport
-  int style_language_field = -1;  // contentStyleType: the style language of what the record holds
 
   // The field of an attribute, or -1.
   int find_attribute(Ns ns, std::string_view local) const;
@@ -132,20 +132,13 @@ const std::vector<std::string>& keyword_spellings() {
   return spellings;
 }
 
-// Whether a field typed by the marker M is written in the XLink namespace.
-template <class M>
-constexpr bool is_xlink_marker = [] {
-  if constexpr (is_marker<M>) return json::meta_of<M>.name.starts_with("Xlink");
-  else return false;
-}();
-
 template <class T, std::size_t I>
 constexpr Role role_of() {
   constexpr auto& meta = json::meta_of<T>;
-  constexpr std::string_view key = std::get<I>(meta.fields).key;
+  constexpr auto& field = std::get<I>(meta.fields);
   using M = unwrap_optional_t<member_t<T, I>>;
   if constexpr (std::is_same_v<M, std::string>) {
-    return is_text_content(meta.name, key) ? Role::text : Role::attribute;
+    return same_member(text_content_field<T>(), field.member) ? Role::text : Role::attribute;
   } else if constexpr (std::is_arithmetic_v<M>) {
     return Role::attribute;
   } else if constexpr (json::is_vector<M>::value) {
@@ -160,7 +153,7 @@ constexpr Role role_of() {
   } else if constexpr (is_marker<M>) {
     return is_doubled_slot(meta.name, json::meta_of<M>.name) ? Role::none : Role::attribute;
   } else if constexpr (json::RecordType<M>) {
-    return is_event_attribute(key) ? Role::attribute : Role::element;
+    return is_event_attribute(field.key) ? Role::attribute : Role::element;
   } else {
     static_assert(sizeof(M) == 0, "field type without an XML form");
   }
@@ -225,18 +218,10 @@ RecordForm make_record_form() {
       ff.required = !is_optional_member<Member> && f.presence == json::Presence::required &&
                     !json::is_vector<M>::value;
       ff.absent = absent_value<T>(f.member);
-      ff.first_of_list = keeps_first_of_list(meta.name, f.key);
+      for (const auto first : first_of_list_fields<T>()) ff.first_of_list |= same_member(first, f.member);
       ff.axis = axis_of(f.key);
       form.attributes.push_back(AttributeEntry{ff.name.ns, ff.name.local, static_cast<std::uint16_t>(I)});
       if (ff.required) form.required_attributes.push_back(static_cast<std::uint16_t>(I));
-      if constexpr (std::is_same_v<M, float>) {
-        if (f.key == "width") form.width_field = static_cast<int>(I);
-        if (f.key == "height") form.height_field = static_cast<int>(I);
-      }
-      if constexpr (std::is_same_v<M, std::string>) {
-        if (f.key == "view_box") form.view_box_field = static_cast<int>(I);
-        if (ff.name.local == "contentStyleType") form.style_language_field = static_cast<int>(I);
-      }
     } else if constexpr (role == Role::element) {
       ff.name = element_of(f.key);
       form.children.push_back(ChildEntry{ff.name.ns, ff.name.local, static_cast<std::uint16_t>(I), -1});
@@ -250,9 +235,6 @@ RecordForm make_record_form() {
     }
     ff.written = ff.name.written();
   });
-  // Only the records that can hold a viewBox (svg, symbol, marker, pattern, view) set the viewport
-  // of what they hold.
-  if (form.view_box_field < 0) form.width_field = form.height_field = -1;
   form.sort();
   return form;
 }
