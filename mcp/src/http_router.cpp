@@ -17,26 +17,22 @@ bool contains_ci(std::string_view text, std::string_view lower_needle) {
   return false;
 }
 
-HttpReply json_text_reply(int status, std::string body) {
+HttpReply typed_reply(int status, const char* content_type, std::string body) {
   HttpReply r;
   r.status = status;
-  r.headers.emplace_back("Content-Type", "application/json");
+  r.headers.emplace_back("Content-Type", content_type);
   r.body = std::move(body);
   return r;
 }
+
+HttpReply json_text_reply(int status, std::string body) { return typed_reply(status, "application/json", std::move(body)); }
 
 HttpReply json_reply(int status, const Json& body) { return json_text_reply(status, dump(body)); }
 
 // The reply to a request: its response or error, as make_reply gives it.
 HttpReply rpc_reply(const Json& id, const RpcOutcome& out) { return json_text_reply(200, dump_reply(id, out)); }
 
-HttpReply plain(int status, std::string text) {
-  HttpReply r;
-  r.status = status;
-  r.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
-  r.body = std::move(text);
-  return r;
-}
+HttpReply plain(int status, std::string text) { return typed_reply(status, "text/plain; charset=utf-8", std::move(text)); }
 
 // A request target as the router reads it: its path, and for the absolute form
 // ("http://127.0.0.1:PORT/mcp", which a server must accept, RFC 9112 section 3.2.2) the
