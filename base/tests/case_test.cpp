@@ -6,9 +6,6 @@
 namespace vel::text {
 namespace {
 
-static_assert(snake_matches_pascal("TspanType", "tspan_type"));
-static_assert(!snake_matches_pascal("TspanType", "tspan_typ"));
-
 TEST(Case, FromPascalCase) {
   struct Case {
     std::string_view pascal, snake, hyphen;
@@ -27,11 +24,10 @@ TEST(Case, FromPascalCase) {
   for (const Case& c : cases) {
     EXPECT_EQ(snake_of_pascal(c.pascal), c.snake) << c.pascal;
     EXPECT_EQ(hyphen_of_pascal(c.pascal), c.hyphen) << c.pascal;
-    EXPECT_TRUE(snake_matches_pascal(c.pascal, c.snake)) << c.pascal;
   }
 }
 
-TEST(Case, SnakeMatchesPascalWithoutBuildingIt) {
+TEST(Case, NearMissesAreOtherSpellings) {
   struct Case {
     std::string_view pascal, snake;
   };
@@ -41,7 +37,6 @@ TEST(Case, SnakeMatchesPascalWithoutBuildingIt) {
       {"Ab", "a"},                 {"A", "ab"},
   };
   for (const Case& c : mismatches) {
-    EXPECT_FALSE(snake_matches_pascal(c.pascal, c.snake)) << c.pascal << " " << c.snake;
     EXPECT_NE(snake_of_pascal(c.pascal), c.snake) << c.pascal << " " << c.snake;
   }
 }

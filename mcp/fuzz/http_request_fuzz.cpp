@@ -27,9 +27,9 @@ struct World {
   vel::rt::Runtime runtime{1};
   HttpSettings settings = [] {
     HttpSettings s;
-    s.max_body = 64 * 1024;  // smaller bounds, so that the fuzzer reaches them
-    s.max_head = 2 * 1024;
-    s.max_line = 512;
+    s.request.max_body = 64 * 1024;  // smaller bounds, so that the fuzzer reaches them
+    s.request.max_head = 2 * 1024;
+    s.request.max_line = 512;
     s.max_sessions = 8;
     return s;
   }();
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t step = data[0] == 0 ? size : data[0];
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  RequestReader reader(world->settings.request_limits());
+  RequestReader reader(world->settings.request);
   std::string buffered;  // what the connection has read and the reader has not taken
   bool open = true;
   std::size_t answers = 0, requests = 0;
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t used = reader.read(buffered);
     require(used <= buffered.size());
     buffered.erase(0, used);
-    require(reader.request().body.size() <= world->settings.max_body);
+    require(reader.request().body.size() <= world->settings.request.max_body);
     switch (reader.status()) {
       case Status::Head:
       case Status::Body:

@@ -108,7 +108,7 @@ rt::Task<HttpReply> HttpRouter::route(const HttpRequest& req) {
 }
 
 rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req) {
-  if (req.body.size() > settings_.max_body)
+  if (req.body.size() > settings_.request.max_body)
     co_return rpc_error_reply(413, kInvalidRequest, "Payload Too Large");
   auto parsed = parse_json(req.body);
   if (auto* err = std::get_if<std::string>(&parsed))

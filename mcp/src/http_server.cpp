@@ -119,7 +119,7 @@ class Connection {
         settings_(router.settings()),
         slot_(slot),
         cell_(cell),
-        reader_(settings_.request_limits()) {}
+        reader_(settings_.request) {}
 
   rt::Task<void> run(Clock::time_point accepted) {
     cell_.dog = &dog_;
@@ -235,7 +235,7 @@ class Connection {
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
     dog_.expires_after(std::chrono::seconds(5));
     std::uint64_t dropped = 0;
-    while (dropped < 2 * settings_.max_body) {
+    while (dropped < 2 * settings_.request.max_body) {
       begin_ = end_ = 0;
       auto [ec, n] = co_await read_some();
       if (ec) break;

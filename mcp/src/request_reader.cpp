@@ -37,19 +37,6 @@ std::string_view trim_ows(std::string_view s) {
   return s;
 }
 
-// Calls `each` with every element of a comma-separated list (RFC 9110 section 5.6.1), trimmed;
-// empty elements are skipped.
-template <class F>
-void for_each_element(std::string_view list, F&& each) {
-  for (;;) {
-    auto comma = list.find(',');
-    auto element = trim_ows(list.substr(0, comma));
-    if (!element.empty()) each(element);
-    if (comma == std::string_view::npos) return;
-    list.remove_prefix(comma + 1);
-  }
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = static_cast<char>(c | 0x20);
@@ -243,7 +230,7 @@ void RequestReader::framing() {
     if (text::ascii_iequals(name, "Transfer-Encoding")) has_te = true;
     if (text::ascii_iequals(name, "Content-Length")) has_cl = true;
     if (text::ascii_iequals(name, "Connection")) {
-      for_each_element(value, [&](std::string_view option) {
+      text::for_each_list_element(value, [&](std::string_view option) {
         if (text::ascii_iequals(option, "close")) keep_alive_ = false;
         if (text::ascii_iequals(option, "keep-alive") && version_ == 10) keep_alive_ = true;
       });
@@ -258,7 +245,7 @@ void RequestReader::framing() {
     if (has_cl) return refuse(400, "Bad Request: both Transfer-Encoding and Content-Length");
     std::size_t codings = 0, chunked_at = 0, chunked_count = 0;
     for (const auto& value : request_.header_values("Transfer-Encoding")) {
-      for_each_element(value, [&](std::string_view coding) {
+      text::for_each_list_element(value, [&](std::string_view coding) {
         ++codings;
         if (text::ascii_iequals(coding, "chunked")) {
           ++chunked_count;
@@ -277,7 +264,7 @@ void RequestReader::framing() {
     std::optional<std::uint64_t> length;
     bool bad = false;
     for (const auto& value : request_.header_values("Content-Length")) {
-      for_each_element(value, [&](std::string_view digits) {
+      text::for_each_list_element(value, [&](std::string_view digits) {
         std::uint64_t n = 0;
         for (char c : digits) {
           if (c < '0' || c > '9' || n > (UINT64_MAX - 9) / 10) {

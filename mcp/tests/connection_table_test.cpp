@@ -72,7 +72,7 @@ TEST(HttpSettings, ABodyIsDueByWhatHasArrivedNotByWhatWasDeclared) {
   EXPECT_EQ(s.body_due(0), 0s);
   EXPECT_EQ(s.body_due(64 * 1024), 1s);
   EXPECT_EQ(s.body_due(32 * 1024), 500ms);
-  EXPECT_EQ(s.body_due(s.max_body), 64s);
+  EXPECT_EQ(s.body_due(s.request.max_body), 64s);
   EXPECT_EQ(s.body_due(UINT64_MAX), s.body_due(1ull << 40));  // no overflow
 }
 

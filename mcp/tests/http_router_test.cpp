@@ -148,7 +148,7 @@ TEST_F(HttpRouterTest, MalformedBodiesGetClearErrors) {
   auto wrong_type = post(kInit);
   wrong_type.headers[1].second = "text/plain";
   EXPECT_EQ(route(wrong_type).status, 415);
-  auto big = post(std::string(HttpSettings{}.max_body + 1, ' '));
+  auto big = post(std::string(HttpSettings{}.request.max_body + 1, ' '));
   EXPECT_EQ(route(big).status, 413);
 }
 

@@ -4,7 +4,6 @@
 //   snake_of_pascal("LinearGradient")     "linear_gradient"
 //   hyphen_of_pascal("UltraCondensed")    "ultra-condensed"
 //   hyphen_of_snake("fill_opacity")       "fill-opacity"
-//   snake_matches_pascal("TspanType", "tspan_type")   true, without building either spelling
 //
 // A capital starts a word, and every capital is a word of its own ("FeFuncR" is "fe_func_r").
 // Only ASCII letters change case; every other byte is kept as it is.
@@ -21,23 +20,5 @@ std::string camel_of_snake(std::string_view snake);
 std::string snake_of_pascal(std::string_view pascal);
 std::string hyphen_of_pascal(std::string_view pascal);
 std::string hyphen_of_snake(std::string_view snake);
-
-// Whether snake_of_pascal(pascal) == snake.
-constexpr bool snake_matches_pascal(std::string_view pascal, std::string_view snake) {
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < pascal.size(); ++i) {
-    char c = pascal[i];
-    if (c >= 'A' && c <= 'Z') {
-      if (i > 0) {
-        if (j >= snake.size() || snake[j] != '_') return false;
-        ++j;
-      }
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (j >= snake.size() || snake[j] != c) return false;
-    ++j;
-  }
-  return j == snake.size();
-}
 
 }  // namespace vel::text

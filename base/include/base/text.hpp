@@ -1,6 +1,6 @@
 // Small text rules that several modules share: UTF-8 validation and decoding, the Unicode
-// White_Space test, ASCII case-insensitive comparison, decimal port numbers, the side of the range
-// a decimal number falls out of, and the debug form of a text.
+// White_Space test, ASCII case-insensitive comparison, the elements of a header's list, decimal
+// port numbers, the side of the range a decimal number falls out of, and the debug form of a text.
 //
 // Thread safety: pure functions.
 #pragma once
@@ -49,6 +49,21 @@ bool only_white_space(std::string_view s);
 
 // ASCII case-insensitive equality (header names, URL schemes, host names).
 bool ascii_iequals(std::string_view a, std::string_view b);
+
+// Calls `each` with every element of the comma-separated list `list`, as an HTTP field value
+// writes one (RFC 9110 section 5.6.1): each trimmed of blanks and tabs, empty ones skipped.
+template <class F>
+void for_each_list_element(std::string_view list, F&& each) {
+  for (;;) {
+    const auto comma = list.find(',');
+    std::string_view element = list.substr(0, comma);
+    while (!element.empty() && (element.front() == ' ' || element.front() == '\t')) element.remove_prefix(1);
+    while (!element.empty() && (element.back() == ' ' || element.back() == '\t')) element.remove_suffix(1);
+    if (!element.empty()) each(element);
+    if (comma == std::string_view::npos) return;
+    list.remove_prefix(comma + 1);
+  }
+}
 
 // A decimal number from 0 to 65535 written with digits only (no sign, no blanks); leading zeros
 // are allowed.  nullopt for anything else, the empty text included.

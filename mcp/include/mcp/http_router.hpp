@@ -29,15 +29,8 @@
 namespace vel::mcp {
 
 struct HttpSettings {
-  // Largest request body read; larger ones get 413.  A tool call's arguments are a few hundred
-  // bytes, so 4 MiB leaves room for any honest client.
-  std::size_t max_body = 4 * 1024 * 1024;
-  // The request line with its fields, and a chunked body's trailer section: an MCP client's
-  // fields are a few hundred bytes.
-  std::size_t max_head = 16 * 1024;
-  // A chunk-size line with its extensions, and each trailer line: a size is at most 16 hex
-  // digits, and MCP clients send no extensions.
-  std::size_t max_line = 4 * 1024;
+  // The bounds of a request's head, chunk lines and body (request_reader.hpp gives their reasons).
+  RequestLimits request;
   std::size_t max_sessions = 1024;
   Clock::duration session_idle_expiry = std::chrono::minutes(30);
 
@@ -67,8 +60,6 @@ struct HttpSettings {
   // The Retry-After, in seconds, of that 503: a moment, since the connections at work are being
   // answered.
   unsigned busy_retry_after = 1;
-
-  RequestLimits request_limits() const { return {max_head, max_line, max_body}; }
 
   // The time, counted from the end of the headers, by which `received` bytes of a body are due
   // at `body_min_rate`; the body's deadline is `body_grace` later.

@@ -36,10 +36,16 @@
 
 namespace vel::mcp {
 
-// The reader's bounds (HttpSettings gives them with their reasons).
+// The reader's bounds; the MCP endpoint's are `HttpSettings::request`.
 struct RequestLimits {
-  std::size_t max_head = 16 * 1024;       // request line and fields; the trailer section
-  std::size_t max_line = 4 * 1024;        // a chunk-size line; a trailer line
+  // The request line with its fields, and a chunked body's trailer section: an MCP client's
+  // fields are a few hundred bytes.
+  std::size_t max_head = 16 * 1024;
+  // A chunk-size line with its extensions, and each trailer line: a size is at most 16 hex
+  // digits, and MCP clients send no extensions.
+  std::size_t max_line = 4 * 1024;
+  // Largest request body read; larger ones get 413.  A tool call's arguments are a few hundred
+  // bytes, so 4 MiB leaves room for any honest client.
   std::size_t max_body = 4 * 1024 * 1024;
 };
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/loopback_gate.hpp"
+#include "base/text.hpp"
 #include "mqtt/url.hpp"
 #include "mqtt/ws_frame.hpp"
 #include "mqtt/ws_handshake.hpp"
@@ -58,18 +59,11 @@ std::vector<std::string_view> header_values(const http::request<http::empty_body
   return out;
 }
 
-// Whether the comma-separated list `list` holds `token` (its items trimmed of blanks and tabs).
+// Whether the comma-separated list `list` holds `token`.
 bool offers_token(std::string_view list, std::string_view token) {
-  while (!list.empty()) {
-    auto comma = list.find(',');
-    std::string_view item = list.substr(0, comma);
-    while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
-    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    if (item == token) return true;
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return false;
+  bool found = false;
+  text::for_each_list_element(list, [&](std::string_view item) { found = found || item == token; });
+  return found;
 }
 
 }  // namespace
