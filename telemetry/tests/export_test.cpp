@@ -17,8 +17,10 @@ using telemetry::testing::PbMessage;
 using namespace std::chrono_literals;
 
 std::shared_ptr<HttpExporter> exporter_to(const std::string& url,
-                                          std::map<std::string, std::string> headers = {}) {
-  auto e = HttpExporter::create(url, std::move(headers), "test");
+                                          std::vector<std::pair<std::string, std::string>> headers = {}) {
+  ExporterSettings settings;
+  settings.headers = std::move(headers);
+  auto e = HttpExporter::create(url, std::move(settings), "test");
   EXPECT_TRUE(e.ok());
   return *e;
 }

@@ -13,6 +13,8 @@ namespace vel::telemetry {
 namespace {
 
 constexpr std::string_view kTarget = "telemetry";
+// The SDK settings' warnings: a variable that was set and not taken.
+constexpr std::string_view kSettingsTarget = "opentelemetry_sdk::settings";
 constexpr std::string_view kMeterName = "telemetry-service";
 constexpr auto kMetricInterval = std::chrono::seconds(1);
 constexpr auto kShutdownTimeout = std::chrono::seconds(5);
@@ -157,15 +159,26 @@ bool TelemetryService::network_span_suppressed() const {
   return flag(&TelemetryInitConfig::suppress_network_spans);
 }
 
-std::map<std::string, std::string> TelemetryService::header_map() const {
-  std::map<std::string, std::string> h;
+const otel::sdk::SdkSettings& TelemetryService::sdk_settings() const {
+  std::call_once(settings_->read, [&] { settings_->value = otel::sdk::read_settings_from_environment(); });
+  return settings_->value;
+}
+
+void TelemetryService::report_settings() const {
+  if (settings_->reported.exchange(true)) return;
+  for (const auto& w : sdk_settings().warnings) log::warn(kSettingsTarget, w);
+}
+
+otel::sdk::ExporterSettings TelemetryService::exporter_settings(otel::sdk::Signal signal) const {
+  otel::sdk::ExporterSettings out = sdk_settings().exporter(signal);
   auto cfg = read(s_.init_config);
-  if (cfg && cfg->authorization_header) h.emplace("Authorization", *cfg->authorization_header);
-  return h;
+  out.headers = otel::sdk::with_authorization(std::move(out.headers),
+                                              cfg ? cfg->authorization_header : std::nullopt);
+  return out;
 }
 
 otel::sdk::Resource TelemetryService::build_resource() const {
-  return otel::sdk::Resource::for_service(service_name());
+  return otel::sdk::Resource::for_service(service_name(), sdk_settings().resource);
 }
 
 std::string TelemetryService::debug_string() const {
@@ -201,8 +214,10 @@ rt::Task<Status> TelemetryService::initialize(TelemetryInitConfig cfg) {
   if (!st) {
     // Without routing the process would have no log sink at all: keep at least the error log.
     install_error_log_only();
+    report_settings();
     co_return st;
   }
+  report_settings();
   st = co_await register_standard_metrics();
   if (!st) co_return st;
   log::info(kTarget, "遥测服务初始化完成");
@@ -213,10 +228,12 @@ rt::Task<Status> TelemetryService::initialize_metrics() {
   if (read(s_.otel_initialized)) co_return ok();
   auto endpoint = co_await collector_endpoint();
   if (!endpoint) co_return std::move(endpoint).error();
-  auto exporter = otel::sdk::HttpExporter::create(ensure_metrics_path(*endpoint), header_map(), "metrics");
+  auto exporter = otel::sdk::HttpExporter::create(ensure_metrics_path(*endpoint),
+                                                  exporter_settings(otel::sdk::Signal::Metrics), "metrics");
   if (!exporter) co_return std::move(exporter).error();
-  auto provider = std::make_shared<otel::sdk::SdkMeterProvider>(build_resource(), *exporter,
-                                                                kMetricInterval);
+  const auto& settings = sdk_settings();
+  auto provider = std::make_shared<otel::sdk::SdkMeterProvider>(
+      build_resource(), *exporter, kMetricInterval, settings.temporality, settings.metric_export_timeout);
   provider->start();
   otel::set_meter_provider(provider);
   {
@@ -232,9 +249,11 @@ rt::Task<Status> TelemetryService::log_step() {
   if (read(s_.logs_initialized)) co_return ok();
   auto endpoint = co_await collector_endpoint();
   if (!endpoint) co_return std::move(endpoint).error();
-  auto exporter = otel::sdk::HttpExporter::create(ensure_logs_path(*endpoint), header_map(), "logs");
+  auto exporter = otel::sdk::HttpExporter::create(ensure_logs_path(*endpoint),
+                                                  exporter_settings(otel::sdk::Signal::Logs), "logs");
   if (!exporter) co_return std::move(exporter).error();
-  auto provider = std::make_shared<otel::sdk::SdkLoggerProvider>(build_resource(), *exporter);
+  auto provider = std::make_shared<otel::sdk::SdkLoggerProvider>(build_resource(), *exporter,
+                                                                 sdk_settings().log_batch);
   {
     std::unique_lock lk(s_.logger_provider->mu);
     s_.logger_provider->value = provider;
@@ -249,9 +268,10 @@ rt::Task<Status> TelemetryService::trace_step() {
   auto endpoint = co_await collector_endpoint();
   if (!endpoint) co_return std::move(endpoint).error();
   auto exporter = otel::sdk::HttpExporter::create(join_signal_path(*endpoint, "/v1/traces"),
-                                                  header_map(), "traces");
+                                                  exporter_settings(otel::sdk::Signal::Traces), "traces");
   if (!exporter) co_return std::move(exporter).error();
-  auto provider = std::make_shared<otel::sdk::SdkTracerProvider>(build_resource(), *exporter);
+  auto provider = std::make_shared<otel::sdk::SdkTracerProvider>(build_resource(), *exporter,
+                                                                 sdk_settings().span_batch);
   otel::set_tracer_provider(provider);
   // The W3C trace-context propagator is the one `otel::extract_trace_context` applies.
   RoutingFlags flags{network_log_suppressed(), otlp_debug_suppressed(), network_span_suppressed()};

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 
 #include "otel/sdk.hpp"
+#include "otel/settings.hpp"
 #include "telemetry/service.hpp"
 #include "telemetry/service_interface.hpp"
 
@@ -48,8 +50,15 @@ class TelemetryService final : public ITelemetryService {
   static double uptime_pass(const std::string& service, const Store<MetricMap>& store,
                             std::chrono::steady_clock::duration elapsed, double last_exported,
                             bool exporter);
-  // The resource of a pipeline built now: `service.name` = `service_name()`.
+  // The resource of a pipeline built now: `service.name` = `service_name()`, with the SDK's own
+  // attributes and then those of OTEL_RESOURCE_ATTRIBUTES.
   otel::sdk::Resource build_resource() const;
+  // The SDK settings of the standard environment variables, read the first time a pipeline is
+  // built and kept for the component's life.
+  const otel::sdk::SdkSettings& sdk_settings() const;
+  // The settings of one signal's exporter: those of the environment, with the stored
+  // configuration's credential as its "Authorization" header in place of any the environment gives.
+  otel::sdk::ExporterSettings exporter_settings(otel::sdk::Signal signal) const;
   // Opens (unentered) the span "custom_operation"; attributes named like one of its three fields
   // replace that field, the others are dropped.
   log::Span create_custom_span(std::string span_name, std::map<std::string, std::string> attributes);
@@ -64,10 +73,19 @@ class TelemetryService final : public ITelemetryService {
  private:
   rt::Task<Status> log_step();
   rt::Task<Status> trace_step();
-  std::map<std::string, std::string> header_map() const;
   bool flag(bool TelemetryInitConfig::*member) const;
+  // Logs the warnings of the settings' variables, once for the component; called once the log
+  // routing exists, so that they reach the error log.
+  void report_settings() const;
+
+  struct Settings {
+    std::once_flag read;
+    otel::sdk::SdkSettings value;
+    std::atomic<bool> reported{false};
+  };
 
   TelemetryServiceParameters s_;
+  std::shared_ptr<Settings> settings_ = std::make_shared<Settings>();
   std::shared_ptr<std::atomic<bool>> uptime_exported_ = std::make_shared<std::atomic<bool>>(false);
 };
 

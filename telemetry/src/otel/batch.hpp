@@ -1,8 +1,11 @@
 // A batch processor: a bounded queue of records and a worker thread that exports them in batches.
 //
-// `emit` never waits: a record that does not fit in the queue is dropped.  The worker exports
-// when a batch is full or the delay has passed since the last export, and on request
-// (`force_flush`, `shutdown`), each with a deadline that also bounds the export in flight.
+// `emit` never waits: a record that does not fit in the queue is dropped.  The worker sleeps while
+// the queue is empty; records arriving start the delay, and the worker exports when a batch is
+// full or the delay has passed, and on request (`force_flush`, `shutdown`), each with a deadline
+// that also bounds the export in flight.  Records left over after an export start the delay again,
+// so a record waits at most the delay and two exports not forced are at least the delay apart
+// (a delay of 0 exports records as they come, and an idle processor never wakes).
 // Dropping the processor stops the worker without exporting; the worker owns its state, so a
 // worker still inside an export finishes on its own.
 // Thread safety: every member may be called from any thread.
@@ -23,10 +26,13 @@
 
 namespace vel::otel::sdk {
 
+// The OpenTelemetry span processor's defaults (the log processor's delay is 1 s).
 struct BatchSettings {
   std::size_t max_queue = 2048;
-  std::size_t max_batch = 512;
+  std::size_t max_batch = 512;  // at most max_queue
   std::chrono::milliseconds delay{5000};
+  // How long one export may take; the exporter's own request time-out may end it sooner.
+  std::chrono::milliseconds export_timeout{30000};
 };
 
 template <class Rec>
@@ -57,7 +63,8 @@ class BatchProcessor {
       return false;
     }
     st_->queue.push_back(std::move(r));
-    if (st_->queue.size() >= st_->settings.max_batch) st_->cv.notify_all();
+    // The worker sleeps on an empty queue and waits out the delay below a full batch.
+    if (st_->queue.size() == 1 || st_->queue.size() >= st_->settings.max_batch) st_->cv.notify_all();
     return true;
   }
 
@@ -101,30 +108,36 @@ class BatchProcessor {
   }
 
   static void run(std::shared_ptr<State> st) {
+    using clock = std::chrono::steady_clock;
     std::unique_lock lk(st->mu);
-    auto last = std::chrono::steady_clock::now();
+    auto flush_pending = [&] { return st->flush_requested > st->flush_done; };
+    bool timing = false;  // records are queued, due at `due`
+    clock::time_point due{};
     for (;;) {
-      st->cv.wait_until(lk, last + st->settings.delay, [&] {
-        return st->stop || st->flush_requested > st->flush_done ||
-               st->queue.size() >= st->settings.max_batch;
+      st->cv.wait(lk, [&] { return st->stop || flush_pending() || !st->queue.empty(); });
+      if (st->stop) break;
+      if (!timing && !st->queue.empty()) {
+        timing = true;
+        due = clock::now() + st->settings.delay;
+      }
+      st->cv.wait_until(lk, due, [&] {
+        return st->stop || flush_pending() || st->queue.size() >= st->settings.max_batch;
       });
       if (st->stop) break;
-      bool flushing = st->flush_requested > st->flush_done;
-      bool due = std::chrono::steady_clock::now() >= last + st->settings.delay;
-      if (!flushing && !due && st->queue.size() < st->settings.max_batch) continue;
+      bool flushing = flush_pending();
+      if (!flushing && clock::now() < due && st->queue.size() < st->settings.max_batch) continue;
       std::uint64_t gen = st->flush_requested;
       bool all_ok = true;
-      // Export full batches; when flushing, everything in the queue.
+      // One batch, then more while they are full; when flushing, everything in the queue.
       do {
         if (st->queue.empty()) break;
         std::size_t n = std::min(st->queue.size(), st->settings.max_batch);
         std::vector<Rec> batch(std::make_move_iterator(st->queue.begin()),
                                std::make_move_iterator(st->queue.begin() + n));
         st->queue.erase(st->queue.begin(), st->queue.begin() + n);
-        auto timeout = std::chrono::milliseconds(10000);
+        auto timeout = st->settings.export_timeout;
         if (flushing) {
-          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-              st->flush_deadline - std::chrono::steady_clock::now());
+          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(st->flush_deadline - clock::now());
           timeout = std::clamp(left, std::chrono::milliseconds(1), timeout);
         }
         lk.unlock();
@@ -132,9 +145,10 @@ class BatchProcessor {
         lk.lock();
         if (!s) all_ok = false;
         if (st->stop) break;
-      } while (flushing ? !st->queue.empty() && std::chrono::steady_clock::now() < st->flush_deadline
+      } while (flushing ? !st->queue.empty() && clock::now() < st->flush_deadline
                         : st->queue.size() >= st->settings.max_batch);
-      last = std::chrono::steady_clock::now();
+      timing = !st->queue.empty();
+      if (timing) due = clock::now() + st->settings.delay;
       if (flushing) {
         st->flush_ok = all_ok && st->queue.empty();
         st->flush_done = gen;

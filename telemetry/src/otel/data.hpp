@@ -18,9 +18,15 @@ std::uint64_t now_nanos();
 
 struct Resource {
   Attributes attributes;
-  // `service.name` plus the SDK's own attributes (language, name, version).
-  static Resource for_service(const std::string& service_name);
+  // `service.name` plus the SDK's own attributes (language, name, version), then those of `extra`
+  // whose keys are not among them: the service's own attributes win.
+  static Resource for_service(const std::string& service_name, const Attributes& extra = {});
 };
+
+// What the sums of counters and the histograms export: their total since the instrument began
+// (cumulative), or their change since the previous export (delta).  Up-down counters and gauges
+// are always cumulative.
+enum class Temporality { Cumulative, Delta };
 
 enum class StatusCode : std::uint8_t { Unset = 0, Ok = 1, Error = 2 };
 
@@ -89,6 +95,7 @@ struct MetricData {
   std::string unit;
   Kind kind = Kind::Sum;
   bool monotonic = false;  // for Sum
+  bool delta = false;      // for Sum and Histogram: the points are changes since the last export
   std::vector<NumberPoint> numbers;
   std::vector<HistogramPoint> histograms;
 };

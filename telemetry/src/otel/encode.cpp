@@ -1,5 +1,6 @@
 // OTLP protobuf encoding, written by hand from the published field numbers of the
 // opentelemetry.proto.{common,resource,trace,metrics,logs,collector}.v1 messages.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -15,12 +16,18 @@ std::uint64_t unix_nanos(std::chrono::system_clock::time_point t) {
 
 std::uint64_t now_nanos() { return unix_nanos(std::chrono::system_clock::now()); }
 
-Resource Resource::for_service(const std::string& service_name) {
+Resource Resource::for_service(const std::string& service_name, const Attributes& extra) {
   Resource r;
   r.attributes.emplace_back("service.name", service_name);
   r.attributes.emplace_back("telemetry.sdk.language", std::string("cpp"));
   r.attributes.emplace_back("telemetry.sdk.name", std::string("velmaris-otel"));
   r.attributes.emplace_back("telemetry.sdk.version", std::string(VEL_TELEMETRY_SDK_VERSION));
+  const std::size_t own = r.attributes.size();
+  for (const auto& a : extra) {
+    auto end = r.attributes.begin() + static_cast<std::ptrdiff_t>(own);
+    if (std::none_of(r.attributes.begin(), end, [&](const auto& o) { return o.first == a.first; }))
+      r.attributes.push_back(a);
+  }
   return r;
 }
 
@@ -200,7 +207,9 @@ void histogram_point(Writer& w, const HistogramPoint& p) {
   }
 }
 
-constexpr std::uint64_t kCumulative = 2;  // AggregationTemporality
+// AggregationTemporality
+constexpr std::uint64_t kDelta = 1;
+constexpr std::uint64_t kCumulative = 2;
 
 void metric(Writer& w, const MetricData& m) {
   // Metric: name 1, description 2, unit 3, gauge 5, sum 7, histogram 9.
@@ -218,7 +227,7 @@ void metric(Writer& w, const MetricData& m) {
       // Sum: data_points 1, aggregation_temporality 2, is_monotonic 3.
       w.message(7, [&](Writer& s) {
         for (const auto& p : m.numbers) s.message(1, [&](Writer& pw) { number_point(pw, p); });
-        s.u64_field(2, kCumulative);
+        s.u64_field(2, m.delta ? kDelta : kCumulative);
         s.bool_field(3, m.monotonic);
       });
       break;
@@ -227,7 +236,7 @@ void metric(Writer& w, const MetricData& m) {
       w.message(9, [&](Writer& h) {
         for (const auto& p : m.histograms)
           h.message(1, [&](Writer& pw) { histogram_point(pw, p); });
-        h.u64_field(2, kCumulative);
+        h.u64_field(2, m.delta ? kDelta : kCumulative);
       });
       break;
   }

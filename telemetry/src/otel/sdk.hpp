@@ -88,18 +88,21 @@ std::array<std::uint8_t, 8> new_span_id();
 
 class MetricStorage;
 
-// Meter provider with a periodic reader that collects and exports every `interval`.
+// Meter provider with a periodic reader that collects and exports every `interval`, each
+// collection and export within `export_timeout`.
 // Thread safety: every member may be called from any thread.
 class SdkMeterProvider final : public MeterProvider,
                                public std::enable_shared_from_this<SdkMeterProvider> {
  public:
   SdkMeterProvider(Resource resource, std::shared_ptr<HttpExporter> exporter,
-                   std::chrono::milliseconds interval);
+                   std::chrono::milliseconds interval, Temporality temporality = Temporality::Cumulative,
+                   std::chrono::milliseconds export_timeout = std::chrono::milliseconds(30000));
   ~SdkMeterProvider() override;
   std::shared_ptr<Meter> meter(std::string_view scope_name) override;
   // Starts the periodic reader (separate from construction so that it can hold a reference).
   void start();
-  // Collects every instrument's cumulative state now.
+  // Collects every instrument's state now: the totals, or with delta temporality the changes of
+  // the counters and histograms since the previous collection (which this one starts anew).
   std::vector<ScopeMetricsData> collect();
   // Collects and exports once.
   Status force_flush(std::chrono::milliseconds timeout);
@@ -113,6 +116,8 @@ class SdkMeterProvider final : public MeterProvider,
   Resource resource_;
   std::shared_ptr<HttpExporter> exporter_;
   std::chrono::milliseconds interval_;
+  Temporality temporality_;
+  std::chrono::milliseconds export_timeout_;
   std::mutex mu_;
   std::vector<std::pair<std::string, std::shared_ptr<Meter>>> meters_;
   std::shared_ptr<Reader> reader_;

@@ -49,7 +49,7 @@ class MetricStorage {
   enum class Kind { MonotonicSum, Sum, Gauge, Histogram };
   MetricStorage(std::string name, std::string description, std::string unit, Kind kind, bool is_int)
       : name_(std::move(name)), description_(std::move(description)), unit_(std::move(unit)),
-        kind_(kind), is_int_(is_int), start_ns_(now_nanos()) {}
+        kind_(kind), is_int_(is_int), start_ns_(now_nanos()), interval_start_ns_(start_ns_) {}
 
   Kind kind() const { return kind_; }
   bool is_int() const { return is_int_; }
@@ -88,7 +88,10 @@ class MetricStorage {
     ++p.buckets[b];
   }
 
-  MetricData collect(std::uint64_t now) const {
+  // The points now.  With `delta`, a counter's or histogram's points are what was recorded since
+  // the previous collection, which starts the next interval: attribute sets recorded in none of
+  // it have no point.
+  MetricData collect(std::uint64_t now, bool delta) {
     MetricData m;
     m.name = name_;
     m.description = description_;
@@ -97,13 +100,15 @@ class MetricStorage {
              : kind_ == Kind::Histogram ? MetricData::Kind::Histogram
                                         : MetricData::Kind::Sum;
     m.monotonic = kind_ == Kind::MonotonicSum;
+    m.delta = delta && (kind_ == Kind::MonotonicSum || kind_ == Kind::Histogram);
     std::lock_guard lk(mu_);
+    const std::uint64_t start = m.delta ? interval_start_ns_ : start_ns_;
     for (const auto& key : order_) {
       const Point& p = points_.at(key);
       if (kind_ == Kind::Histogram) {
         HistogramPoint h;
         h.attributes = p.attrs;
-        h.start_ns = start_ns_;
+        h.start_ns = start;
         h.time_ns = now;
         h.count = p.count;
         h.sum = p.sum;
@@ -115,13 +120,18 @@ class MetricStorage {
       } else {
         NumberPoint n;
         n.attributes = p.attrs;
-        n.start_ns = start_ns_;
+        n.start_ns = start;
         n.time_ns = now;
         n.is_int = is_int_;
         n.as_double = p.dval;
         n.as_int = p.ival;
         m.numbers.push_back(std::move(n));
       }
+    }
+    if (m.delta) {
+      points_.clear();
+      order_.clear();
+      interval_start_ns_ = now;
     }
     return m;
   }
@@ -148,6 +158,7 @@ class MetricStorage {
   Kind kind_;
   bool is_int_;
   std::uint64_t start_ns_;
+  std::uint64_t interval_start_ns_;  // guarded by mu_: the previous delta collection, or start_ns_
   mutable std::mutex mu_;
   std::map<std::string, Point> points_;
   std::vector<std::string> order_;
@@ -219,11 +230,16 @@ class SdkMeter final : public Meter {
     return r;
   }
 
-  ScopeMetricsData collect(std::uint64_t now) {
+  // Metrics without a point (with delta, those not recorded since the last collection) are left out.
+  ScopeMetricsData collect(std::uint64_t now, bool delta) {
     ScopeMetricsData out;
     out.scope = scope_;
     std::lock_guard lk(mu_);
-    for (const auto& s : storages_) out.metrics.push_back(s->collect(now));
+    for (const auto& s : storages_) {
+      MetricData m = s->collect(now, delta);
+      if (delta && m.numbers.empty() && m.histograms.empty()) continue;
+      out.metrics.push_back(std::move(m));
+    }
     return out;
   }
 
@@ -256,8 +272,13 @@ struct SdkMeterProvider::Reader {
 };
 
 SdkMeterProvider::SdkMeterProvider(Resource resource, std::shared_ptr<HttpExporter> exporter,
-                                   std::chrono::milliseconds interval)
-    : resource_(std::move(resource)), exporter_(std::move(exporter)), interval_(interval) {}
+                                   std::chrono::milliseconds interval, Temporality temporality,
+                                   std::chrono::milliseconds export_timeout)
+    : resource_(std::move(resource)),
+      exporter_(std::move(exporter)),
+      interval_(interval),
+      temporality_(temporality),
+      export_timeout_(export_timeout) {}
 
 SdkMeterProvider::~SdkMeterProvider() {
   if (reader_) {
@@ -272,14 +293,14 @@ void SdkMeterProvider::start() {
   if (reader_) return;
   reader_ = std::make_shared<Reader>();
   std::weak_ptr<SdkMeterProvider> weak = shared_from_this();
-  std::thread([reader = reader_, weak, interval = interval_] {
+  std::thread([reader = reader_, weak, interval = interval_, timeout = export_timeout_] {
     std::unique_lock lk(reader->mu);
     auto next = std::chrono::steady_clock::now() + interval;
     for (;;) {
       if (reader->cv.wait_until(lk, next, [&] { return reader->stop; })) return;
       next += interval;
       lk.unlock();
-      if (auto self = weak.lock()) (void)self->export_once(kExportTimeout);
+      if (auto self = weak.lock()) (void)self->export_once(timeout);
       else return;
       lk.lock();
       auto now = std::chrono::steady_clock::now();
@@ -305,7 +326,7 @@ std::vector<ScopeMetricsData> SdkMeterProvider::collect() {
   std::uint64_t now = now_nanos();
   std::vector<ScopeMetricsData> out;
   for (auto& m : meters) {
-    auto data = static_cast<SdkMeter&>(*m).collect(now);
+    auto data = static_cast<SdkMeter&>(*m).collect(now, temporality_ == Temporality::Delta);
     if (!data.metrics.empty()) out.push_back(std::move(data));
   }
   return out;
