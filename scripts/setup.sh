@@ -4,7 +4,7 @@
 VEL_DEB_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libboost1.81-all-dev libsqlite3-dev nlohmann-json3-dev libarchive-dev
-  libcurl4-openssl-dev libprotobuf-dev protobuf-compiler libicu-dev libfmt-dev libpcre2-dev
+  libcurl4-openssl-dev zlib1g-dev libssl-dev libprotobuf-dev protobuf-compiler libicu-dev libfmt-dev libpcre2-dev
   libexpat1-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev libtsan2 llvm-14
   libzstd-dev sqlite3 zstd zip

@@ -2,16 +2,60 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <stdexcept>
 
 namespace vel::telemetry::testing {
 
-FakeCollector::FakeCollector(int status) : status_(status) {
+std::string decoded_body(const HttpRequest& r) {
+  auto it = r.headers.find("content-encoding");
+  if (it == r.headers.end() || it->second != "gzip") return r.body;
+  z_stream zs{};
+  if (inflateInit2(&zs, 15 + 16) != Z_OK) throw std::runtime_error("inflateInit2");
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(r.body.data()));
+  zs.avail_in = static_cast<uInt>(r.body.size());
+  std::string out;
+  char chunk[65536];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    zs.next_out = reinterpret_cast<Bytef*>(chunk);
+    zs.avail_out = sizeof chunk;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    out.append(chunk, sizeof chunk - zs.avail_out);
+  }
+  bool whole = rc == Z_STREAM_END && zs.avail_in == 0;
+  inflateEnd(&zs);
+  if (!whole) throw std::runtime_error("not one whole gzip member");
+  return out;
+}
+
+FakeCollector::FakeCollector(int status) : status_(status) { start(); }
+
+FakeCollector::FakeCollector(TlsFiles tls, int status) : status_(status) {
+  // A client that gives up on the handshake must not end the test with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+  if (!ctx || SSL_CTX_use_certificate_chain_file(ctx, tls.certificate.c_str()) != 1 ||
+      SSL_CTX_use_PrivateKey_file(ctx, tls.key.c_str(), SSL_FILETYPE_PEM) != 1)
+    throw std::runtime_error("fake collector: cannot load the TLS certificate");
+  if (!tls.client_ca.empty()) {
+    if (SSL_CTX_load_verify_locations(ctx, tls.client_ca.c_str(), nullptr) != 1)
+      throw std::runtime_error("fake collector: cannot load the client CA");
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+  }
+  tls_ = ctx;
+  start();
+}
+
+void FakeCollector::start() {
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -34,15 +78,22 @@ FakeCollector::~FakeCollector() {
     ts.swap(threads_);
   }
   for (auto& t : ts) t.join();
+  if (tls_) SSL_CTX_free(static_cast<SSL_CTX*>(tls_));
 }
 
 std::string FakeCollector::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 void FakeCollector::set_status(int status) {
   std::lock_guard lk(mu_);
   status_ = status;
+}
+
+void FakeCollector::hold_answers(bool hold) {
+  std::lock_guard lk(mu_);
+  hold_ = hold;
+  cv_.notify_all();
 }
 
 std::vector<HttpRequest> FakeCollector::requests() const {
@@ -69,6 +120,7 @@ void FakeCollector::close() {
   closed_ = true;
   ::shutdown(listen_fd_, SHUT_RDWR);
   for (int fd : conns_) ::shutdown(fd, SHUT_RDWR);
+  cv_.notify_all();
 }
 
 void FakeCollector::accept_loop() {
@@ -96,13 +148,26 @@ void FakeCollector::accept_loop() {
 void FakeCollector::serve(int fd) {
   std::string buf;
   char chunk[65536];
-  auto fill = [&]() {
-    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0) return false;
-    buf.append(chunk, static_cast<std::size_t>(n));
-    return true;
-  };
+  SSL* ssl = nullptr;
+  std::string subject;
+  if (tls_) {
+    ssl = SSL_new(static_cast<SSL_CTX*>(tls_));
+    SSL_set_fd(ssl, fd);
+    if (SSL_accept(ssl) != 1) goto done;
+    if (X509* peer = SSL_get1_peer_certificate(ssl)) {
+      char line[512];
+      X509_NAME_oneline(X509_get_subject_name(peer), line, sizeof line);
+      subject = line;
+      X509_free(peer);
+    }
+  }
   for (;;) {
+    auto fill = [&]() {
+      int n = ssl ? SSL_read(ssl, chunk, sizeof chunk) : static_cast<int>(::recv(fd, chunk, sizeof chunk, 0));
+      if (n <= 0) return false;
+      buf.append(chunk, static_cast<std::size_t>(n));
+      return true;
+    };
     std::size_t end;
     while ((end = buf.find("\r\n\r\n")) == std::string::npos)
       if (!fill()) goto done;
@@ -135,21 +200,27 @@ void FakeCollector::serve(int fd) {
       while (buf.size() < length)
         if (!fill()) goto done;
       req.body = buf.substr(0, length);
+      req.client_subject = subject;
       buf.erase(0, length);
       int status;
       {
-        std::lock_guard lk(mu_);
-        status = status_;
+        std::unique_lock lk(mu_);
         requests_.push_back(std::move(req));
         cv_.notify_all();
+        cv_.wait(lk, [&] { return !hold_ || closed_; });
+        if (closed_) goto done;
+        status = status_;
       }
       std::string resp = "HTTP/1.1 " + std::to_string(status) +
                          (status == 200 ? " OK" : " Error") +
                          "\r\nContent-Type: application/x-protobuf\r\nContent-Length: 0\r\n\r\n";
-      if (::send(fd, resp.data(), resp.size(), MSG_NOSIGNAL) < 0) goto done;
+      bool sent = ssl ? SSL_write(ssl, resp.data(), static_cast<int>(resp.size())) > 0
+                      : ::send(fd, resp.data(), resp.size(), MSG_NOSIGNAL) >= 0;
+      if (!sent) goto done;
     }
   }
 done:
+  if (ssl) SSL_free(ssl);
   std::lock_guard lk(mu_);
   conns_.erase(std::remove(conns_.begin(), conns_.end(), fd), conns_.end());
   ::close(fd);

@@ -153,6 +153,67 @@ TEST(TelemetryInit, CredentialGoesWithEveryRequestOfAllSignals) {
   EXPECT_EQ(f.error_file().find("dXNlcjpwYXNz"), std::string::npos);
 }
 
+TEST(TelemetryInit, TheStandardVariablesTakeEffectAndAnInvalidOneWarnsOnce) {
+  InitFixture f;
+  ScopedEnv cred("OBSERVE_COLLECTOR_AUTHORIZATION", "Basic dXNlcjpwYXNz");
+  ScopedEnv headers("OTEL_EXPORTER_OTLP_HEADERS", "x-tenant=acme,Authorization=Bearer%20from-env");
+  ScopedEnv gzip("OTEL_EXPORTER_OTLP_LOGS_COMPRESSION", "gzip");
+  ScopedEnv resource("OTEL_RESOURCE_ATTRIBUTES", "deployment.environment=test,service.name=other");
+  ScopedEnv batch("OTEL_BSP_MAX_EXPORT_BATCH_SIZE", "1");
+  ScopedEnv queue("OTEL_BSP_MAX_QUEUE_SIZE", "lots");
+  ScopedEnv timeout("OTEL_EXPORTER_OTLP_TRACES_TIMEOUT", "-5");
+  ASSERT_TRUE(f.init(f.collector.url("/api/default")));
+  EXPECT_EQ(f.svc->sdk_settings().span_batch.max_queue, 2048u);
+  EXPECT_EQ(f.svc->sdk_settings().exporter(otel::sdk::Signal::Traces).timeout, std::chrono::seconds(10));
+  for (const char* name : {"one", "two"}) otel::tracer("velmaris")->start(name)->end();
+  f.flush();
+
+  std::set<std::string> paths;
+  for (auto& r : f.collector.requests()) {
+    paths.insert(r.path);
+    EXPECT_EQ(r.headers["x-tenant"], "acme") << r.path;
+    // The service's own credential wins over the one of the environment.
+    EXPECT_EQ(r.headers["authorization"], "Basic dXNlcjpwYXNz") << r.path;
+    EXPECT_EQ(r.headers.count("content-encoding"), r.path.ends_with("/v1/logs") ? 1u : 0u) << r.path;
+  }
+  EXPECT_EQ(paths.size(), 3u);
+  auto traces = f.collector.requests_to("/api/default/v1/traces");
+  ASSERT_FALSE(traces.empty());
+  for (auto& r : traces) EXPECT_EQ(span_names({r}).size(), 1u);  // batches of one span
+  auto res = pb_attributes(PbMessage::parse(traces[0].body).message(1).message(1), 1);
+  EXPECT_EQ(res["service.name"], "velmaris");
+  EXPECT_EQ(res["deployment.environment"], "test");
+  std::vector<HttpRequest> logs = f.collector.requests_to("/api/default/v1/logs");
+  for (auto& r : logs) r.body = testing::decoded_body(r);
+  EXPECT_TRUE(contains(log_bodies(logs), "遥测服务初始化完成"));
+
+  // One warning per variable not taken, in the error log, without the headers' values.
+  auto file = f.error_file();
+  auto lines = lines_of(file);
+  ASSERT_EQ(lines.size(), 2u) << file;
+  EXPECT_NE(lines[0].find(" WARN opentelemetry_sdk::settings: OTEL_EXPORTER_OTLP_TRACES_TIMEOUT ignored: \"-5\" is "
+                          "not a whole number from 0 to 2147483647"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find(" WARN opentelemetry_sdk::settings: OTEL_BSP_MAX_QUEUE_SIZE ignored: \"lots\""),
+            std::string::npos)
+      << lines[1];
+  EXPECT_EQ(file.find("from-env"), std::string::npos);
+  // A second initialisation reads and warns nothing again.
+  ASSERT_TRUE(f.run(f.svc->initialize(TelemetryInitConfig::defaults())));
+  EXPECT_EQ(lines_of(f.error_file()).size(), 2u);
+}
+
+TEST(TelemetryInit, WithoutAServiceCredentialTheEnvironmentsAuthorizationIsSent) {
+  InitFixture f;
+  ScopedEnv headers("OTEL_EXPORTER_OTLP_HEADERS", "Authorization=Bearer%20token");
+  ASSERT_TRUE(f.init(f.collector.url("/api/default")));
+  f.flush();
+  ASSERT_FALSE(f.collector.requests().empty());
+  for (auto& r : f.collector.requests()) EXPECT_EQ(r.headers["authorization"], "Bearer token") << r.path;
+  EXPECT_EQ(f.error_file(), "");
+}
+
 TEST(TelemetryInit, ASecondInitialisationKeepsTheFirstPipelines) {
   InitFixture f;
   FakeCollector second;

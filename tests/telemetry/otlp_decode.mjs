@@ -1,9 +1,11 @@
 // Decodes OTLP/HTTP protobuf request bodies with the generated code of the OpenTelemetry
 // JavaScript packages and prints a JSON summary on standard output.
 //
-//   node otlp_decode.mjs <file>...    each file named <anything>-<traces|metrics|logs>.bin
+//   node otlp_decode.mjs <file>...    each file named <anything>-<traces|metrics|logs>.bin, or
+//                                     .bin.gz for a gzip-compressed body (inflated with node's zlib)
 import { createRequire } from 'node:module';
 import { readFileSync } from 'node:fs';
+import { gunzipSync } from 'node:zlib';
 
 const require = createRequire(import.meta.url);
 const root = require('otlp-transformer-pb/build/src/generated/root.js');
@@ -32,8 +34,9 @@ function attrs(list) {
 
 const summary = { traces: [], metrics: [], logs: [] };
 for (const file of process.argv.slice(2)) {
-  const kind = file.match(/-(traces|metrics|logs)\.bin$/)[1];
-  const msg = decoders[kind].decode(readFileSync(file));
+  const [, kind, gz] = file.match(/-(traces|metrics|logs)\.bin(\.gz)?$/);
+  const raw = readFileSync(file);
+  const msg = decoders[kind].decode(gz ? gunzipSync(raw) : raw);
   const obj = decoders[kind].toObject(msg, opts);
   if (kind === 'traces') {
     for (const rs of obj.resourceSpans || []) {

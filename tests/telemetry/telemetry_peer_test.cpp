@@ -1,5 +1,6 @@
 // The exported OTLP bodies read by an independent decoder: the generated protobuf code shipped
-// with the OpenTelemetry JavaScript packages (run with node).
+// with the OpenTelemetry JavaScript packages (run with node), the gzip-compressed ones inflated by
+// node's zlib first.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,18 +22,24 @@ TEST(TelemetryPeer, BodiesDecodeWithTheOpenTelemetryJavaScriptDecoders) {
   TempDir dir;
   Process probe({TELEMETRY_PROBE_PATH,
                  {col.url("/api/default"), "00-4bf92f3577b34da6a3ce929d0e0e4736-00f067aa0ba902b7-01"},
-                 {{"OBSERVE_ERROR_LOG", (dir.path() / "observe-errors.log").string()}},
+                 // The log export gzip-compressed, the other two plain: both forms are decoded.
+                 {{"OBSERVE_ERROR_LOG", (dir.path() / "observe-errors.log").string()},
+                  {"OTEL_EXPORTER_OTLP_LOGS_COMPRESSION", "gzip"}},
                  {"OBSERVE_COLLECTOR_AUTHORIZATION"},
                  dir.path()});
   ASSERT_EQ(probe.wait(20s), 0);
   std::vector<std::string> args = {OTLP_DECODE_SCRIPT};
-  int i = 0;
+  int i = 0, compressed = 0;
   for (auto& r : col.requests()) {
     std::string kind = r.path.substr(r.path.rfind('/') + 1);
-    auto file = dir.path() / (std::to_string(i++) + "-" + kind + ".bin");
+    bool gz = r.headers["content-encoding"] == "gzip";
+    EXPECT_EQ(gz, kind == "logs") << r.path;
+    compressed += gz;
+    auto file = dir.path() / (std::to_string(i++) + "-" + kind + (gz ? ".bin.gz" : ".bin"));
     std::ofstream(file, std::ios::binary) << r.body;
     args.push_back(file.string());
   }
+  EXPECT_GT(compressed, 0);
   Process node({NODE_PATH_EXE, args, {}, {}, {}});
   ASSERT_EQ(node.wait(60s), 0) << node.err();
   auto summary = nlohmann::json::parse(node.out());

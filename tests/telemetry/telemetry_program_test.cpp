@@ -1,8 +1,11 @@
 // The service program, in a build whose collector is the test's own: the span "main" with its
-// event, and an MCP tool call carrying a traceparent exported as "mcp.tool" in the caller's trace.
+// event, and an MCP tool call carrying a traceparent exported as "mcp.tool" in the caller's trace;
+// the standard OpenTelemetry variables (headers, gzip, resource attributes) taking effect, and an
+// invalid one warned of in the error log.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "fake_collector.hpp"
 #include "process.hpp"
@@ -76,6 +79,56 @@ TEST(TelemetryProgram, MainSpanAndToolSpanInTheCallersTrace) {
   EXPECT_TRUE(tool_seen);
   EXPECT_FALSE(col.requests_to("/api/default/v1/metrics").empty());
   EXPECT_FALSE(col.requests_to("/api/default/v1/logs").empty());
+}
+
+TEST(TelemetryProgram, StandardVariablesTakeEffectAndAnInvalidOneIsWarnedOf) {
+  FakeCollector col;
+  TempDir dir;
+  auto exe = vel::testing::install_copy(VELMARIS_FAKE_COLLECTOR_PATH, dir.path());
+  std::string cmd = std::string(DBINIT_PATH) + " '" + (dir.path() / "system.db").string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  auto error_log = dir.path() / "observe-errors.log";
+  Process p({.exe = exe,
+             .env = {{"OBSERVE_ERROR_LOG", error_log.string()},
+                     {"VEL_TEST_COLLECTOR_ENDPOINT", col.url("/api/default")},
+                     {"OTEL_EXPORTER_OTLP_HEADERS", "x-tenant=acme%20plant"},
+                     {"OTEL_EXPORTER_OTLP_TRACES_COMPRESSION", "gzip"},
+                     {"OTEL_RESOURCE_ATTRIBUTES", "deployment.environment=line-3"},
+                     {"OTEL_BLRP_SCHEDULE_DELAY", "soon"}},
+             .unset_env = {"OBSERVE_COLLECTOR_AUTHORIZATION"},
+             .cwd = dir.path()});
+  ASSERT_TRUE(p.write_stdin(kInitialize));
+  ASSERT_TRUE(p.read_line(15s).has_value()) << p.err();
+  ASSERT_TRUE(p.write_stdin(kInitialized));
+  p.close_stdin();  // the stdio server ends, and with it the service
+  ASSERT_EQ(p.wait(20s), 0) << p.err();
+  EXPECT_EQ(p.err(), "");
+
+  auto reqs = col.requests();
+  ASSERT_FALSE(reqs.empty());
+  for (auto& r : reqs) EXPECT_EQ(r.headers["x-tenant"], "acme plant") << r.path;
+  bool main_seen = false;
+  for (auto& r : col.requests_to("/api/default/v1/traces")) {
+    EXPECT_EQ(r.headers["content-encoding"], "gzip");
+    auto rs = PbMessage::parse(telemetry::testing::decoded_body(r)).message(1);
+    EXPECT_EQ(telemetry::testing::pb_attributes(rs.message(1), 1)["deployment.environment"], "line-3");
+    for (auto& ss : rs.messages(2))
+      for (auto& s : ss.messages(2)) main_seen |= s.str(5) == "main";
+  }
+  EXPECT_TRUE(main_seen);
+  for (auto& r : col.requests_to("/api/default/v1/metrics")) EXPECT_EQ(r.headers.count("content-encoding"), 0u);
+
+  std::stringstream text(vel::testing::read_file(error_log));
+  std::size_t settings_lines = 0;
+  for (std::string line; std::getline(text, line);) {
+    if (line.find("opentelemetry_sdk::settings") == std::string::npos) continue;
+    ++settings_lines;
+    EXPECT_NE(line.find(" WARN opentelemetry_sdk::settings: OTEL_BLRP_SCHEDULE_DELAY ignored: \"soon\" is not a "
+                        "whole number from 0 to 2147483647"),
+              std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(settings_lines, 1u);
 }
 
 }  // namespace
