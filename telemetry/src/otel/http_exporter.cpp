@@ -77,7 +77,11 @@ Status HttpExporter::post(const std::string& body, std::chrono::milliseconds lim
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!settings_.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.ca_file.c_str());
+  if (!settings_.ca_file.empty()) {
+    // The file's certificates alone: the built-in certificate folder would add the system's.
+    curl_easy_setopt(c, CURLOPT_CAINFO, settings_.ca_file.c_str());
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  }
   if (!settings_.client_certificate.empty())
     curl_easy_setopt(c, CURLOPT_SSLCERT, settings_.client_certificate.c_str());
   if (!settings_.client_key.empty()) curl_easy_setopt(c, CURLOPT_SSLKEY, settings_.client_key.c_str());

@@ -12,9 +12,9 @@
 namespace vel::otel::sdk {
 
 // One exporter endpoint.  `post` blocks the calling (background) thread for at most its
-// time-out.  TLS peers are verified against the settings' CA file, else the system's trust store;
-// an answer outside 2xx is an error.  Nothing is ever written to standard output or standard
-// error, and the headers (credentials) are never logged.
+// time-out.  TLS peers are verified against the settings' CA file alone, else the system's trust
+// store; an answer outside 2xx is an error.  Nothing is ever written to standard output or
+// standard error, and the headers (credentials) are never logged.
 // Thread safety: `post` may be called from any thread; calls are serialised.
 class HttpExporter {
  public:
