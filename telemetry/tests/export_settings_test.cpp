@@ -25,11 +25,7 @@ using telemetry::testing::TlsFiles;
 using Env = std::map<std::string, std::string>;
 
 SdkSettings read(const Env& env) {
-  auto s = read_settings([&](const std::string& name) -> std::optional<std::string> {
-    auto it = env.find(name);
-    if (it == env.end()) return std::nullopt;
-    return it->second;
-  });
+  auto s = read_settings(telemetry::testing::env_of(env));
   EXPECT_TRUE(s.warnings.empty()) << s.warnings.front();
   return s;
 }

@@ -16,13 +16,7 @@ using namespace std::chrono_literals;
 using Env = std::map<std::string, std::string>;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-SdkSettings read(const Env& env) {
-  return read_settings([&](const std::string& name) -> std::optional<std::string> {
-    auto it = env.find(name);
-    if (it == env.end()) return std::nullopt;
-    return it->second;
-  });
-}
+SdkSettings read(const Env& env) { return read_settings(telemetry::testing::env_of(env)); }
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;

@@ -1,10 +1,12 @@
 // Helpers shared by the telemetry tests: a temporary directory, file reading, environment
-// variables set for one test, and running a task on a runtime.
+// variables set for one test or given as a table, and running a task on a runtime.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -60,5 +62,15 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// An environment of the given variables only, for readers that take a lookup.
+inline std::function<std::optional<std::string>(const std::string&)> env_of(
+    std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](const std::string& name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
 
 }  // namespace vel::telemetry::testing
