@@ -262,7 +262,8 @@ TEST(RetainedStore, LimitsInCountAndBytes) {
   const Case cases[] = {
       {"a", "12345", true, 1, 5},       {"b", "123456", false, 1, 5},  // over the bytes
       {"b", "123", true, 2, 8},         {"c", "1", false, 2, 8},       // over the count
-      {"a", "1234567", true, 2, 10},    {"a", "12345678", false, 2, 10},  // a replacement counts its growth
+      {"a", "1234567", true, 2, 10},    {"a", "12345678", false, 1, 3},  // a replacement counts its growth;
+      {"a", "12", true, 2, 5},          {"c", "1", false, 2, 5},         // the replaced one goes with it
       {"a", "", true, 1, 3},            {"c", "1", true, 2, 4},
   };
   for (const auto& c : cases) {
