@@ -25,7 +25,7 @@ find_program(VEL_CURL curl)
 if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   add_library(vel_mcp_endpoint_support STATIC ${CMAKE_CURRENT_LIST_DIR}/endpoint_support.cpp)
   target_include_directories(vel_mcp_endpoint_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(vel_mcp_endpoint_support PUBLIC vel_testproc GTest::gtest)
+  target_link_libraries(vel_mcp_endpoint_support PUBLIC vel_testproc GTest::gtest PRIVATE SQLite::SQLite3)
   target_compile_definitions(vel_mcp_endpoint_support PRIVATE
     VELMARIS_PATH="$<TARGET_FILE:velmaris>" DBINIT_PATH="$<TARGET_FILE:velmaris-dbinit>"
     PRLIMIT_PATH="${VEL_PRLIMIT}")
