@@ -37,6 +37,13 @@ std::vector<std::size_t> writers_to_close(std::span<const ShedCandidate> open, s
   return writers;
 }
 
+bool MemoryReturn::after_period(std::size_t peak) {
+  most_ = std::max(most_, peak);
+  if (most_ < high_ || peak > most_ / 4) return false;
+  most_ = 0;
+  return true;
+}
+
 std::shared_ptr<ConnectionSlot> ConnectionTable::admit(std::function<void()> shed, std::function<void()> wake,
                                                        Clock::time_point now) {
   auto slot = std::make_shared<ConnectionSlot>();
@@ -182,6 +189,13 @@ bool ConnectionTable::sweep(Clock::time_point now) {
   std::lock_guard lk(mu_);
   sweeping_ = close_writers_locked(now);
   return sweeping_;
+}
+
+bool ConnectionTable::room_to_answer() const {
+  std::lock_guard lk(mu_);
+  if (held_ <= limits_.budget) return true;
+  return std::none_of(open_.begin(), open_.end(),
+                      [](const auto& s) { return s->stage() == Stage::Answering && s->held_ > 0; });
 }
 
 std::size_t ConnectionTable::held() const {

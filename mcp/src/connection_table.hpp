@@ -23,7 +23,10 @@
 // makes no progress.  An answer is already made when it is counted (`charge`): it is never kept
 // waiting, but once the total is past the budget the stalled writers are closed, oldest progress
 // first (`writers_to_close`), so that clients that do not read their answers pay for them.  A
-// single answer larger than the whole budget is still written to a client that reads it.
+// request is routed, and its answer made, only while answers being written do not keep the total
+// past the budget (`room_to_answer`); so the memory of answers stays within the budget plus the
+// answers of the requests routed at that moment (one per lane).  A single answer larger than the
+// whole budget is still written to a client that reads it.
 //
 // Thread safety: every member of the table locks it; `ConnectionSlot::enter` is lock-free and is
 // called by the connection's own task.
@@ -78,6 +81,21 @@ std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Cloc
 // an answer that its client is reading is never closed for the budget.
 std::vector<std::size_t> writers_to_close(std::span<const ShedCandidate> open, std::size_t total, std::size_t budget,
                                           Clock::time_point now, Clock::duration stall);
+
+// When to give freed memory back to the system after connections held much of it.  Told, period
+// by period, the most bytes the connections held during the period just ended, it answers true
+// once a whole period has stayed under a quarter of the most held since memory was last given
+// back, that most being at least `high`.  So a flood's memory goes back a period or two after
+// it ends, while a steady load, or one that never reaches `high`, is never made to pay for it.
+class MemoryReturn {
+ public:
+  explicit MemoryReturn(std::size_t high) : high_(high) {}
+  bool after_period(std::size_t peak);
+
+ private:
+  std::size_t high_;
+  std::size_t most_ = 0;  // since memory was last given back
+};
 
 class ConnectionSlot {
  public:
@@ -141,6 +159,10 @@ class ConnectionTable {
   // Closes the writers that have stalled while the total is past the budget; true while it still
   // is (call again later), false once it is met.
   bool sweep(Clock::time_point now = Clock::now());
+  // True when a new answer may be made: the total is within the budget, or no answer being
+  // written holds any of it (what bodies hold past the budget, their first bytes, does not keep
+  // answers from being made).
+  bool room_to_answer() const;
   // Bytes held by the listed connections, and the most they held since the last `take_peak`.
   std::size_t held() const;
   std::size_t take_peak();

@@ -117,6 +117,25 @@ rt::Task<void> sweep_budget(std::shared_ptr<ConnectionTable> table) {
   while (table->sweep());
 }
 
+// Gives the memory of a flood back to the system once it has ended: every 2 s the most the
+// connections held during the last 2 s is looked at, and once a period stays low after a high
+// mark of 32 MiB (see MemoryReturn), the freed memory of every arena goes back.  The runtime lets
+// arenas keep freed blocks for reuse, and a flood's bodies and answers, freed in a different order
+// than they were made, leave the arenas with gigabytes of free pages that nothing else would give
+// back.  Ends with the server and its last connection.
+constexpr auto kMemoryPeriod = std::chrono::seconds(2);
+constexpr std::size_t kMemoryHighMark = std::size_t{32} << 20;
+
+rt::Task<void> return_memory(std::weak_ptr<ConnectionTable> watched) {
+  MemoryReturn when(kMemoryHighMark);
+  for (;;) {
+    co_await rt::sleep(kMemoryPeriod);
+    auto table = watched.lock();
+    if (!table) co_return;
+    if (when.after_period(table->take_peak())) rt::return_free_memory();
+  }
+}
+
 // One connection's request cycle, stage by stage, as its task runs it: wait for a request (kept
 // alive), read its head, give the go-ahead to a client that waits for one, read its body, answer;
 // or refuse and close.  Each stage sets its deadline and tells the table where it is, and every
@@ -266,7 +285,22 @@ class Connection {
     co_return !dog_.was_shed();
   }
 
+  // Waits, before the request is routed, while the answers being written keep the memory budget
+  // exceeded: until the stalled writers have been closed or the others have finished, at most
+  // the write time limit.  The request stays in its stage meanwhile, making no progress.  False
+  // when the wait ran out or the connection was shed.
+  rt::Task<bool> answer_room() {
+    const auto deadline = Clock::now() + settings_.write_timeout;
+    while (!table_->room_to_answer()) {
+      if (dog_.was_shed() || Clock::now() >= deadline) co_return false;
+      room_.expires_after(settings_.stall_time / 4);
+      co_await room_.async_wait(kAsTuple);
+    }
+    co_return !dog_.was_shed();
+  }
+
   rt::Task<bool> answer() {
+    if (!co_await answer_room()) co_return false;
     enter(Stage::Routing);
     const unsigned version = reader_.version();
     HttpReply reply;
@@ -435,6 +469,7 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
   const HttpSettings& settings = router->settings();
   auto table = std::make_shared<ConnectionTable>(
       ConnectionTable::Limits{settings.max_connections, settings.memory_budget, settings.stall_time});
+  rt::spawn(ex, return_memory(table));
   auto turned_away = std::make_shared<std::atomic<int>>(0);
   HttpReply busy = rpc_error_reply(503, -32000, "Service Unavailable: too many connections");
   busy.headers.emplace_back("Retry-After", std::to_string(settings.busy_retry_after));

@@ -220,6 +220,53 @@ TEST(ConnectionTable, WhatIsLargerThanTheBudgetStillGoes) {
   EXPECT_TRUE(table.charge(*b, 200, t0 + 2s));  // a new sweep is to start
 }
 
+// Requests are routed only while the answers being written leave the total within the budget:
+// bodies past it by their first reads do not stop answers; an answer does, until it is written
+// or its stalled writer is closed.
+TEST(ConnectionTable, AnswersAreMadeOnlyWhileAnswersLeaveRoom) {
+  ConnectionTable table({.capacity = 4, .budget = 100, .stall = 1s});
+  auto a = table.admit([] {}, {}, t0);
+  auto b = table.admit([] {}, {}, t0);
+  EXPECT_TRUE(table.room_to_answer());
+  EXPECT_TRUE(table.reserve(*a, 90));
+  EXPECT_TRUE(table.reserve(*b, 50, true));  // past the budget by a first read
+  EXPECT_TRUE(table.room_to_answer()) << "bodies alone";
+  a->enter(Stage::Routing, t0);
+  table.release(*a, 90);
+  a->enter(Stage::Answering, t0);
+  EXPECT_TRUE(table.charge(*a, 80, t0));
+  EXPECT_FALSE(table.room_to_answer()) << "an answer keeps the total at 130";
+  table.release(*b, 50);
+  EXPECT_TRUE(table.room_to_answer()) << "80 held";
+  b->enter(Stage::Answering, t0 + 500ms);
+  table.charge(*b, 60, t0 + 500ms);
+  EXPECT_FALSE(table.room_to_answer());
+  EXPECT_FALSE(table.sweep(t0 + 2s));  // the oldest stalled writer goes
+  EXPECT_EQ(table.held(), 60u);
+  EXPECT_TRUE(table.room_to_answer());
+}
+
+// Memory goes back once a whole period stays under a quarter of the most held since it last
+// went back, and only after that most reached the mark; each row is one period's peak.
+TEST(MemoryReturn, AfterAFloodHasEndedNeverUnderASteadyOrSmallLoad) {
+  struct Period {
+    std::size_t peak;
+    bool returns;
+  };
+  const std::vector<std::pair<const char*, std::vector<Period>>> cases = {
+      {"a flood, then quiet", {{10, false}, {400, false}, {300, false}, {150, false}, {0, true}, {0, false}}},
+      {"falling at a quarter", {{400, false}, {100, true}, {100, false}}},
+      {"a steady load", {{300, false}, {300, false}, {280, false}, {300, false}}},
+      {"never at the mark", {{99, false}, {0, false}, {99, false}, {0, false}}},
+      {"a second flood", {{100, false}, {0, true}, {50, false}, {120, false}, {20, true}}},
+  };
+  for (const auto& [name, periods] : cases) {
+    MemoryReturn r(100);
+    for (std::size_t i = 0; i < periods.size(); ++i)
+      EXPECT_EQ(r.after_period(periods[i].peak), periods[i].returns) << name << ", period " << i;
+  }
+}
+
 TEST(HttpSettings, ABodyIsDueByWhatHasArrivedNotByWhatWasDeclared) {
   HttpSettings s;
   s.body_min_rate = 64 * 1024;

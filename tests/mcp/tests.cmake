@@ -19,7 +19,8 @@ if(VEL_NODE)
 endif()
 
 # The MCP endpoint against the built service: under stalled connections and `Expect: 100-continue`,
-# and the HTTP/1.1 framing of requests.  Both start the service through the support library.
+# under floods that take memory, and the HTTP/1.1 framing of requests.  All start the service
+# through the support library.
 find_program(VEL_PRLIMIT prlimit)
 find_program(VEL_CURL curl)
 if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
@@ -32,6 +33,9 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   vel_test(mcp_endpoint_process_tests LABEL process THREADS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_process_test.cpp
     LIBS vel_mcp_endpoint_support)
+  vel_test(mcp_endpoint_memory_tests LABEL process THREADS
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_memory_test.cpp
+    LIBS vel_mcp_endpoint_support)
   vel_test(mcp_endpoint_framing_tests LABEL process
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_framing_test.cpp
     LIBS vel_mcp_endpoint_support)
@@ -39,4 +43,5 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   # built, and linked, before its objects are compiled, even by the front-end-only clang check).
   add_dependencies(mcp_endpoint_process_tests velmaris velmaris-dbinit)
   add_dependencies(mcp_endpoint_framing_tests velmaris velmaris-dbinit)
+  add_dependencies(mcp_endpoint_memory_tests velmaris velmaris-dbinit)
 endif()
