@@ -216,10 +216,11 @@ TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack
   EXPECT_TRUE(svc.proc->running()) << svc.proc->err();
 }
 
-// The non-readers' answers: 3.3 MB for 12,000 POUs, 11 MB for 40,000.
+// The non-readers' answers: 7.4 MB for 27,000 POUs (more than the kernel buffers of a
+// connection take), 11 MB for 40,000.
 INSTANTIATE_TEST_SUITE_P(Floods, EndpointMemory,
                          ::testing::Values(MemoryCase{"BurstsThatStop", std::nullopt, 0, 0},
-                                           MemoryCase{"NonReadersAtACapOf100", 548u, 12000, 110},
+                                           MemoryCase{"NonReadersAtACapOf100", 548u, 27000, 110},
                                            MemoryCase{"NonReadersOfLargeAnswers", std::nullopt, 40000, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
 
