@@ -191,11 +191,24 @@ bool ConnectionTable::sweep(Clock::time_point now) {
   return sweeping_;
 }
 
-bool ConnectionTable::room_to_answer() const {
+bool ConnectionTable::writers_keep_budget_exceeded() const {
+  return held_ > limits_.budget && std::any_of(open_.begin(), open_.end(), [](const auto& s) {
+           return s->stage() == Stage::Answering && s->held_ > 0;
+         });
+}
+
+bool ConnectionTable::begin_routing() {
   std::lock_guard lk(mu_);
-  if (held_ <= limits_.budget) return true;
-  return std::none_of(open_.begin(), open_.end(),
-                      [](const auto& s) { return s->stage() == Stage::Answering && s->held_ > 0; });
+  const bool may = routing_ == 0 ? !writers_keep_budget_exceeded()
+                                 : largest_ > 0 && held_ + (routing_ + 1) * largest_ <= limits_.budget;
+  if (may) ++routing_;
+  return may;
+}
+
+void ConnectionTable::routed(std::size_t bytes) {
+  std::lock_guard lk(mu_);
+  if (routing_) --routing_;
+  largest_ = std::max(bytes, largest_ - largest_ / 16);
 }
 
 std::size_t ConnectionTable::held() const {

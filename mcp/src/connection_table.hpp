@@ -24,8 +24,9 @@
 // waiting, but once the total is past the budget the stalled writers are closed, oldest progress
 // first (`writers_to_close`), so that clients that do not read their answers pay for them.  A
 // request is routed, and its answer made, only while answers being written do not keep the total
-// past the budget (`room_to_answer`); so the memory of answers stays within the budget plus the
-// answers of the requests routed at that moment (one per lane).  A single answer larger than the
+// past the budget, and beside other requests being routed only while the budget has room for
+// their answers too (`begin_routing`); so the memory of answers stays within the budget plus
+// about one answer.  A single answer larger than the
 // whole budget is still written to a client that reads it.
 //
 // Thread safety: every member of the table locks it; `ConnectionSlot::enter` is lock-free and is
@@ -159,10 +160,16 @@ class ConnectionTable {
   // Closes the writers that have stalled while the total is past the budget; true while it still
   // is (call again later), false once it is met.
   bool sweep(Clock::time_point now = Clock::now());
-  // True when a new answer may be made: the total is within the budget, or no answer being
-  // written holds any of it (what bodies hold past the budget, their first bytes, does not keep
-  // answers from being made).
-  bool room_to_answer() const;
+  // True, and the request counts as being routed until `routed`, when a request may be routed
+  // now.  With none being routed: when the total is within the budget, or no answer being written
+  // holds any of it (what bodies hold past the budget, their first bytes, does not keep answers
+  // from being made).  Beside others being routed: when the total leaves room for each of them,
+  // and this one, to make an answer as large as the recent largest (which forgets a sixteenth
+  // with every answer), so that requests routed at once cannot take the memory far past the
+  // budget; a newcomer waits, and is let through when the others are done.
+  bool begin_routing();
+  // The routing that `begin_routing` let through has made an answer of `bytes`.
+  void routed(std::size_t bytes);
   // Bytes held by the listed connections, and the most they held since the last `take_peak`.
   std::size_t held() const;
   std::size_t take_peak();
@@ -174,6 +181,7 @@ class ConnectionTable {
   void grant_waiting();                              // mu_ held
   void candidates_locked();                          // mu_ held: fills scratch_ from open_
   void add_held(ConnectionSlot& slot, std::size_t bytes);  // mu_ held
+  bool writers_keep_budget_exceeded() const;              // mu_ held
   bool fits(const ConnectionSlot& slot, std::size_t bytes) const;  // mu_ held
 
   Limits limits_;
@@ -182,6 +190,8 @@ class ConnectionTable {
   std::deque<std::shared_ptr<ConnectionSlot>> waiting_;  // reservations in turn
   std::vector<ShedCandidate> scratch_;
   std::size_t held_ = 0, peak_ = 0;
+  std::size_t routing_ = 0;  // requests being routed
+  std::size_t largest_ = 0;  // the recent largest answer
   bool sweeping_ = false;
 };
 

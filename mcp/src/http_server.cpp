@@ -265,8 +265,13 @@ class Connection {
   // Room in the budget for the body to take one more read: at once when the budget has it (or
   // when the body stays within a read buffer's size); else the body waits unread, until room is
   // granted or its deadline passes.  False when it did not get room, or the connection was shed.
+  // A body of a declared length asks for all of it at once, so that it never waits holding part
+  // of the budget: bodies that each held half of what they needed and waited for the other half
+  // kept one another waiting until their deadlines, not even seeing their clients go.  A chunked
+  // body grows a read at a time.
   rt::Task<bool> body_room(Clock::time_point deadline) {
-    const std::size_t want = reader_.body_capacity_for(kReadBuffer);
+    const std::size_t want =
+        reader_.body_capacity_for(reader_.content_length() ? settings_.request.max_body : kReadBuffer);
     if (want <= body_held_) co_return true;
     granted_ = false;
     if (!table_->reserve(slot_, want - body_held_, want <= kReadBuffer)) {
@@ -285,18 +290,21 @@ class Connection {
     co_return !dog_.was_shed();
   }
 
-  // Waits, before the request is routed, while the answers being written keep the memory budget
-  // exceeded: until the stalled writers have been closed or the others have finished, at most
-  // the write time limit.  The request stays in its stage meanwhile, making no progress.  False
-  // when the wait ran out or the connection was shed.
+  // Waits, before the request is routed, while the table does not let it be (the answers being
+  // written keep the memory budget exceeded, or the budget has no room for one more answer beside
+  // those being made): until the stalled writers have been closed or the others have finished, at
+  // most the write time limit.  The request stays in its stage meanwhile, making no progress.
+  // False when the wait ran out or the connection was shed (and it is not counted as routed).
   rt::Task<bool> answer_room() {
     const auto deadline = Clock::now() + settings_.write_timeout;
-    while (!table_->room_to_answer()) {
+    while (!table_->begin_routing()) {
       if (dog_.was_shed() || Clock::now() >= deadline) co_return false;
       room_.expires_after(settings_.stall_time / 4);
       co_await room_.async_wait(kAsTuple);
     }
-    co_return !dog_.was_shed();
+    if (!dog_.was_shed()) co_return true;
+    table_->routed(0);
+    co_return false;
   }
 
   rt::Task<bool> answer() {
@@ -308,6 +316,7 @@ class Connection {
       const HttpRequest req = reader_.take_request();
       reply = co_await router_.route(req);
     }
+    table_->routed(reply.body.capacity());
     table_->release(slot_, std::exchange(body_held_, 0));  // the request's body has gone
     const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed;  // a shed one closes after it
     enter(Stage::Answering);

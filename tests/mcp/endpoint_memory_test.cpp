@@ -158,15 +158,13 @@ void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
 class EndpointMemory : public ::testing::TestWithParam<MemoryCase> {};
 
-std::size_t rss_of(pid_t pid) {
-  auto m = memory_of(pid);
-  return m ? m->rss : 0;
-}
+Memory memory_now(pid_t pid) { return memory_of(pid).value_or(Memory{}); }
 
 // A flood for 20 s, the kept client's visit once a second meanwhile and a few after: at least
-// 95% of the visits during the flood and all after it are served; the service's peak memory stays
-// within its budget plus 150 MB, and 15 s after the flood it holds no more than 64 MB above what
-// it held before.
+// 95% of the visits during the flood and all after it are served; the service's peak resident
+// memory stays within its budget plus 150 MB, and 15 s after the flood its own memory is no more
+// than 64 MB above what it was before (the catalogue's pages, mapped by every database connection
+// that read it, are the file's, not the service's).
 TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack) {
   const MemoryCase& c = GetParam();
   if (!raise_own_limit(4096)) GTEST_SKIP() << "this process cannot open the flood's descriptors";
@@ -174,7 +172,7 @@ TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack
   ASSERT_NE(svc.port, 0) << svc.proc->err();
   KeptClient probe(svc.port);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(probe.visit()) << "visit " << i << " before the flood";
-  const std::size_t before = rss_of(svc.pid());
+  const Memory before = memory_now(svc.pid());
   int during = 0, ok_during = 0;
   std::size_t closed = 0, calling = 0;
   std::optional<Memory> at_end;
@@ -207,11 +205,13 @@ TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   std::this_thread::sleep_for(std::chrono::seconds(14));
-  const std::size_t after = rss_of(svc.pid());
-  std::printf("memory: %zu MiB before, %zu MiB at the peak, %zu MiB 15 s after\n", before / kMiB,
-              at_end->peak / kMiB, after / kMiB);
+  const Memory after = memory_now(svc.pid());
+  std::printf("resident: %zu MiB before, %zu MiB at the peak, %zu MiB 15 s after; of it the service's own: %zu "
+              "MiB before, %zu MiB after\n",
+              before.rss / kMiB, at_end->peak / kMiB, after.rss / kMiB, before.own / kMiB, after.own / kMiB);
   EXPECT_LE(at_end->peak, kBudget + 150 * 1000 * 1000);
-  EXPECT_LE(after, before + 64 * 1000 * 1000);
+  EXPECT_GT(after.own, 0u);
+  EXPECT_LE(after.own, before.own + 64 * 1000 * 1000);
   EXPECT_TRUE(probe.visit()) << "at the end";
   EXPECT_TRUE(svc.proc->running()) << svc.proc->err();
 }

@@ -253,6 +253,7 @@ std::optional<Memory> memory_of(pid_t pid) {
     auto kib = [&] { return std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10) * 1024; };
     if (line.starts_with("VmRSS:")) m.rss = kib(), rss = true;
     if (line.starts_with("VmHWM:")) m.peak = kib(), peak = true;
+    if (line.starts_with("RssAnon:")) m.own = kib();
   }
   if (!rss || !peak) return std::nullopt;
   return m;

@@ -112,9 +112,11 @@ class KeptClient {
 // cannot hold `want`.
 bool raise_own_limit(rlim_t want);
 
-// A process's resident memory now and at its peak, in bytes, from /proc/<pid>/status.
+// A process's resident memory now and at its peak, in bytes, from /proc/<pid>/status; and of it,
+// what is the process's own (anonymous), without the pages of files it maps (the catalogue is
+// mapped by each of its database connections, and each mapping's pages count in `rss` again).
 struct Memory {
-  std::size_t rss = 0, peak = 0;
+  std::size_t rss = 0, peak = 0, own = 0;
 };
 std::optional<Memory> memory_of(pid_t pid);
 
