@@ -63,10 +63,12 @@ struct HttpSettings {
   // budget.  Loopback clients send a request and take an answer in milliseconds, so only a
   // client that has stopped comes near it.
   Clock::duration stall_time = std::chrono::seconds(1);
-  // What request bodies being read and answers being written may hold together.  A body that
-  // finds no room waits, unread in the kernel's buffers, until some is given back (its first
-  // 16 KiB, no more than its read buffer, are always given); an answer is written in any case,
-  // and past the budget the stalled writers are closed, oldest progress first.  256 MiB holds 64
+  // What request bodies being read and answers being written may hold together.  A body asks for
+  // its whole declared length (a chunked one for a read at a time) and, finding no room, waits
+  // unread in the kernel's buffers until some is given back (a body within 16 KiB, its read
+  // buffer, is always given room); an answer is written in any case, past the budget the stalled
+  // writers are closed, oldest progress first, and requests wait to be routed until the answers
+  // leave room.  256 MiB holds 64
   // bodies at the 4 MiB limit, or about 30 of the largest answers of the demo catalogue's size
   // class (8 MB for 26,000 POUs), while a flood of 1,024 connections cannot take the service
   // past it plus 16 MiB of read buffers and the same of first body bytes.
