@@ -11,8 +11,9 @@
 //   - the budget counts what the connection holds: a body grows only by the room reserved for it
 //     before a read (but for the bytes that came with its head, which are counted after), room
 //     that finds the budget taken waits until the other connection gives its share back and is
-//     then granted, an answer past the budget closes its writer once stalled, and when all is
-//     given back the budget holds nothing.
+//     then granted, a request is let through to be routed when nothing else is routed or
+//     written, an answer past the budget closes its writer once stalled, and when all is given
+//     back the budget holds nothing.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -111,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (buffered.empty() || reader.status() == Status::Head || reader.status() == Status::Body) {
       if (reader.status() == Status::Body) {
         require(buffered.empty());
-        const std::size_t want = reader.body_capacity_for(step);
+        // As the server asks: a declared length all at once, a chunked body a read at a time.
+        const std::size_t want =
+            reader.body_capacity_for(reader.content_length() ? world->settings.request.max_body : step);
         if (want > body_held) {
           woken = false;
           slot->enter(Stage::Body, now);
@@ -164,8 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         HttpReply reply;
         {
           const HttpRequest req = reader.take_request();
+          require(table.begin_routing());  // no answer is being written, none being routed
           slot->enter(Stage::Routing, now);
           reply = world->runtime.block_on(world->router.route(req));
+          table.routed(reply.body.capacity());
         }
         table.release(*slot, body_held);  // the request's body has gone
         body_held = 0;
