@@ -200,7 +200,7 @@ bool ConnectionTable::writers_keep_budget_exceeded() const {
 bool ConnectionTable::begin_routing() {
   std::lock_guard lk(mu_);
   const bool may = routing_ == 0 ? !writers_keep_budget_exceeded()
-                                 : largest_ > 0 && held_ + (routing_ + 1) * largest_ <= limits_.budget;
+                                 : largest_ > 0 && held_ + (routing_ + 1) * 2 * largest_ <= limits_.budget;
   if (may) ++routing_;
   return may;
 }

@@ -25,9 +25,10 @@
 // first (`writers_to_close`), so that clients that do not read their answers pay for them.  A
 // request is routed, and its answer made, only while answers being written do not keep the total
 // past the budget, and beside other requests being routed only while the budget has room for
-// their answers too (`begin_routing`); so the memory of answers stays within the budget plus
-// about one answer.  A single answer larger than the
-// whole budget is still written to a client that reads it.
+// their answers too, each counted twice, for its making and its holding (`begin_routing`); so
+// the memory of answers stays within the budget plus what requests routed at once make before
+// any large answer is known (at most one per worker).  A single answer larger than the whole
+// budget is still written to a client that reads it.
 //
 // Thread safety: every member of the table locks it; `ConnectionSlot::enter` is lock-free and is
 // called by the connection's own task.
@@ -164,9 +165,9 @@ class ConnectionTable {
   // now.  With none being routed: when the total is within the budget, or no answer being written
   // holds any of it (what bodies hold past the budget, their first bytes, does not keep answers
   // from being made).  Beside others being routed: when the total leaves room for each of them,
-  // and this one, to make an answer as large as the recent largest (which forgets a sixteenth
-  // with every answer), so that requests routed at once cannot take the memory far past the
-  // budget; a newcomer waits, and is let through when the others are done.
+  // and this one, to make and hold an answer as large as the recent largest (twice its size; the
+  // largest forgets a sixteenth with every answer), so that requests routed at once cannot take
+  // the memory far past the budget; a newcomer waits, and is let through when the others are done.
   bool begin_routing();
   // The routing that `begin_routing` let through has made an answer of `bytes`.
   void routed(std::size_t bytes);

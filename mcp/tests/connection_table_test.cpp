@@ -223,7 +223,8 @@ TEST(ConnectionTable, WhatIsLargerThanTheBudgetStillGoes) {
 // Requests are routed only while the answers being written leave the total within the budget:
 // bodies past it by their first reads do not stop answers; an answer does, until it is written
 // or its stalled writer is closed.  Beside requests being routed, one more is routed only while
-// the budget has room for an answer as large as the recent largest for each.
+// the budget has room, for each, to make an answer as large as the recent largest and hold it
+// (twice its size).
 TEST(ConnectionTable, RequestsAreRoutedWhileAnswersLeaveRoom) {
   ConnectionTable table({.capacity = 4, .budget = 100, .stall = 1s});
   auto a = table.admit([] {}, {}, t0);
@@ -240,24 +241,24 @@ TEST(ConnectionTable, RequestsAreRoutedWhileAnswersLeaveRoom) {
   EXPECT_FALSE(table.begin_routing()) << "an answer keeps the total at 130";
   table.release(*b, 50);
   ASSERT_TRUE(table.begin_routing()) << "80 held";
-  EXPECT_FALSE(table.begin_routing()) << "no room for two more answers of 80";
+  EXPECT_FALSE(table.begin_routing()) << "no room to make two more answers of 80";
   table.routed(10);  // the recent largest forgets a sixteenth: 75
   b->enter(Stage::Answering, t0 + 500ms);
   table.charge(*b, 10, t0 + 500ms);
   ASSERT_TRUE(table.begin_routing()) << "90 held, within the budget";
-  EXPECT_FALSE(table.begin_routing()) << "90 + 2 * 75 > 100";
+  EXPECT_FALSE(table.begin_routing()) << "90 + 2 * 2 * 75 > 100";
   EXPECT_FALSE(table.sweep(t0 + 2s));  // within the budget: no writer is closed
   table.release(*a, 80);
   table.routed(4);  // 71
   ASSERT_TRUE(table.begin_routing()) << "10 held, none routed";
-  EXPECT_FALSE(table.begin_routing()) << "10 + 2 * 71 > 100";
+  EXPECT_FALSE(table.begin_routing()) << "10 + 2 * 2 * 71 > 100";
   table.routed(4);  // 67
-  for (int i = 0; i < 10; ++i) {  // small answers: 63, 60, ... 39
+  for (int i = 0; i < 23; ++i) {  // small answers: 63, 60, ... 39, ... 22
     ASSERT_TRUE(table.begin_routing());
     table.routed(1);
   }
   ASSERT_TRUE(table.begin_routing());
-  EXPECT_TRUE(table.begin_routing()) << "10 + 2 * 39 <= 100";
+  EXPECT_TRUE(table.begin_routing()) << "10 + 2 * 2 * 22 <= 100";
 }
 
 // Memory goes back once a whole period stays under a quarter of the most held since it last
