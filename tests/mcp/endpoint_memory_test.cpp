@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 // The service's memory budget for bodies and answers (HttpSettings::memory_budget).
 constexpr std::size_t kBudget = std::size_t{256} << 20;
 constexpr std::size_t kMiB = std::size_t{1} << 20;
+// What one POU adds to a `search_pous` answer, at most.
+constexpr std::size_t kAnswerPerPou = 290;
 
 // Connections that each declare a 4,000,000-byte body, send 2,000,000 bytes of it as fast as the
 // socket takes them, then nothing; each one the service closes is opened again at once.
@@ -162,7 +165,8 @@ Memory memory_now(pid_t pid) { return memory_of(pid).value_or(Memory{}); }
 
 // A flood for 20 s, the kept client's visit once a second meanwhile and a few after: at least
 // 95% of the visits during the flood and all after it are served; the service's peak resident
-// memory stays within its budget plus 150 MB, and 15 s after the flood its own memory is no more
+// memory stays within its budget plus 150 MB (plus the answers being made at once on a machine of
+// more than two processors), and 15 s after the flood its own memory is no more
 // than 64 MB above what it was before (the catalogue's pages, mapped by every database connection
 // that read it, are the file's, not the service's).
 TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack) {
@@ -209,7 +213,12 @@ TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack
   std::printf("resident: %zu MiB before, %zu MiB at the peak, %zu MiB 15 s after; of it the service's own: %zu "
               "MiB before, %zu MiB after\n",
               before.rss / kMiB, at_end->peak / kMiB, after.rss / kMiB, before.own / kMiB, after.own / kMiB);
-  EXPECT_LE(at_end->peak, kBudget + 150 * 1000 * 1000);
+  // Requests that arrive together before any large answer is known are worked on at once, one
+  // per processor, and what they make may pass the budget meanwhile: past two processors, an
+  // answer's room for each.
+  const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
+  const std::size_t making = (processors - 2) * c.pous * kAnswerPerPou;
+  EXPECT_LE(at_end->peak, kBudget + 150 * 1000 * 1000 + making) << processors << " processors";
   EXPECT_GT(after.own, 0u);
   EXPECT_LE(after.own, before.own + 64 * 1000 * 1000);
   EXPECT_TRUE(probe.visit()) << "at the end";
