@@ -10,6 +10,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <cstring>
+#include <utility>
 
 #include "connection_table.hpp"
 #include "mcp/request_reader.hpp"
@@ -93,37 +94,70 @@ class Watchdog {
   bool shed_ = false;
 };
 
-// What a connection shares with the table that may shed it: shedding is posted to the
-// connection's lane and finds its watchdog there (or, before the task has started, marks it).
-// The table chose by the stage it last saw; a connection that has since begun to be answered is
-// not cut off but closes once its answer is written.
+class Connection;
+
+// What a connection shares with the table that may shed it or grant it memory: both are posted
+// to the connection's lane and find the connection there (or, before its task has started, mark
+// it).  The table chose by the stage it last saw; a connection that has since begun to be routed
+// is not cut off but closes once its answer is written.
 struct ShedCell {
-  Watchdog* dog = nullptr;  // all touched on the connection's lane only
-  const ConnectionSlot* slot = nullptr;  // the connection's, while `dog` is set
+  Connection* conn = nullptr;  // all touched on the connection's lane only
   bool shed = false;
-  void fire() {
-    shed = true;
-    if (dog && sheddable(slot->candidate().stage)) dog->shed();
-  }
+  void fire();
+  void wake();
 };
+
+// The size of a connection's read buffer, and so of what one read can give the request reader.
+constexpr std::size_t kReadBuffer = 16 * 1024;
+
+// Closes the writers that stall while the memory budget is exceeded, four times per stall time,
+// until it is met again.
+rt::Task<void> sweep_budget(std::shared_ptr<ConnectionTable> table) {
+  do co_await rt::sleep(table->limits().stall / 4);
+  while (table->sweep());
+}
+
+// Gives the memory of a flood back to the system once it has ended: every 2 s the most the
+// connections held during the last 2 s is looked at, and once a period stays low after a high
+// mark of 32 MiB (see MemoryReturn), the freed memory of every arena goes back.  The runtime lets
+// arenas keep freed blocks for reuse, and a flood's bodies and answers, freed in a different order
+// than they were made, leave the arenas with gigabytes of free pages that nothing else would give
+// back.  Ends with the server and its last connection.
+constexpr auto kMemoryPeriod = std::chrono::seconds(2);
+constexpr std::size_t kMemoryHighMark = std::size_t{32} << 20;
+
+rt::Task<void> return_memory(std::weak_ptr<ConnectionTable> watched) {
+  MemoryReturn when(kMemoryHighMark);
+  for (;;) {
+    co_await rt::sleep(kMemoryPeriod);
+    auto table = watched.lock();
+    if (!table) co_return;
+    if (when.after_period(table->take_peak())) rt::return_free_memory();
+  }
+}
 
 // One connection's request cycle, stage by stage, as its task runs it: wait for a request (kept
 // alive), read its head, give the go-ahead to a client that waits for one, read its body, answer;
-// or refuse and close.  Each stage sets its deadline and tells the table where it is.
+// or refuse and close.  Each stage sets its deadline and tells the table where it is, and every
+// byte received or taken by the socket tells it the connection made progress.  What the body and
+// the answer hold is counted in the table's memory budget.
 class Connection {
  public:
-  Connection(tcp::socket socket, HttpRouter& router, ConnectionSlot& slot, ShedCell& cell, const rt::Executor& ex)
+  Connection(tcp::socket socket, HttpRouter& router, std::shared_ptr<ConnectionTable> table, ConnectionSlot& slot,
+             ShedCell& cell, const rt::Executor& ex)
       : socket_(std::move(socket)),
         dog_(socket_, ex),
+        room_(ex),
+        ex_(ex),
         router_(router),
         settings_(router.settings()),
+        table_(std::move(table)),
         slot_(slot),
         cell_(cell),
         reader_(settings_.request) {}
 
   rt::Task<void> run(Clock::time_point accepted) {
-    cell_.dog = &dog_;
-    cell_.slot = &slot_;
+    cell_.conn = this;
     auto header_deadline = accepted + settings_.header_timeout;
     for (bool first = true;; first = false) {
       if (!first) {
@@ -141,19 +175,37 @@ class Connection {
     if (!dog_.was_shed()) socket_.shutdown(tcp::socket::shutdown_send, ignored);
   }
 
-  ~Connection() { cell_.dog = nullptr; }  // the cell reaches the watchdog only while it lives
+  ~Connection() { cell_.conn = nullptr; }  // the cell reaches the connection only while it lives
+
+  // Closes the connection at once, to make room for another (on its lane, from the cell).
+  void shed() {
+    dog_.shed();
+    room_.cancel();
+  }
+  // Its waiting reservation was granted (on its lane, from the cell).
+  void granted() {
+    granted_ = true;
+    room_.cancel();
+  }
+  Stage stage() const { return stage_; }
 
  private:
+  void enter(Stage s) {
+    stage_ = s;
+    slot_.enter(s);
+  }
+  void progress() { slot_.enter(stage_); }
+
   // Kept alive: waits for the first byte of the next request, unless it is here already.
   rt::Task<bool> next_request() {
     if (begin_ == end_) {
-      slot_.enter(Stage::Idle);
+      enter(Stage::Idle);
       dog_.expires_after(settings_.connection_idle_timeout);
       auto [ec, n] = co_await read_some();
       dog_.idle();
       if (ec) co_return false;  // closed, shed or idle too long: nothing to answer
     }
-    slot_.enter(Stage::Headers);
+    enter(Stage::Headers);
     co_return true;
   }
 
@@ -169,6 +221,7 @@ class Connection {
           co_await send_final(rpc_error_reply(408, kInvalidRequest, "Request Timeout"));
         co_return false;
       }
+      progress();
       feed();
     }
     co_return co_await refused_or_on();
@@ -177,7 +230,7 @@ class Connection {
   // `Expect: 100-continue`: tells the client now whether to send its body, with the refusal it
   // would get anyway or with 100.  A client that has started sending needs no go-ahead.
   rt::Task<bool> go_ahead() {
-    slot_.enter(Stage::Body);
+    enter(Stage::Body);
     if (!reader_.expects_continue()) co_return true;
     if (auto refused = router_.refusal(reader_.request())) {
       co_await refuse(std::move(*refused));
@@ -191,30 +244,83 @@ class Connection {
     co_return !ec;
   }
 
-  // The body must keep arriving at its minimum rate: the deadline moves on with what arrives, and
-  // the table sees since when the connection is behind.
+  // The body must keep arriving at its minimum rate: its deadline moves on with what arrives.
+  // Before each read it gets room in the memory budget for what the read may add.
   rt::Task<bool> read_body() {
     const auto start = Clock::now();
     feed();
     while (reader_.status() == RequestReader::Status::Body) {
-      const auto due = start + settings_.body_due(reader_.body_bytes());
-      slot_.enter(Stage::Body, due);
-      dog_.expires_at(due + settings_.body_grace);
+      const auto deadline = start + settings_.body_due(reader_.body_bytes()) + settings_.body_grace;
+      if (!co_await body_room(deadline)) co_return false;
+      dog_.expires_at(deadline);
       auto [ec, n] = co_await read_some();
       dog_.idle();
       if (ec) co_return false;  // closed, shed or too slow
+      progress();
       feed();
     }
     co_return co_await refused_or_on();
   }
 
+  // Room in the budget for the body to take one more read: at once when the budget has it (or
+  // when the body stays within a read buffer's size); else the body waits unread, until room is
+  // granted or its deadline passes.  False when it did not get room, or the connection was shed.
+  // A body of a declared length asks for all of it at once, so that it never waits holding part
+  // of the budget: bodies that each held half of what they needed and waited for the other half
+  // kept one another waiting until their deadlines, not even seeing their clients go.  A chunked
+  // body grows a read at a time.
+  rt::Task<bool> body_room(Clock::time_point deadline) {
+    const std::size_t want =
+        reader_.body_capacity_for(reader_.content_length() ? settings_.request.max_body : kReadBuffer);
+    if (want <= body_held_) co_return true;
+    granted_ = false;
+    if (!table_->reserve(slot_, want - body_held_, want <= kReadBuffer)) {
+      room_.expires_at(deadline);
+      while (!granted_ && !dog_.was_shed()) {
+        auto [ec] = co_await room_.async_wait(kAsTuple);
+        if (!ec) break;  // the deadline passed
+      }
+      if (!granted_) {
+        table_->withdraw(slot_);
+        co_return false;
+      }
+    }
+    body_held_ = want;
+    reader_.reserve_body(want);
+    co_return !dog_.was_shed();
+  }
+
+  // Waits, before the request is routed, while the table does not let it be (the answers being
+  // written keep the memory budget exceeded, or the budget has no room for one more answer beside
+  // those being made): until the stalled writers have been closed or the others have finished, at
+  // most the write time limit.  The request stays in its stage meanwhile, making no progress.
+  // False when the wait ran out or the connection was shed (and it is not counted as routed).
+  rt::Task<bool> answer_room() {
+    const auto deadline = Clock::now() + settings_.write_timeout;
+    while (!table_->begin_routing()) {
+      if (dog_.was_shed() || Clock::now() >= deadline) co_return false;
+      room_.expires_after(settings_.stall_time / 4);
+      co_await room_.async_wait(kAsTuple);
+    }
+    if (!dog_.was_shed()) co_return true;
+    table_->routed(0);
+    co_return false;
+  }
+
   rt::Task<bool> answer() {
-    slot_.enter(Stage::Answering);
+    if (!co_await answer_room()) co_return false;
+    enter(Stage::Routing);
     const unsigned version = reader_.version();
-    HttpRequest req = reader_.take_request();
-    HttpReply reply = co_await router_.route(req);
+    HttpReply reply;
+    {
+      const HttpRequest req = reader_.take_request();
+      reply = co_await router_.route(req);
+    }
+    table_->routed(reply.body.capacity());
+    table_->release(slot_, std::exchange(body_held_, 0));  // the request's body has gone
     const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed;  // a shed one closes after it
-    co_return co_await write(wire_form(reply, version, keep_alive)) && keep_alive;
+    enter(Stage::Answering);
+    co_return co_await write(reply, version, keep_alive) && keep_alive;
   }
 
   // After the reader has stopped: false, once the refusal is answered, when it refused.
@@ -229,7 +335,7 @@ class Connection {
   // and time) so that it sees the answer rather than a reset connection.  Nothing it sends is
   // read as a request again.
   rt::Task<void> refuse(HttpReply reply) {
-    slot_.enter(Stage::Closing);
+    enter(Stage::Closing);
     if (!co_await send_final(std::move(reply))) co_return;
     error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
@@ -245,21 +351,41 @@ class Connection {
   }
 
   // Writes `reply` as the connection's last answer.
-  rt::Task<bool> send_final(HttpReply reply) {
-    co_return co_await write(wire_form(reply, reader_.version(), false));
-  }
+  rt::Task<bool> send_final(HttpReply reply) { co_return co_await write(reply, reader_.version(), false); }
 
-  rt::Task<bool> write(std::string wire) {
+  // Writes the head and then the body of `reply`, as they stand (the body is not copied), counted
+  // in the budget until they are written.  Every byte the socket takes is progress; a client that
+  // takes none is stalled, and one that takes too little is closed at the write deadline.
+  rt::Task<bool> write(const HttpReply& reply, unsigned version, bool keep_alive) {
+    const std::string head = wire_head(reply, version, keep_alive);
+    const std::size_t held = head.capacity() + reply.body.capacity();
+    if (table_->charge(slot_, held)) rt::spawn(ex_, sweep_budget(table_));
+    const std::array<asio::const_buffer, 2> wire{asio::buffer(head), asio::buffer(reply.body)};
+    std::size_t taken = 0;
+    auto took = [this, &taken](const error_code& ec, std::size_t done) -> std::size_t {
+      if (done > taken) {
+        taken = done;
+        progress();
+      }
+      return ec ? 0 : asio::detail::default_max_transfer_size;
+    };
     dog_.expires_after(settings_.write_timeout);
-    auto [ec, n] = co_await asio::async_write(socket_, asio::buffer(wire), kAsTuple);
+    auto [ec, n] = co_await asio::async_write(socket_, wire, took, kAsTuple);
     dog_.idle();
+    table_->release(slot_, held);
     co_return !ec;
   }
 
   // Gives the reader what the buffer holds; what is left after a request belongs to the next.
+  // What the body grew by beyond its reservation (the bytes that came with its head) is counted.
   void feed() {
     begin_ += reader_.read(std::string_view(buf_.data() + begin_, end_ - begin_));
     if (begin_ == end_) begin_ = end_ = 0;
+    const std::size_t capacity = reader_.request().body.capacity();
+    if (capacity > body_held_) {
+      if (table_->charge(slot_, capacity - body_held_)) rt::spawn(ex_, sweep_budget(table_));
+      body_held_ = capacity;
+    }
   }
 
   rt::Task<std::tuple<error_code, std::size_t>> read_some() {
@@ -275,16 +401,31 @@ class Connection {
 
   tcp::socket socket_;
   Watchdog dog_;
+  asio::steady_timer room_;  // a body's wait for room in the budget
+  rt::Executor ex_;
   HttpRouter& router_;
   const HttpSettings& settings_;
+  std::shared_ptr<ConnectionTable> table_;
   ConnectionSlot& slot_;
   ShedCell& cell_;
   RequestReader reader_;
+  Stage stage_ = Stage::Headers;
+  bool granted_ = false;      // the waiting reservation was granted
+  std::size_t body_held_ = 0;  // what the table counts for the body being read
   // What has been read and not yet taken: the reader takes everything up to the end of a
   // request, so only the beginning of a pipelined next request stays here.
-  std::array<char, 16 * 1024> buf_;
+  std::array<char, kReadBuffer> buf_;
   std::size_t begin_ = 0, end_ = 0;
 };
+
+void ShedCell::fire() {
+  shed = true;
+  if (conn && sheddable(conn->stage())) conn->shed();
+}
+
+void ShedCell::wake() {
+  if (conn) conn->granted();
+}
 
 rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router,
                           std::shared_ptr<ConnectionTable> table, std::shared_ptr<ConnectionSlot> slot,
@@ -296,7 +437,8 @@ rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router
   } leave{*table, *slot};
   const auto accepted = Clock::now();
   if (cell->shed) co_return;
-  auto conn = std::make_unique<Connection>(std::move(socket), *router, *slot, *cell, co_await asio::this_coro::executor);
+  auto conn = std::make_unique<Connection>(std::move(socket), *router, table, *slot, *cell,
+                                           co_await asio::this_coro::executor);
   co_await conn->run(accepted);
 }
 
@@ -333,11 +475,14 @@ bool out_of_descriptors(const error_code& ec) {
 
 rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter> router) {
   auto ex = co_await asio::this_coro::executor;
-  auto table = std::make_shared<ConnectionTable>(router->settings().max_connections);
+  const HttpSettings& settings = router->settings();
+  auto table = std::make_shared<ConnectionTable>(
+      ConnectionTable::Limits{settings.max_connections, settings.memory_budget, settings.stall_time});
+  rt::spawn(ex, return_memory(table));
   auto turned_away = std::make_shared<std::atomic<int>>(0);
   HttpReply busy = rpc_error_reply(503, -32000, "Service Unavailable: too many connections");
-  busy.headers.emplace_back("Retry-After", std::to_string(router->settings().busy_retry_after));
-  const std::string busy_wire = wire_form(busy, 11, false);
+  busy.headers.emplace_back("Retry-After", std::to_string(settings.busy_retry_after));
+  const std::string busy_wire = wire_head(busy, 11, false) + busy.body;
   for (;;) {
     // Each connection keeps to one lane: its reads, its call and its answer stay on one thread.
     auto lane = rt::lane_executor(ex);
@@ -359,7 +504,8 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
       co_return Error(ec.message());
     }
     auto cell = std::make_shared<ShedCell>();
-    auto slot = table->admit([lane, cell] { asio::post(lane, [cell] { cell->fire(); }); });
+    auto slot = table->admit([lane, cell] { asio::post(lane, [cell] { cell->fire(); }); },
+                             [lane, cell] { asio::post(lane, [cell] { cell->wake(); }); });
     if (!slot) {
       if (turned_away->fetch_add(1) < kMaxTurnedAway) {
         rt::spawn(lane, turn_away(std::move(socket), busy_wire, turned_away));

@@ -45,9 +45,9 @@ std::string_view reason_phrase(int status) {
   }
 }
 
-std::string wire_form(const HttpReply& reply, unsigned version, bool keep_alive) {
+std::string wire_head(const HttpReply& reply, unsigned version, bool keep_alive) {
   const std::string length = std::to_string(reply.body.size());
-  std::size_t size = 64 + length.size() + reply.body.size();
+  std::size_t size = 64 + length.size();
   for (const auto& [k, v] : reply.headers) size += k.size() + v.size() + 4;
   std::string out;
   out.reserve(size);
@@ -57,7 +57,7 @@ std::string wire_form(const HttpReply& reply, unsigned version, bool keep_alive)
   out.append("Content-Length: ").append(length).append("\r\n");
   if (version == 10 && keep_alive) out.append("Connection: keep-alive\r\n");
   if (version != 10 && !keep_alive) out.append("Connection: close\r\n");
-  out.append("\r\n").append(reply.body);
+  out.append("\r\n");
   return out;
 }
 

@@ -306,6 +306,26 @@ void RequestReader::chunk_size(std::string_view line) {
   phase_ = Phase::ChunkData;
 }
 
+std::size_t RequestReader::body_capacity_for(std::size_t read) const {
+  const std::string& body = request_.body;
+  const std::uint64_t size = body.size();
+  const std::uint64_t left = content_length_ ? *content_length_ - std::min(size, *content_length_)
+                                             : limits_.max_body - std::min<std::uint64_t>(size, limits_.max_body);
+  const std::uint64_t more = std::min<std::uint64_t>(read, left);
+  if (size + more <= body.capacity()) return body.capacity();
+  const std::uint64_t grown = std::max<std::uint64_t>(size + more, 2 * std::uint64_t{body.capacity()});
+  return static_cast<std::size_t>(std::min(grown, size + left));
+}
+
+void RequestReader::reserve_body(std::size_t capacity) {
+  std::string& body = request_.body;
+  if (capacity <= body.capacity()) return;
+  std::string grown;  // a new string takes the capacity asked for, where reserve would double
+  grown.reserve(capacity);
+  grown.append(body);
+  body.swap(grown);
+}
+
 void RequestReader::refuse(int status, std::string reason) {
   status_ = Status::Refused;
   phase_ = Phase::Over;

@@ -230,5 +230,47 @@ TEST(RequestReader, StopsAtTheEndOfARequestAndAfterARefusal) {
   EXPECT_TRUE(blank.started());
 }
 
+// The capacity a body needs before the next read, as the server reserves it in its memory
+// budget: doubling, never past what the declared length or the body limit leaves, and taking the
+// bytes read then never grows the body further.
+TEST(RequestReader, PlansTheBodysGrowthBeforeEachRead) {
+  struct Case {
+    const char* what;
+    std::string head;
+    std::size_t arrived;  // body bytes read so far, with the capacity reserved as planned
+    std::size_t want;     // the capacity for the next read of 16 KiB
+  };
+  constexpr std::size_t kRead = 16 * 1024;
+  const RequestLimits limits{.max_body = 1 << 20};
+  const std::vector<Case> cases = {
+      {"a small body: just its length", post("Content-Length: 200\r\n", ""), 0, 200},
+      {"a large one: a read's worth first", post("Content-Length: 900000\r\n", ""), 0, kRead},
+      {"then twice what it has", post("Content-Length: 900000\r\n", ""), kRead, 2 * kRead},
+      {"never past its declared length", post("Content-Length: 900000\r\n", ""), 524288, 900000},
+      {"chunked: twice, never past the limit", chunked("chunked", ""), 0, kRead},
+      {"chunked near the limit", chunked("chunked", ""), 600000, 1 << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RequestReader r(limits);
+    ASSERT_EQ(r.read(c.head), c.head.size());
+    ASSERT_EQ(r.status(), Status::Body);
+    const bool chunks = r.chunked();
+    std::size_t fed = 0;
+    while (fed < c.arrived) {  // as the server feeds it: room first, then a read
+      const std::size_t n = std::min(kRead, c.arrived - fed);
+      r.reserve_body(r.body_capacity_for(kRead));
+      const std::size_t before = r.request().body.capacity();
+      const std::string piece = chunks ? "4000\r\n" + std::string(n, 'a') + "\r\n" : std::string(n, 'a');
+      ASSERT_EQ(r.read(piece), piece.size());
+      EXPECT_EQ(r.request().body.capacity(), before) << "grown past its plan after " << fed;
+      fed += n;
+    }
+    EXPECT_EQ(r.body_capacity_for(kRead), c.want);
+    r.reserve_body(c.want);
+    EXPECT_EQ(r.request().body.capacity(), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace vel::mcp

@@ -9,6 +9,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -27,10 +29,37 @@ const std::string kInitialized = R"({"jsonrpc":"2.0","method":"notifications/ini
 const std::string kGetPou =
     R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_pou","arguments":{"pou_id":1}}})";
 
-Service::Service(std::optional<unsigned> nofile) {
+namespace {
+
+// Adds `count` POUs to the catalogue at `path`, in one transaction.
+bool add_pous(const fs::path& path, std::size_t count) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_stmt* st = nullptr;
+  ok = ok && sqlite3_prepare_v2(db,
+                                "INSERT INTO tamro_pou (name, pou_type, category_name, description, library_id, "
+                                "created_at) VALUES (?, 'FUNCTION_BLOCK', 'Load', 'a row of the memory tests, as "
+                                "long as a real description', NULL, '2024-01-01T00:00:00Z')",
+                                -1, &st, nullptr) == SQLITE_OK;
+  for (std::size_t i = 1; ok && i <= count; ++i) {
+    const std::string name = "POU_" + std::to_string(i);
+    ok = sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE &&
+         sqlite3_reset(st) == SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+}  // namespace
+
+Service::Service(std::optional<unsigned> nofile, std::size_t pous) {
   const fs::path exe = install_copy(VELMARIS_PATH, dir.path());
   std::string cmd = std::string(DBINIT_PATH) + " '" + (dir / "system.db").string() + "' --demo";
   if (std::system(cmd.c_str()) != 0) return;
+  if (pous && !add_pous(dir / "system.db", pous)) return;
   Process::Options o{.exe = exe, .env = {{"OBSERVE_ERROR_LOG", (dir / "observe-errors.log").string()}},
                      .cwd = dir.path()};
   if (nofile) {
@@ -172,6 +201,33 @@ Connection::After Connection::after() {
   return After::KeepsOpen;  // nothing within the limit
 }
 
+bool Connection::closed_by_peer() {
+  pollfd p{fd_, POLLIN, 0};
+  if (!buf_.empty() || ::poll(&p, 1, 0) != 0) return true;  // nothing is to come unasked
+  return false;
+}
+
+bool KeptClient::visit() {
+  if (!conn_ || conn_->closed_by_peer()) {
+    conn_ = std::make_unique<Connection>(port_, std::chrono::seconds(3));
+    ++connections_;
+  }
+  auto fail = [&] {
+    conn_.reset();
+    return false;
+  };
+  if (!conn_->ok() || !conn_->send(post(port_, initialize_message(1)))) return fail();
+  Reply r = conn_->reply();
+  auto sid = r.header("Mcp-Session-Id");
+  if (r.status != 200 || !sid) return fail();
+  const std::string session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
+  if (!conn_->send(post(port_, kInitialized, session)) || conn_->reply().status != 202) return fail();
+  if (!conn_->send(post(port_, kGetPou, session))) return fail();
+  r = conn_->reply();
+  if (r.status != 200 || r.body.find("TON") == std::string::npos) return fail();
+  return true;
+}
+
 std::ostream& operator<<(std::ostream& os, Connection::After a) {
   switch (a) {
     case Connection::After::Closes: return os << "closed";
@@ -197,6 +253,7 @@ std::optional<Memory> memory_of(pid_t pid) {
     auto kib = [&] { return std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10) * 1024; };
     if (line.starts_with("VmRSS:")) m.rss = kib(), rss = true;
     if (line.starts_with("VmHWM:")) m.peak = kib(), peak = true;
+    if (line.starts_with("RssAnon:")) m.own = kib();
   }
   if (!rss || !peak) return std::nullopt;
   return m;

@@ -25,13 +25,15 @@ extern const std::string kInitialized;  // notifications/initialized
 extern const std::string kGetPou;       // tools/call get_pou of POU 1 (a TON in the demo)
 
 // The service on a demo catalogue in a folder of its own, its MCP port learnt from the `info`
-// tool over standard input (0 when it could not be learnt); optionally under a descriptor limit.
+// tool over standard input (0 when it could not be learnt); optionally under a descriptor limit,
+// and with `pous` more POUs in the catalogue (named "POU_1" ..., each answered in `search_pous`
+// with about 280 bytes).
 struct Service {
   TempDir dir;
   std::unique_ptr<Process> proc;
   std::uint16_t port = 0;
 
-  explicit Service(std::optional<unsigned> nofile = std::nullopt);
+  explicit Service(std::optional<unsigned> nofile = std::nullopt, std::size_t pous = 0);
   // The service's own pid: prlimit, when it sets the limit, execs the service in its place.
   pid_t pid() const { return proc->pid(); }
 };
@@ -77,6 +79,9 @@ class Connection {
   // What the service does after its replies so far.
   enum class After { Closes, SendsMore, KeepsOpen };
   After after();
+  // True, without waiting, when the service has closed the connection (or sent what no request
+  // asked for): what a pooling client checks before it reuses a kept connection.
+  bool closed_by_peer();
 
  private:
   bool fill();
@@ -86,13 +91,32 @@ class Connection {
 
 std::ostream& operator<<(std::ostream& os, Connection::After a);
 
+// An MCP client that keeps its connection, as a pooling client does: each visit sends
+// `initialize`, `notifications/initialized` and `tools/call get_pou` back to back on its kept
+// connection, after checking that the service has not closed it (else it connects anew).
+class KeptClient {
+ public:
+  explicit KeptClient(std::uint16_t port) : port_(port) {}
+  // True when all three are answered rightly.
+  bool visit();
+  // Connections made so far (the first one included).
+  int connections() const { return connections_; }
+
+ private:
+  std::uint16_t port_;
+  std::unique_ptr<Connection> conn_;
+  int connections_ = 0;
+};
+
 // Raises this process's soft descriptor limit to `want` (or the hard limit); false when it
 // cannot hold `want`.
 bool raise_own_limit(rlim_t want);
 
-// A process's resident memory now and at its peak, in bytes, from /proc/<pid>/status.
+// A process's resident memory now and at its peak, in bytes, from /proc/<pid>/status; and of it,
+// what is the process's own (anonymous), without the pages of files it maps (the catalogue is
+// mapped by each of its database connections, and each mapping's pages count in `rss` again).
 struct Memory {
-  std::size_t rss = 0, peak = 0;
+  std::size_t rss = 0, peak = 0, own = 0;
 };
 std::optional<Memory> memory_of(pid_t pid);
 

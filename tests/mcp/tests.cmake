@@ -19,18 +19,22 @@ if(VEL_NODE)
 endif()
 
 # The MCP endpoint against the built service: under stalled connections and `Expect: 100-continue`,
-# and the HTTP/1.1 framing of requests.  Both start the service through the support library.
+# under floods that take memory, and the HTTP/1.1 framing of requests.  All start the service
+# through the support library.
 find_program(VEL_PRLIMIT prlimit)
 find_program(VEL_CURL curl)
 if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   add_library(vel_mcp_endpoint_support STATIC ${CMAKE_CURRENT_LIST_DIR}/endpoint_support.cpp)
   target_include_directories(vel_mcp_endpoint_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(vel_mcp_endpoint_support PUBLIC vel_testproc GTest::gtest)
+  target_link_libraries(vel_mcp_endpoint_support PUBLIC vel_testproc GTest::gtest PRIVATE SQLite::SQLite3)
   target_compile_definitions(vel_mcp_endpoint_support PRIVATE
     VELMARIS_PATH="$<TARGET_FILE:velmaris>" DBINIT_PATH="$<TARGET_FILE:velmaris-dbinit>"
     PRLIMIT_PATH="${VEL_PRLIMIT}")
   vel_test(mcp_endpoint_process_tests LABEL process THREADS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_process_test.cpp
+    LIBS vel_mcp_endpoint_support)
+  vel_test(mcp_endpoint_memory_tests LABEL process THREADS
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_memory_test.cpp
     LIBS vel_mcp_endpoint_support)
   vel_test(mcp_endpoint_framing_tests LABEL process
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_framing_test.cpp
@@ -39,4 +43,5 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   # built, and linked, before its objects are compiled, even by the front-end-only clang check).
   add_dependencies(mcp_endpoint_process_tests velmaris velmaris-dbinit)
   add_dependencies(mcp_endpoint_framing_tests velmaris velmaris-dbinit)
+  add_dependencies(mcp_endpoint_memory_tests velmaris velmaris-dbinit)
 endif()

@@ -53,6 +53,14 @@ Executor lane_executor(const Executor& ex);
 // and a setting that is neither absent nor empty is warned of, once per call.
 std::chrono::microseconds lane_spin(unsigned processors, const std::optional<std::string>& setting);
 
+// Gives the memory that is free in every thread's allocator arena back to the system, the free
+// pages inside an arena as well as its top (glibc's malloc_trim, which walks all arenas).  The
+// runtime lets each arena keep some free memory for reuse (see runtime.cpp); a caller that knows
+// a burst of large blocks is over calls this so that the process does not keep its peak.  It
+// takes each arena's lock in turn while it walks it: tens of milliseconds on a heap of gigabytes,
+// so it is for after a burst, not for every request.
+void return_free_memory();
+
 // The multi-thread runtime.  Worker threads are started by `start()`; `block_on` runs the entry
 // task with the calling thread joining the pool until the task ends.
 class Runtime {

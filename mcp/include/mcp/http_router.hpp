@@ -52,11 +52,27 @@ struct HttpSettings {
   Clock::duration connection_idle_timeout = std::chrono::seconds(60);
   // An answer must be written this soon; a client that stops reading is closed.
   Clock::duration write_timeout = std::chrono::seconds(30);
-  // Connections served at once (each holds a descriptor and its buffers).  A new one past the cap
-  // makes room by closing the one that has kept the server waiting longest (see
-  // connection_table.hpp); when none can be closed it is answered 503 with `busy_retry_after`.  Start-up lowers it
-  // to what the descriptor limit leaves (see descriptor_budget.hpp).
+  // Connections served at once (each holds a descriptor and a 16 KiB read buffer).  A new one past
+  // the cap makes room by closing the one whose progress is oldest (see connection_table.hpp);
+  // when none can be closed it is answered 503 with `busy_retry_after`.  Start-up lowers it to
+  // what the descriptor limit leaves (see descriptor_budget.hpp).
   std::size_t max_connections = 1024;
+  // A connection that has made no progress for this long (no byte of its request received, no
+  // byte of its answer taken by its socket) is stalled: it may be closed to make room for a
+  // newcomer, and a stalled writer is closed when the answers being written pass the memory
+  // budget.  Loopback clients send a request and take an answer in milliseconds, so only a
+  // client that has stopped comes near it.
+  Clock::duration stall_time = std::chrono::seconds(1);
+  // What request bodies being read and answers being written may hold together.  A body asks for
+  // its whole declared length (a chunked one for a read at a time) and, finding no room, waits
+  // unread in the kernel's buffers until some is given back (a body within 16 KiB, its read
+  // buffer, is always given room); an answer is written in any case, past the budget the stalled
+  // writers are closed, oldest progress first, and requests wait to be routed until the answers
+  // leave room.  256 MiB holds 64
+  // bodies at the 4 MiB limit, or about 30 of the largest answers of the demo catalogue's size
+  // class (8 MB for 26,000 POUs), while a flood of 1,024 connections cannot take the service
+  // past it plus 16 MiB of read buffers and the same of first body bytes.
+  std::size_t memory_budget = std::size_t{256} << 20;
   // The Retry-After, in seconds, of that 503: a moment, since the connections at work are being
   // answered.
   unsigned busy_retry_after = 1;

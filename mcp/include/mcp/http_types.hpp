@@ -1,6 +1,6 @@
 // Plain HTTP request and reply values, so that the MCP HTTP router can be driven without a
-// socket.  The request reader (request_reader.hpp) makes the requests; `wire_form` writes the
-// replies.
+// socket.  The request reader (request_reader.hpp) makes the requests; `wire_head` writes the
+// head of a reply, which the server sends followed by the reply's body.
 #pragma once
 
 #include <optional>
@@ -40,9 +40,10 @@ struct HttpReply {
 // never sends.
 std::string_view reason_phrase(int status);
 
-// `reply` as an HTTP/1.x response to a request of `version` (10 or 11): the status line, its
-// fields, Content-Length, the Connection field that `keep_alive` needs for that version
-// ("close" for 1.1, "keep-alive" for 1.0), then the body.
-std::string wire_form(const HttpReply& reply, unsigned version, bool keep_alive);
+// The head of `reply` as an HTTP/1.x response to a request of `version` (10 or 11): the status
+// line, its fields, Content-Length, the Connection field that `keep_alive` needs for that version
+// ("close" for 1.1, "keep-alive" for 1.0), and the empty line.  The body follows it on the wire
+// as it stands in the reply: it is never copied next to its head.
+std::string wire_head(const HttpReply& reply, unsigned version, bool keep_alive);
 
 }  // namespace vel::mcp

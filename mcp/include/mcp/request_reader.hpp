@@ -21,7 +21,7 @@
 // so nothing after the refused request is ever read as a request.
 //
 // Memory is bounded by the limits: the reader keeps the head it has parsed, at most one
-// unfinished line and the body.
+// unfinished line and the body; the body's growth can be planned (`body_capacity_for`).
 //
 // Thread safety: none; one reader belongs to one connection.
 #pragma once
@@ -87,6 +87,14 @@ class RequestReader {
   bool chunked() const { return chunked_; }
   // Bytes of the body taken so far, the chunk framing included.
   std::uint64_t body_bytes() const { return body_bytes_; }
+
+  // The capacity the body needs so that the next `read` bytes given to the reader do not grow it:
+  // its capacity when that is enough, else twice it (at least what those bytes need), never more
+  // than the rest of a declared length, or the body limit, leaves room for.  The server reserves
+  // it against its memory budget before it reads, so that a body grows only by what was granted.
+  std::size_t body_capacity_for(std::size_t read) const;
+  // Gives the body `capacity` (exactly, when it is more than it has).
+  void reserve_body(std::size_t capacity);
 
   // Starts over for the next request on the same connection.
   void reset() { *this = RequestReader(limits_); }

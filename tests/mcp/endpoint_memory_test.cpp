@@ -1,0 +1,237 @@
+// The built service's MCP endpoint under floods that take memory, as a child process on loopback:
+// bodies that arrive fast and then stop, and clients that ask for megabytes and never read them.
+// Meanwhile a client that keeps its connection, as pooling clients do, visits once a second; the
+// service's memory is taken before the flood, at its peak and 15 s after the flood has ended.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <list>
+#include <thread>
+#include <vector>
+
+#include "endpoint_support.hpp"
+
+namespace vel::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The service's memory budget for bodies and answers (HttpSettings::memory_budget).
+constexpr std::size_t kBudget = std::size_t{256} << 20;
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+// What one POU adds to a `search_pous` answer, at most.
+constexpr std::size_t kAnswerPerPou = 290;
+
+// Connections that each declare a 4,000,000-byte body, send 2,000,000 bytes of it as fast as the
+// socket takes them, then nothing; each one the service closes is opened again at once.
+class BurstFlood {
+ public:
+  BurstFlood(std::uint16_t port, std::size_t count)
+      : wire_("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+              "\r\nContent-Type: application/json\r\nContent-Length: 4000000\r\n\r\n" + std::string(2'000'000, ' ')),
+        port_(port),
+        fds_(count, pollfd{-1, 0, 0}),
+        sent_(count, 0) {
+    for (std::size_t i = 0; i < count; ++i) open_one(i);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~BurstFlood() {
+    stop_ = true;
+    thread_.join();
+    for (auto& p : fds_)
+      if (p.fd >= 0) ::close(p.fd);
+  }
+  std::size_t closed_by_service() const { return closed_.load(); }
+
+ private:
+  void open_one(std::size_t i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port_);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
+      ::close(fd);  // tried again on the next round
+      fd = -1;
+    }
+    fds_[i] = pollfd{fd, POLLOUT, 0};
+    sent_[i] = 0;
+  }
+  void run() {
+    char scratch[4096];
+    while (!stop_) {
+      for (std::size_t i = 0; i < fds_.size(); ++i)
+        if (fds_[i].fd < 0) open_one(i);
+      if (::poll(fds_.data(), fds_.size(), 50) <= 0) continue;
+      for (std::size_t i = 0; i < fds_.size(); ++i) {
+        pollfd& p = fds_[i];
+        bool gone = (p.revents & (POLLERR | POLLHUP)) != 0;
+        if (!gone && (p.revents & POLLOUT)) {
+          ssize_t n = ::send(p.fd, wire_.data() + sent_[i], wire_.size() - sent_[i], MSG_NOSIGNAL);
+          if (n > 0) sent_[i] += static_cast<std::size_t>(n);
+          gone = n < 0 && errno != EAGAIN;
+          if (sent_[i] == wire_.size()) p.events = POLLIN;  // all of the burst: now nothing more
+        } else if (!gone && (p.revents & POLLIN)) {
+          gone = ::recv(p.fd, scratch, sizeof scratch, 0) <= 0;  // an answer (503), then the close
+        }
+        p.revents = 0;
+        if (!gone) continue;
+        ::close(p.fd);
+        p.fd = -1;
+        ++closed_;
+      }
+    }
+  }
+
+  const std::string wire_;
+  std::uint16_t port_;
+  std::vector<pollfd> fds_;
+  std::vector<std::size_t> sent_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> closed_{0};
+  std::thread thread_;
+};
+
+// MCP clients with a 4 KiB receive buffer that each open a session, call `search_pous` for
+// `limit` POUs and never read the answer.  One that is not served is tried again 100 ms later;
+// each keeps its connection until the flood ends.
+class NonReaders {
+ public:
+  NonReaders(std::uint16_t port, std::size_t count, std::size_t limit) : port_(port) {
+    call_ = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"search_pous","arguments":{"limit":)" +
+            std::to_string(limit) + "}}}";
+    thread_ = std::thread([this, count] { run(count); });
+  }
+  ~NonReaders() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::size_t calling() const { return calling_.load(); }
+
+ private:
+  bool call(Connection& c) {
+    const int small = 4096;
+    if (!c.ok() || ::setsockopt(c.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0) return false;
+    if (!c.send(post(port_, initialize_message(1)))) return false;
+    Reply r = c.reply();
+    auto sid = r.header("Mcp-Session-Id");
+    if (r.status != 200 || !sid) return false;
+    const std::string session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
+    if (!c.send(post(port_, kInitialized, session)) || c.reply().status != 202) return false;
+    return c.send(post(port_, call_, session));
+  }
+  void run(std::size_t count) {
+    std::list<Connection> kept;
+    while (!stop_ && kept.size() < count) {
+      kept.emplace_back(port_, std::chrono::seconds(3));
+      if (call(kept.back())) {
+        ++calling_;
+      } else {
+        kept.pop_back();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+    while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
+  std::uint16_t port_;
+  std::string call_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> calling_{0};
+  std::thread thread_;
+};
+
+struct MemoryCase {
+  const char* name;
+  std::optional<unsigned> service_nofile;  // a descriptor limit that lowers the cap
+  std::size_t pous;                        // POUs added to the demo catalogue
+  std::size_t non_readers;                 // 0: a burst flood of 1,100 connections
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class EndpointMemory : public ::testing::TestWithParam<MemoryCase> {};
+
+Memory memory_now(pid_t pid) { return memory_of(pid).value_or(Memory{}); }
+
+// A flood for 20 s, the kept client's visit once a second meanwhile and a few after: at least
+// 95% of the visits during the flood and all after it are served; the service's peak resident
+// memory stays within its budget plus 150 MB (plus the answers being made at once on a machine of
+// more than two processors), and 15 s after the flood its own memory is no more
+// than 64 MB above what it was before (the catalogue's pages, mapped by every database connection
+// that read it, are the file's, not the service's).
+TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack) {
+  const MemoryCase& c = GetParam();
+  if (!raise_own_limit(4096)) GTEST_SKIP() << "this process cannot open the flood's descriptors";
+  Service svc(c.service_nofile, c.pous);
+  ASSERT_NE(svc.port, 0) << svc.proc->err();
+  KeptClient probe(svc.port);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(probe.visit()) << "visit " << i << " before the flood";
+  const Memory before = memory_now(svc.pid());
+  int during = 0, ok_during = 0;
+  std::size_t closed = 0, calling = 0;
+  std::optional<Memory> at_end;
+  {
+    std::optional<BurstFlood> burst;
+    std::optional<NonReaders> readers;
+    if (c.non_readers) {
+      readers.emplace(svc.port, c.non_readers, c.pous);
+    } else {
+      burst.emplace(svc.port, 1100);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    for (auto next = Clock::now(); Clock::now() < end; next += std::chrono::seconds(1)) {
+      std::this_thread::sleep_until(next);
+      ++during;
+      ok_during += probe.visit();
+    }
+    at_end = memory_of(svc.pid());
+    if (burst) closed = burst->closed_by_service();
+    if (readers) calling = readers->calling();
+  }
+  ASSERT_TRUE(at_end);
+  std::printf("%d of %d visits served during the flood (%d connections); %zu burst connections closed, %zu "
+              "non-readers called\n",
+              ok_during, during, probe.connections(), closed, calling);
+  EXPECT_GE(ok_during * 100, during * 95) << ok_during << " of " << during << " visits served";
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(probe.visit()) << "visit " << i << " after the flood";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(14));
+  const Memory after = memory_now(svc.pid());
+  std::printf("resident: %zu MiB before, %zu MiB at the peak, %zu MiB 15 s after; of it the service's own: %zu "
+              "MiB before, %zu MiB after\n",
+              before.rss / kMiB, at_end->peak / kMiB, after.rss / kMiB, before.own / kMiB, after.own / kMiB);
+  // Requests that arrive together before any large answer is known are worked on at once, one
+  // per processor, and what they make may pass the budget meanwhile: past two processors, an
+  // answer's room for each.
+  const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
+  const std::size_t making = (processors - 2) * c.pous * kAnswerPerPou;
+  EXPECT_LE(at_end->peak, kBudget + 150 * 1000 * 1000 + making) << processors << " processors";
+  EXPECT_GT(after.own, 0u);
+  EXPECT_LE(after.own, before.own + 64 * 1000 * 1000);
+  EXPECT_TRUE(probe.visit()) << "at the end";
+  EXPECT_TRUE(svc.proc->running()) << svc.proc->err();
+}
+
+// The non-readers' answers: 7.4 MB for 27,000 POUs (more than the kernel buffers of a
+// connection take), 11 MB for 40,000.
+INSTANTIATE_TEST_SUITE_P(Floods, EndpointMemory,
+                         ::testing::Values(MemoryCase{"BurstsThatStop", std::nullopt, 0, 0},
+                                           MemoryCase{"NonReadersAtACapOf100", 548u, 27000, 110},
+                                           MemoryCase{"NonReadersOfLargeAnswers", std::nullopt, 40000, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vel::testing
