@@ -12,10 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "json/error.hpp"
+#include "json/scan_words.hpp"
 
 namespace vel::json {
 
@@ -55,47 +57,48 @@ class TextSource {
   bool take_bool(bool& out) {
     if (*p_ == 't') {
       out = true;
+      if (end_ - p_ >= 4 && std::memcmp(p_, "true", 4) == 0) {
+        p_ += 4;
+        return true;
+      }
       return take_literal("true", 4);
     }
     out = false;
+    if (end_ - p_ >= 5 && std::memcmp(p_, "false", 5) == 0) {
+      p_ += 5;
+      return true;
+    }
     return take_literal("false", 5);
   }
   bool take_number(Number& out);
 
-  // A string value into `out` (the current token must be a string).
+  // A string value into `out` (the current token must be a string).  A string without escapes and
+  // of ASCII only, found to its end eight bytes at a time, is copied once; any other is decoded
+  // straight into `out` (string_slow).
   bool take_string(std::string& out) {
-    ++p_;
-    const char* start = p_;
-    while (p_ != end_) {
-      const unsigned char c = static_cast<unsigned char>(*p_);
-      if (c == '"') {
-        out.assign(start, p_);
-        ++p_;
-        return true;
-      }
-      if (c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++p_;
+    const char* start = ++p_;
+    const char* stop = scan::find_string_stop(start, end_);
+    if (stop != end_ && *stop == '"') {
+      out.assign(start, static_cast<std::size_t>(stop - start));
+      p_ = stop + 1;
+      return true;
     }
-    out.assign(start, p_);
-    return string_slow(out);
+    p_ = stop;
+    return string_slow(out, start);
   }
 
-  // A string as a view, valid until the next string is read (the current token must be a string).
+  // A string as a view, valid until the next string is read (the current token must be a string):
+  // into the text itself when the key needs no decoding.
   bool take_key(std::string_view& out) {
-    ++p_;
-    const char* start = p_;
-    while (p_ != end_) {
-      const unsigned char c = static_cast<unsigned char>(*p_);
-      if (c == '"') {
-        out = std::string_view(start, static_cast<std::size_t>(p_ - start));
-        ++p_;
-        return true;
-      }
-      if (c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++p_;
+    const char* start = ++p_;
+    const char* stop = scan::find_string_stop(start, end_);
+    if (stop != end_ && *stop == '"') {
+      out = std::string_view(start, static_cast<std::size_t>(stop - start));
+      p_ = stop + 1;
+      return true;
     }
-    scratch_.assign(start, p_);
-    if (!string_slow(scratch_)) return false;
+    p_ = stop;
+    if (!string_slow(scratch_, start)) return false;
     out = scratch_;
     return true;
   }
@@ -217,12 +220,15 @@ class TextSource {
       default: return Tok::other;
     }
   }
+  // White space: none at all and a single space (between the tokens of compact text and after a
+  // colon or comma of spaced text) are the common cases; longer runs go eight bytes at a time.
   void skip_ws() {
-    while (p_ != end_) {
-      const char c = *p_;
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return;
+    if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return;
+    if (end_ - p_ >= 2 && p_[0] == ' ' && static_cast<unsigned char>(p_[1]) > ' ') {
       ++p_;
+      return;
     }
+    p_ = scan::find_non_space(p_, end_);
   }
   bool open() {
     if (depth_ >= k_max_depth) return fail_peek("recursion limit exceeded");
@@ -231,7 +237,7 @@ class TextSource {
     return true;
   }
   bool take_literal(const char* word, int n);
-  bool string_slow(std::string& out);
+  bool string_slow(std::string& out, const char* start);
   bool skip_string();
   bool scan_number(bool convert, Number& out);
   bool set_error(std::string message, const char* at);
