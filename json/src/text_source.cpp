@@ -300,7 +300,6 @@ bool TextSource::scan_number(bool convert, Number& out) {
   return true;
 }
 
-bool TextSource::take_number(Number& out) { return scan_number(true, out); }
 
 bool TextSource::skip_value() {
   // Open containers of the value being skipped: '[' or '{'.

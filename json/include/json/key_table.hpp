@@ -27,10 +27,12 @@ namespace vel::json::detail {
 // and two comparisons.  `text` serves the bytes of a longer key between its two words.
 struct KeyName {
   const char* text = nullptr;
-  std::uint32_t size = 0;
+  std::size_t size = 0;  // k_no_key: a later field with an earlier field's key, never found
   std::uint64_t head = 0;
   std::uint64_t tail = 0;
 };
+
+inline constexpr std::size_t k_no_key = ~std::size_t{0};
 
 // The key's bytes [i, i + n) as a word, byte i in the lowest lane (as scan::load_word gives them).
 constexpr std::uint64_t key_word(std::string_view key, std::size_t i, std::size_t n) {
@@ -74,7 +76,7 @@ inline std::uint64_t load_word4(const char* p) {
 }
 
 // Whether `key` is the key `name` describes.
-inline bool key_is(const KeyName& name, std::string_view key) {
+[[gnu::always_inline]] inline bool key_is(const KeyName& name, std::string_view key) {
   const std::size_t n = key.size();
   if (n != name.size) return false;
   const char* k = key.data();
@@ -100,6 +102,8 @@ struct KeyTable {
   std::uint32_t multiplier = 0;
   std::array<std::uint16_t, slot_count> slots{};  // field index + 1; 0 is an empty slot
   std::array<KeyName, N == 0 ? 1 : N> names{};
+  // The keys as the text gives them, for the source to take the expected key at once.
+  std::array<scan::QuotedKey, N == 0 ? 1 : N> quoted{};
 
   constexpr std::size_t slot_of(std::uint32_t hash_input, std::uint32_t m) const {
     return static_cast<std::size_t>((hash_input * m) >> (32 - bits));
@@ -140,8 +144,9 @@ constexpr KeyTable<Meta::size> make_key_table(const Meta& meta) {
     for_each_field(meta, [&](const auto& f, auto i) {
       KeyName& k = t.names[i];
       k.text = f.key.data();
-      k.size = static_cast<std::uint32_t>(f.key.size());
+      k.size = f.key.size();
       key_words(f.key, k.head, k.tail);
+      t.quoted[i] = scan::QuotedKey::of(f.key);
       inputs[i] = key_hash_input(f.key);
     });
     std::size_t best_shared = n + 1;
@@ -159,10 +164,20 @@ constexpr KeyTable<Meta::size> make_key_table(const Meta& meta) {
         if (shared == 0) break;
       }
     }
-    // In declaration order, so that of two fields with one key the first is found.
+    // In declaration order.  Of two fields with one key only the first is found (as a reader that
+    // compared the names in turn would): the later one, met on the same run of slots, is marked
+    // as never matching, so that neither the lookup nor the check of the expected field finds it.
     for (std::size_t i = 0; i < n; ++i) {
+      const std::string_view key(t.names[i].text, t.names[i].size);
       std::size_t s = t.slot_of(inputs[i], t.multiplier);
-      while (t.slots[s] != 0) s = (s + 1) & (KeyTable<n>::slot_count - 1);
+      while (t.slots[s] != 0) {
+        const KeyName& other = t.names[t.slots[s] - 1u];
+        if (other.size == key.size() && std::string_view(other.text, other.size) == key) {
+          t.names[i].size = k_no_key;
+          t.quoted[i].plain = false;
+        }
+        s = (s + 1) & (KeyTable<n>::slot_count - 1);
+      }
       t.slots[s] = static_cast<std::uint16_t>(i + 1);
     }
   }

@@ -57,11 +57,18 @@ bool read_record_object(S& s, const Meta& meta, const RecordTexts&, T& out) {
   bool first = true;
   std::string_view key;
   std::size_t expected = 0;
+  constexpr auto& table = key_table_of<typename Meta::type>;
   for (;;) {
-    const int r = s.next_member(first, key);
+    // A source that can take the expected key at once does (2); any other key is looked up.
+    int r;
+    if constexpr (requires(const scan::QuotedKey* q) { s.next_member(first, key, q); }) {
+      r = s.next_member(first, key, expected < n ? &table.quoted[expected] : nullptr);
+    } else {
+      r = s.next_member(first, key);
+    }
     if (r < 0) return false;
     if (r == 0) break;
-    const int idx = key_table_of<typename Meta::type>.find(key, expected);
+    const int idx = r == 2 ? static_cast<int>(expected) : table.find(key, expected);
     if (idx < 0) {
       if (!s.skip_value()) return false;
       continue;

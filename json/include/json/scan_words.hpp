@@ -6,8 +6,10 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace vel::json::scan {
 
@@ -45,8 +47,14 @@ inline std::uint64_t non_space(std::uint64_t w) {
   return ((space & tab & lf & cr) | w) & k_highs;
 }
 
-// The first byte in [p, end) that ends a string's plain run, or `end`.
+// The first byte in [p, end) that ends a string's plain run, or `end`.  Two words a round, tested
+// side by side, while sixteen bytes remain.
 inline const char* find_string_stop(const char* p, const char* end) {
+  for (; end - p >= 16; p += 16) {
+    const std::uint64_t low = string_stops(load_word(p));
+    const std::uint64_t high = string_stops(load_word(p + 8));
+    if (low | high) return low ? p + first_lane(low) : p + 8 + first_lane(high);
+  }
   for (; end - p >= 8; p += 8) {
     if (const std::uint64_t m = string_stops(load_word(p))) return p + first_lane(m);
   }
@@ -68,5 +76,48 @@ inline const char* find_non_space(const char* p, const char* end) {
   }
   return end;
 }
+
+// A key as the text gives it when it needs no decoding: its bytes and the closing quote, as one
+// word and a mask (up to eight bytes) or as two words that overlap (up to sixteen), made at compile
+// time from a record's declaration.  A key of printable ASCII without quote or backslash is read
+// the same with or without this; longer keys and any others are not `plain` and are scanned.
+struct QuotedKey {
+  bool plain = false;
+  std::uint32_t size = 0;  // of the key, without its quote
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  std::uint64_t mask = 0;  // of head; a key of eight bytes and more has no mask
+
+  static constexpr QuotedKey of(std::string_view key) {
+    QuotedKey q;
+    const std::size_t m = key.size() + 1;
+    if (m > 16) return q;
+    for (const char c : key)
+      if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return q;
+    auto byte = [&](std::size_t i) -> std::uint64_t {
+      return i < key.size() ? static_cast<unsigned char>(key[i]) : static_cast<unsigned char>('"');
+    };
+    q.plain = true;
+    q.size = static_cast<std::uint32_t>(key.size());
+    if (m <= 8) {
+      for (std::size_t i = 0; i < m; ++i) q.head |= byte(i) << (8 * i);
+      q.mask = m == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * m)) - 1;
+    } else {
+      for (std::size_t i = 0; i < 8; ++i) q.head |= byte(i) << (8 * i);
+      for (std::size_t i = 0; i < 8; ++i) q.tail |= byte(m - 8 + i) << (8 * i);
+      q.mask = ~std::uint64_t{0};
+    }
+    return q;
+  }
+
+  // Whether the text at `p` (just after a key's opening quote, `end` its end) is this key and its
+  // closing quote.  Needs eight bytes of text at `p` at the least; else answers no.
+  bool at(const char* p, const char* end) const {
+    const std::size_t m = std::size_t{size} + 1;
+    if (!plain || static_cast<std::size_t>(end - p) < (m < 8 ? 8 : m)) return false;
+    if (m <= 8) return (load_word(p) & mask) == head;
+    return load_word(p) == head && load_word(p + m - 8) == tail;
+  }
+};
 
 }  // namespace vel::json::scan

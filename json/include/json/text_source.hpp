@@ -47,7 +47,7 @@ class TextSource {
   const ReadError& error() const { return error_; }
 
   // The kind of the next value, after white space.
-  Tok peek() {
+  [[gnu::always_inline]] Tok peek() {
     skip_ws();
     if (p_ == end_) return Tok::eof;
     return tok_of(static_cast<unsigned char>(*p_));
@@ -70,7 +70,33 @@ class TextSource {
     }
     return take_literal("false", 5);
   }
-  bool take_number(Number& out);
+  // A number (the current token must be one).  An integer of up to 19 digits, the common case,
+  // is read here; any other number, and any malformed one, by scan_number.
+  bool take_number(Number& out) {
+    const char* q = p_;
+    const bool negative = *q == '-';
+    q += negative;
+    const char* digits = q;
+    std::uint64_t mag = 0;
+    while (q != end_ && q - digits < 19 && static_cast<unsigned>(*q - '0') < 10) {
+      mag = mag * 10 + static_cast<unsigned>(*q - '0');
+      ++q;
+    }
+    const std::ptrdiff_t n = q - digits;
+    const bool more = q != end_ && (static_cast<unsigned>(*q - '0') < 10 || *q == '.' || *q == 'e' || *q == 'E');
+    if (n == 0 || more || (*digits == '0' && n > 1) || (negative && (mag == 0 || mag > std::uint64_t{1} << 63)))
+      return scan_number(true, out);
+    out.text = std::string_view(p_, static_cast<std::size_t>(q - p_));
+    if (negative) {
+      out.kind = Number::signed_;
+      out.i = static_cast<std::int64_t>(0 - mag);
+    } else {
+      out.kind = Number::unsigned_;
+      out.u = mag;
+    }
+    p_ = q;
+    return true;
+  }
 
   // A string value into `out` (the current token must be a string).  A string without escapes and
   // of ASCII only, found to its end eight bytes at a time, is copied once; any other is decoded
@@ -104,9 +130,11 @@ class TextSource {
   }
 
   // Objects: begin_object() consumes "{"; next_member() yields 1 with the key (colon consumed,
-  // positioned at the value), 0 after consuming "}", -1 on error.  `first` starts true.
+  // positioned at the value), 0 after consuming "}", -1 on error.  `first` starts true.  With
+  // `expected` (a record's next field in declaration order), a key that is those very bytes is
+  // taken at once, without a scan, and yields 2; any other key is read as without it.
   bool begin_object() { return open(); }
-  int next_member(bool& first, std::string_view& key) {
+  int next_member(bool& first, std::string_view& key, const scan::QuotedKey* expected = nullptr) {
     skip_ws();
     if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
     char c = *p_;
@@ -130,13 +158,24 @@ class TextSource {
     }
     first = false;
     if (c != '"') return fail_peek("key must be a string"), -1;
-    if (!take_key(key)) return -1;
+    int found = 1;
+    if (expected && expected->at(p_ + 1, end_)) {
+      key = std::string_view(p_ + 1, expected->size);
+      p_ += expected->size + 2;
+      found = 2;
+    } else if (!take_key(key)) {
+      return -1;
+    }
     key_end_ = p_;
+    if (p_ != end_ && *p_ == ':') {
+      ++p_;
+      return found;
+    }
     skip_ws();
     if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
     if (*p_ != ':') return fail_peek("expected `:`"), -1;
     ++p_;
-    return 1;
+    return found;
   }
 
   // Arrays: begin_array() consumes "["; next_element() yields 1 when an element follows, 0 after
@@ -222,7 +261,7 @@ class TextSource {
   }
   // White space: none at all and a single space (between the tokens of compact text and after a
   // colon or comma of spaced text) are the common cases; longer runs go eight bytes at a time.
-  void skip_ws() {
+  [[gnu::always_inline]] void skip_ws() {
     if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return;
     if (end_ - p_ >= 2 && p_[0] == ' ' && static_cast<unsigned char>(p_[1]) > ' ') {
       ++p_;
