@@ -2,6 +2,7 @@
 #include "json/text_source.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,20 @@ int hex_value(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+// The byte each one-letter escape stands for (`\n` a line feed, ...); 0 for every other letter.
+constexpr std::array<char, 256> k_one_letter_escapes = [] {
+  std::array<char, 256> t{};
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['/'] = '/';
+  t['b'] = '\b';
+  t['f'] = '\f';
+  t['n'] = '\n';
+  t['r'] = '\r';
+  t['t'] = '\t';
+  return t;
+}();
 
 // Writes a decoded string into the buffer of its destination, sized once at the start for the
 // whole string (its decoded text is never longer than its JSON text); it grows only for a string
@@ -124,6 +139,47 @@ bool TextSource::set_error(std::string message, const char* at) {
   return false;
 }
 
+// next_member() for any text: every white space, the first member, the end of the object and every
+// error.
+int TextSource::next_member_general(bool& first, std::string_view& key, const scan::QuotedKey* expected) {
+  skip_ws();
+  if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
+  char c = *p_;
+  if (c == '}') {
+    ++p_;
+    --depth_;
+    return 0;
+  }
+  if (!first) {
+    if (c != ',') return fail_peek("expected `,` or `}`"), -1;
+    ++p_;
+    skip_ws();
+    if (p_ == end_) return fail_peek("EOF while parsing a value"), -1;
+    c = *p_;
+    if (c == '}') return fail_peek("trailing comma"), -1;
+  }
+  first = false;
+  if (c != '"') return fail_peek("key must be a string"), -1;
+  int found = 1;
+  if (expected && expected->at(p_ + 1, end_)) {
+    key = std::string_view(p_ + 1, expected->size);
+    p_ += expected->size + 2;
+    found = 2;
+  } else if (!take_key(key)) {
+    return -1;
+  }
+  key_end_ = p_;
+  if (p_ != end_ && *p_ == ':') {
+    ++p_;
+    return found;
+  }
+  skip_ws();
+  if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
+  if (*p_ != ':') return fail_peek("expected `:`"), -1;
+  ++p_;
+  return found;
+}
+
 bool TextSource::take_literal(const char* word, int n) {
   for (int i = 0; i < n; ++i) {
     if (p_ == end_) return fail_peek("EOF while parsing a value");
@@ -172,15 +228,11 @@ bool TextSource::string_slow(std::string& out, const char* start) {
     ++p_;  // backslash
     if (p_ == end_) return fail_peek("EOF while parsing a string");
     const char e = *p_++;
+    if (const char plain = k_one_letter_escapes[static_cast<unsigned char>(e)]) {
+      d.put(plain);
+      continue;
+    }
     switch (e) {
-      case '"': d.put('"'); break;
-      case '\\': d.put('\\'); break;
-      case '/': d.put('/'); break;
-      case 'b': d.put('\b'); break;
-      case 'f': d.put('\f'); break;
-      case 'n': d.put('\n'); break;
-      case 'r': d.put('\r'); break;
-      case 't': d.put('\t'); break;
       case 'u': {
         auto hex4 = [&](std::uint32_t& v) {
           v = 0;

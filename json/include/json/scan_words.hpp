@@ -47,14 +47,8 @@ inline std::uint64_t non_space(std::uint64_t w) {
   return ((space & tab & lf & cr) | w) & k_highs;
 }
 
-// The first byte in [p, end) that ends a string's plain run, or `end`.  Two words a round, tested
-// side by side, while sixteen bytes remain.
+// The first byte in [p, end) that ends a string's plain run, or `end`.
 inline const char* find_string_stop(const char* p, const char* end) {
-  for (; end - p >= 16; p += 16) {
-    const std::uint64_t low = string_stops(load_word(p));
-    const std::uint64_t high = string_stops(load_word(p + 8));
-    if (low | high) return low ? p + first_lane(low) : p + 8 + first_lane(high);
-  }
   for (; end - p >= 8; p += 8) {
     if (const std::uint64_t m = string_stops(load_word(p))) return p + first_lane(m);
   }

@@ -134,48 +134,27 @@ class TextSource {
   // `expected` (a record's next field in declaration order), a key that is those very bytes is
   // taken at once, without a scan, and yields 2; any other key is read as without it.
   bool begin_object() { return open(); }
-  int next_member(bool& first, std::string_view& key, const scan::QuotedKey* expected = nullptr) {
-    skip_ws();
-    if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
-    char c = *p_;
-    if (c == '}') {
-      if (!first) {
-        ++p_;
-        --depth_;
-        return 0;
-      }
-      ++p_;
-      --depth_;
-      return 0;
-    }
-    if (!first) {
-      if (c != ',') return fail_peek("expected `,` or `}`"), -1;
-      ++p_;
+  [[gnu::always_inline]] int next_member(bool& first, std::string_view& key,
+                                         const scan::QuotedKey* expected = nullptr) {
+    // A comma, at most one space and the expected key right after its colon: the rule of the
+    // general path below, taken here without its branches.
+    if (expected && !first) {
       skip_ws();
-      if (p_ == end_) return fail_peek("EOF while parsing a value"), -1;
-      c = *p_;
-      if (c == '}') return fail_peek("trailing comma"), -1;
+      if (p_ != end_ && *p_ == ',') {
+        const char* q = p_ + 1;
+        if (q != end_ && *q == ' ') ++q;
+        if (q != end_ && *q == '"' && expected->at(q + 1, end_)) {
+          const char* after = q + 2 + expected->size;
+          if (after != end_ && *after == ':') {
+            key = std::string_view(q + 1, expected->size);
+            key_end_ = after;
+            p_ = after + 1;
+            return 2;
+          }
+        }
+      }
     }
-    first = false;
-    if (c != '"') return fail_peek("key must be a string"), -1;
-    int found = 1;
-    if (expected && expected->at(p_ + 1, end_)) {
-      key = std::string_view(p_ + 1, expected->size);
-      p_ += expected->size + 2;
-      found = 2;
-    } else if (!take_key(key)) {
-      return -1;
-    }
-    key_end_ = p_;
-    if (p_ != end_ && *p_ == ':') {
-      ++p_;
-      return found;
-    }
-    skip_ws();
-    if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
-    if (*p_ != ':') return fail_peek("expected `:`"), -1;
-    ++p_;
-    return found;
+    return next_member_general(first, key, expected);
   }
 
   // Arrays: begin_array() consumes "["; next_element() yields 1 when an element follows, 0 after
@@ -275,6 +254,7 @@ class TextSource {
     ++p_;
     return true;
   }
+  int next_member_general(bool& first, std::string_view& key, const scan::QuotedKey* expected);
   bool take_literal(const char* word, int n);
   bool string_slow(std::string& out, const char* start);
   bool skip_string();
