@@ -106,7 +106,7 @@ struct QuotedKey {
 
   // Whether the text at `p` (just after a key's opening quote, `end` its end) is this key and its
   // closing quote.  Needs eight bytes of text at `p` at the least; else answers no.
-  bool at(const char* p, const char* end) const {
+  [[gnu::always_inline]] bool at(const char* p, const char* end) const {
     const std::size_t m = std::size_t{size} + 1;
     if (!plain || static_cast<std::size_t>(end - p) < (m < 8 ? 8 : m)) return false;
     if (m <= 8) return (load_word(p) & mask) == head;

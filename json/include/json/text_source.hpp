@@ -72,7 +72,7 @@ class TextSource {
   }
   // A number (the current token must be one).  An integer of up to 19 digits, the common case,
   // is read here; any other number, and any malformed one, by scan_number.
-  bool take_number(Number& out) {
+  [[gnu::always_inline]] bool take_number(Number& out) {
     const char* q = p_;
     const bool negative = *q == '-';
     q += negative;
@@ -101,7 +101,7 @@ class TextSource {
   // A string value into `out` (the current token must be a string).  A string without escapes and
   // of ASCII only, found to its end eight bytes at a time, is copied once; any other is decoded
   // straight into `out` (string_slow).
-  bool take_string(std::string& out) {
+  [[gnu::always_inline]] bool take_string(std::string& out) {
     const char* start = ++p_;
     const char* stop = scan::find_string_stop(start, end_);
     if (stop != end_ && *stop == '"') {
