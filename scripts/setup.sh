@@ -10,6 +10,7 @@ VEL_DEB_PACKAGES=(
   libzstd-dev sqlite3 zstd zip
   python3-paho-mqtt mosquitto
   tango-icon-theme w3c-sgml-lib libxml2-dev
+  libsimdjson-dev
 )
 # The machine image ships Node.js and npm; Debian's packages are only the fallback.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

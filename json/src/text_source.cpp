@@ -1,8 +1,11 @@
 // The out-of-line parts of the JSON text lexer: escapes, UTF-8, numbers, skipping, errors.
 #include "json/text_source.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 #include "base/text.hpp"
@@ -18,21 +21,79 @@ int hex_value(char c) {
   return -1;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+// The byte each one-letter escape stands for (`\n` a line feed, ...); 0 for every other letter.
+constexpr std::array<char, 256> k_one_letter_escapes = [] {
+  std::array<char, 256> t{};
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['/'] = '/';
+  t['b'] = '\b';
+  t['f'] = '\f';
+  t['n'] = '\n';
+  t['r'] = '\r';
+  t['t'] = '\t';
+  return t;
+}();
+
+// Writes a decoded string into the buffer of its destination, sized once at the start for the
+// whole string (its decoded text is never longer than its JSON text); it grows only for a string
+// that does not end at the quote taken for its end, which no well-formed string does.
+class Decoded {
+ public:
+  Decoded(std::string& out, std::size_t room) : out_(out) { out_.resize(room); }
+
+  // Room for `n` more bytes, at the end of what was written.
+  char* room(std::size_t n) {
+    if (n > out_.size() - at_) [[unlikely]] grow(n);
+    char* d = out_.data() + at_;
+    at_ += n;
+    return d;
+  }
+  void put(char c) { *room(1) = c; }
+  void append(const char* p, std::size_t n) {
+    if (n) std::memcpy(room(n), p, n);
+  }
+  void put_utf8(std::uint32_t cp) {
+    if (cp < 0x80) {
+      put(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      char* d = room(2);
+      d[0] = static_cast<char>(0xC0 | (cp >> 6));
+      d[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      char* d = room(3);
+      d[0] = static_cast<char>(0xE0 | (cp >> 12));
+      d[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      d[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      char* d = room(4);
+      d[0] = static_cast<char>(0xF0 | (cp >> 18));
+      d[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      d[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      d[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  // Cuts the destination to what was written.
+  void finish() { out_.resize(at_); }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) { out_.resize(std::max(out_.size() * 2, at_ + n)); }
+
+  std::string& out_;
+  std::size_t at_ = 0;
+};
+
+// The quote that ends a string whose text continues at `p` (no backslash right before `p`): the
+// first quote after an even run of backslashes, or null when the text ends first.
+const char* closing_quote(const char* p, const char* end) {
+  for (;;) {
+    const void* found = std::memchr(p, '"', static_cast<std::size_t>(end - p));
+    if (!found) return nullptr;
+    const char* quote = static_cast<const char*>(found);
+    std::size_t backslashes = 0;
+    for (const char* b = quote; b != p && b[-1] == '\\'; --b) ++backslashes;
+    if (backslashes % 2 == 0) return quote;
+    p = quote + 1;
   }
 }
 
@@ -78,6 +139,47 @@ bool TextSource::set_error(std::string message, const char* at) {
   return false;
 }
 
+// next_member() for any text: every white space, the first member, the end of the object and every
+// error.
+int TextSource::next_member_general(bool& first, std::string_view& key, const scan::QuotedKey* expected) {
+  skip_ws();
+  if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
+  char c = *p_;
+  if (c == '}') {
+    ++p_;
+    --depth_;
+    return 0;
+  }
+  if (!first) {
+    if (c != ',') return fail_peek("expected `,` or `}`"), -1;
+    ++p_;
+    skip_ws();
+    if (p_ == end_) return fail_peek("EOF while parsing a value"), -1;
+    c = *p_;
+    if (c == '}') return fail_peek("trailing comma"), -1;
+  }
+  first = false;
+  if (c != '"') return fail_peek("key must be a string"), -1;
+  int found = 1;
+  if (expected && expected->at(p_ + 1, end_)) {
+    key = std::string_view(p_ + 1, expected->size);
+    p_ += expected->size + 2;
+    found = 2;
+  } else if (!take_key(key)) {
+    return -1;
+  }
+  key_end_ = p_;
+  if (p_ != end_ && *p_ == ':') {
+    ++p_;
+    return found;
+  }
+  skip_ws();
+  if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
+  if (*p_ != ':') return fail_peek("expected `:`"), -1;
+  ++p_;
+  return found;
+}
+
 bool TextSource::take_literal(const char* word, int n) {
   for (int i = 0; i < n; ++i) {
     if (p_ == end_) return fail_peek("EOF while parsing a value");
@@ -87,14 +189,19 @@ bool TextSource::take_literal(const char* word, int n) {
   return true;
 }
 
-// Continues a string after its plain prefix (already in `out`), at an escape, a control
-// character or a non-ASCII byte.
-bool TextSource::string_slow(std::string& out) {
+// Continues a string after its plain prefix [start, p_), at an escape, a control character or a
+// non-ASCII byte, decoding it into `out`.
+bool TextSource::string_slow(std::string& out, const char* start) {
+  if (p_ == end_) return fail_peek("EOF while parsing a string");
+  const char* close = closing_quote(p_, end_);
+  Decoded d(out, static_cast<std::size_t>((close ? close : p_) - start));
+  d.append(start, static_cast<std::size_t>(p_ - start));
   for (;;) {
     if (p_ == end_) return fail_peek("EOF while parsing a string");
     const unsigned char c = static_cast<unsigned char>(*p_);
     if (c == '"') {
       ++p_;
+      d.finish();
       return true;
     }
     if (c < 0x20) {
@@ -108,32 +215,24 @@ bool TextSource::string_slow(std::string& out) {
         ++p_;
         return fail("invalid unicode code point");
       }
-      out.append(p_, n);
+      d.append(p_, n);
       p_ += n;
       continue;
     }
     if (c != '\\') {
-      const char* start = p_;
-      while (p_ != end_) {
-        const unsigned char d = static_cast<unsigned char>(*p_);
-        if (d == '"' || d == '\\' || d < 0x20 || d >= 0x80) break;
-        ++p_;
-      }
-      out.append(start, p_);
+      const char* stop = scan::find_string_stop(p_, end_);
+      d.append(p_, static_cast<std::size_t>(stop - p_));
+      p_ = stop;
       continue;
     }
     ++p_;  // backslash
     if (p_ == end_) return fail_peek("EOF while parsing a string");
     const char e = *p_++;
+    if (const char plain = k_one_letter_escapes[static_cast<unsigned char>(e)]) {
+      d.put(plain);
+      continue;
+    }
     switch (e) {
-      case '"': out.push_back('"'); break;
-      case '\\': out.push_back('\\'); break;
-      case '/': out.push_back('/'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
       case 'u': {
         auto hex4 = [&](std::uint32_t& v) {
           v = 0;
@@ -157,7 +256,7 @@ bool TextSource::string_slow(std::string& out) {
           if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, cp);
+        d.put_utf8(cp);
         break;
       }
       default:
@@ -167,20 +266,14 @@ bool TextSource::string_slow(std::string& out) {
 }
 
 bool TextSource::skip_string() {
-  ++p_;
-  while (p_ != end_) {
-    const unsigned char c = static_cast<unsigned char>(*p_);
-    if (c == '"') {
-      ++p_;
-      return true;
-    }
-    if (c == '\\' || c < 0x20 || c >= 0x80) {
-      scratch_.clear();
-      return string_slow(scratch_);
-    }
-    ++p_;
+  const char* start = ++p_;
+  const char* stop = scan::find_string_stop(start, end_);
+  if (stop != end_ && *stop == '"') {
+    p_ = stop + 1;
+    return true;
   }
-  return fail_peek("EOF while parsing a string");
+  p_ = stop;
+  return string_slow(scratch_, start);
 }
 
 // Scans one number token; with `convert`, also gives its value.
@@ -259,7 +352,6 @@ bool TextSource::scan_number(bool convert, Number& out) {
   return true;
 }
 
-bool TextSource::take_number(Number& out) { return scan_number(true, out); }
 
 bool TextSource::skip_value() {
   // Open containers of the value being skipped: '[' or '{'.

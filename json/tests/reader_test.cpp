@@ -59,6 +59,50 @@ TEST(ReadRecord, ObjectFormPresenceAndKeys) {
   for (const auto& c : cases) EXPECT_EQ(text_outcome<Point>(c.input), c.expected) << c.input;
 }
 
+// Keys found in and out of declaration order, keys the table must tell apart, escaped keys,
+// numbers taken inline and by the full scan, and text that ends inside a key or after it.
+TEST(ReadRecord, KeysNumbersAndCutTextAtTheKeyTable) {
+  const Case cases[] = {
+      {R"({"axcya":1,"aycxa":2,"a_key_longer_than_sixteen":3,"b":4})",
+       "ok: Keys { axcya: 1, aycxa: 2, a_key_longer_than_sixteen: 3, b: 4 }"},
+      {R"({"b":4,"a_key_longer_than_sixteen":3,"aycxa":2,"axcya":1})",
+       "ok: Keys { axcya: 1, aycxa: 2, a_key_longer_than_sixteen: 3, b: 4 }"},
+      {R"({"azcza":9,"axcyb":9,"a_key_longer_than_sixteeN":9,"c":9,"":9,"axcya":1,"aycxa":2,"a_key_longer_than_sixteen":3,"b":4})",
+       "ok: Keys { axcya: 1, aycxa: 2, a_key_longer_than_sixteen: 3, b: 4 }"},
+      {R"({"a\u0078cya":1,"aycxa":2,"a_key_longer_than_si\u0078teen":3,"b":4})",
+       "ok: Keys { axcya: 1, aycxa: 2, a_key_longer_than_sixteen: 3, b: 4 }"},
+      {R"({"axcya":1,"ax\u0063ya":2})", "duplicate field `axcya` at line 1 column 23"},
+      {R"({ "axcya" : 1 , "aycxa" :2,"a_key_longer_than_sixteen":3,"b":4,"b":5})",
+       "duplicate field `b` at line 1 column 66"},
+      {R"({"axcya":1,"aycxa":2,"a_key_longer_than_sixteen":3})",
+       "missing field `b` at line 1 column 51"},
+      {R"({"axcya":1,"aycxa":2,"a_key_longer_than_sixteen":3,"b")",
+       "EOF while parsing an object at line 1 column 54"},
+      {R"({"axcya":1,"aycxa":2,"a_key_longer_than_sixteen":3,"b":)",
+       "EOF while parsing a value at line 1 column 55"},
+      {R"({"axcya":1,"aycxa":2,"a_key_longer_than_sixteen":3,"b)",
+       "EOF while parsing a string at line 1 column 53"},
+      {R"({"axcya":1,"aycxa)", "EOF while parsing a string at line 1 column 17"},
+      {R"({"axcya":1,"aycxa"x)", "expected `:` at line 1 column 19"},
+      {R"({"axcya":1,"aycxa":-0,"b":1})",
+       "invalid type: floating point `-0.0`, expected i32 at line 1 column 21"},
+      {R"({"axcya":012})", "invalid number at line 1 column 11"},
+      {R"({"axcya":-2147483648,"aycxa":2147483647,"a_key_longer_than_sixteen":-2147483649,"b":1})",
+       "invalid value: integer `-2147483649`, expected i32 at line 1 column 79"},
+      {R"({"axcya":1e2})",
+       "invalid type: floating point `100.0`, expected i32 at line 1 column 12"},
+      {R"({"axcya":99999999999999999999})",
+       "invalid value: integer `99999999999999999999`, expected i32 at line 1 column 29"},
+      {R"({"axcya":-9223372036854775809})",
+       "invalid value: integer `-9223372036854775809`, expected i32 at line 1 column 29"},
+      {R"({"axcya":1.})", "invalid number at line 1 column 12"},
+      {R"({"axcya":-})", "invalid number at line 1 column 11"},
+      {R"({"axcya":1)", "EOF while parsing an object at line 1 column 10"},
+      {R"({"axcya":1})", "missing field `aycxa` at line 1 column 11"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Keys>(c.input), c.expected) << c.input;
+}
+
 TEST(ReadRecord, OptionalAndDefaultedFields) {
   const Case cases[] = {
       {R"({"name":"n"})", R"(ok: Settings { name: "n", note: None, port: 8080, flag: Some(true) })"},

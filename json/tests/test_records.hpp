@@ -28,6 +28,20 @@ constexpr auto json_meta(tag<Point>) {
   return record<Point>("Point", field("x", &Point::x), field("y", &Point::y));
 }
 
+// Keys the reader's key table must tell apart: two of one length with the same first, middle and
+// last bytes, one longer than sixteen bytes, one of a single byte.
+struct Keys {
+  std::int32_t axcya = 0;
+  std::int32_t aycxa = 0;
+  std::int32_t longer = 0;
+  std::int32_t b = 0;
+  friend bool operator==(const Keys&, const Keys&) = default;
+};
+constexpr auto json_meta(tag<Keys>) {
+  return record<Keys>("Keys", field("axcya", &Keys::axcya), field("aycxa", &Keys::aycxa),
+                      field("a_key_longer_than_sixteen", &Keys::longer), field("b", &Keys::b));
+}
+
 // Trailing defaulted fields may be left off the positional form.
 struct Settings {
   std::string name;

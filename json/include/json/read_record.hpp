@@ -12,6 +12,7 @@
 
 #include "json/declare.hpp"
 #include "json/error.hpp"
+#include "json/key_table.hpp"
 #include "json/text_source.hpp"
 
 namespace vel::json::detail {
@@ -36,16 +37,6 @@ bool read_any(S& s, T& out);
 template <class S, class T>
 bool read_declared(S& s, T& out);
 
-// The field index whose key equals `key`, or -1.
-template <class Meta>
-int match_field(const Meta& meta, std::string_view key) {
-  int found = -1;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (void)((std::get<I>(meta.fields).key == key ? (found = static_cast<int>(I), true) : false) || ...);
-  }(std::make_index_sequence<Meta::size>{});
-  return found;
-}
-
 // Reads the value of field `index`.
 template <class S, class T, class Meta>
 bool read_field_at(S& s, const Meta& meta, int index, T& out) {
@@ -65,15 +56,24 @@ bool read_record_object(S& s, const Meta& meta, const RecordTexts&, T& out) {
   if (!s.begin_object()) return false;
   bool first = true;
   std::string_view key;
+  std::size_t expected = 0;
+  constexpr auto& table = key_table_of<typename Meta::type>;
   for (;;) {
-    const int r = s.next_member(first, key);
+    // A source that can take the expected key at once does (2); any other key is looked up.
+    int r;
+    if constexpr (requires(const scan::QuotedKey* q) { s.next_member(first, key, q); }) {
+      r = s.next_member(first, key, expected < n ? &table.quoted[expected] : nullptr);
+    } else {
+      r = s.next_member(first, key);
+    }
     if (r < 0) return false;
     if (r == 0) break;
-    const int idx = match_field(meta, key);
+    const int idx = r == 2 ? static_cast<int>(expected) : table.find(key, expected);
     if (idx < 0) {
       if (!s.skip_value()) return false;
       continue;
     }
+    expected = static_cast<std::size_t>(idx) + 1;
     if (seen.test(static_cast<std::size_t>(idx))) {
       std::string m = "duplicate field `";
       m += key;

@@ -12,10 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "json/error.hpp"
+#include "json/scan_words.hpp"
 
 namespace vel::json {
 
@@ -45,7 +47,7 @@ class TextSource {
   const ReadError& error() const { return error_; }
 
   // The kind of the next value, after white space.
-  Tok peek() {
+  [[gnu::always_inline]] Tok peek() {
     skip_ws();
     if (p_ == end_) return Tok::eof;
     return tok_of(static_cast<unsigned char>(*p_));
@@ -55,85 +57,104 @@ class TextSource {
   bool take_bool(bool& out) {
     if (*p_ == 't') {
       out = true;
+      if (end_ - p_ >= 4 && std::memcmp(p_, "true", 4) == 0) {
+        p_ += 4;
+        return true;
+      }
       return take_literal("true", 4);
     }
     out = false;
+    if (end_ - p_ >= 5 && std::memcmp(p_, "false", 5) == 0) {
+      p_ += 5;
+      return true;
+    }
     return take_literal("false", 5);
   }
-  bool take_number(Number& out);
-
-  // A string value into `out` (the current token must be a string).
-  bool take_string(std::string& out) {
-    ++p_;
-    const char* start = p_;
-    while (p_ != end_) {
-      const unsigned char c = static_cast<unsigned char>(*p_);
-      if (c == '"') {
-        out.assign(start, p_);
-        ++p_;
-        return true;
-      }
-      if (c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++p_;
+  // A number (the current token must be one).  An integer of up to 19 digits, the common case,
+  // is read here; any other number, and any malformed one, by scan_number.
+  [[gnu::always_inline]] bool take_number(Number& out) {
+    const char* q = p_;
+    const bool negative = *q == '-';
+    q += negative;
+    const char* digits = q;
+    std::uint64_t mag = 0;
+    while (q != end_ && q - digits < 19 && static_cast<unsigned>(*q - '0') < 10) {
+      mag = mag * 10 + static_cast<unsigned>(*q - '0');
+      ++q;
     }
-    out.assign(start, p_);
-    return string_slow(out);
+    const std::ptrdiff_t n = q - digits;
+    const bool more = q != end_ && (static_cast<unsigned>(*q - '0') < 10 || *q == '.' || *q == 'e' || *q == 'E');
+    if (n == 0 || more || (*digits == '0' && n > 1) || (negative && (mag == 0 || mag > std::uint64_t{1} << 63)))
+      return scan_number(true, out);
+    out.text = std::string_view(p_, static_cast<std::size_t>(q - p_));
+    if (negative) {
+      out.kind = Number::signed_;
+      out.i = static_cast<std::int64_t>(0 - mag);
+    } else {
+      out.kind = Number::unsigned_;
+      out.u = mag;
+    }
+    p_ = q;
+    return true;
   }
 
-  // A string as a view, valid until the next string is read (the current token must be a string).
-  bool take_key(std::string_view& out) {
-    ++p_;
-    const char* start = p_;
-    while (p_ != end_) {
-      const unsigned char c = static_cast<unsigned char>(*p_);
-      if (c == '"') {
-        out = std::string_view(start, static_cast<std::size_t>(p_ - start));
-        ++p_;
-        return true;
-      }
-      if (c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++p_;
+  // A string value into `out` (the current token must be a string).  A string without escapes and
+  // of ASCII only, found to its end eight bytes at a time, is copied once; any other is decoded
+  // straight into `out` (string_slow).
+  [[gnu::always_inline]] bool take_string(std::string& out) {
+    const char* start = ++p_;
+    const char* stop = scan::find_string_stop(start, end_);
+    if (stop != end_ && *stop == '"') {
+      out.assign(start, static_cast<std::size_t>(stop - start));
+      p_ = stop + 1;
+      return true;
     }
-    scratch_.assign(start, p_);
-    if (!string_slow(scratch_)) return false;
+    p_ = stop;
+    return string_slow(out, start);
+  }
+
+  // A string as a view, valid until the next string is read (the current token must be a string):
+  // into the text itself when the key needs no decoding.
+  bool take_key(std::string_view& out) {
+    const char* start = ++p_;
+    const char* stop = scan::find_string_stop(start, end_);
+    if (stop != end_ && *stop == '"') {
+      out = std::string_view(start, static_cast<std::size_t>(stop - start));
+      p_ = stop + 1;
+      return true;
+    }
+    p_ = stop;
+    if (!string_slow(scratch_, start)) return false;
     out = scratch_;
     return true;
   }
 
   // Objects: begin_object() consumes "{"; next_member() yields 1 with the key (colon consumed,
-  // positioned at the value), 0 after consuming "}", -1 on error.  `first` starts true.
+  // positioned at the value), 0 after consuming "}", -1 on error.  `first` starts true.  With
+  // `expected` (a record's next field in declaration order), a key that is those very bytes is
+  // taken at once, without a scan, and yields 2; any other key is read as without it.
   bool begin_object() { return open(); }
-  int next_member(bool& first, std::string_view& key) {
-    skip_ws();
-    if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
-    char c = *p_;
-    if (c == '}') {
-      if (!first) {
-        ++p_;
-        --depth_;
-        return 0;
-      }
-      ++p_;
-      --depth_;
-      return 0;
-    }
-    if (!first) {
-      if (c != ',') return fail_peek("expected `,` or `}`"), -1;
-      ++p_;
+  [[gnu::always_inline]] int next_member(bool& first, std::string_view& key,
+                                         const scan::QuotedKey* expected = nullptr) {
+    // A comma, at most one space and the expected key right after its colon: the rule of the
+    // general path below, taken here without its branches.
+    if (expected && !first) {
       skip_ws();
-      if (p_ == end_) return fail_peek("EOF while parsing a value"), -1;
-      c = *p_;
-      if (c == '}') return fail_peek("trailing comma"), -1;
+      if (p_ != end_ && *p_ == ',') {
+        const char* q = p_ + 1;
+        if (q != end_ && *q == ' ') ++q;
+        if (q != end_ && *q == '"' && expected->at(q + 1, end_)) {
+          const char* after = q + 2 + expected->size;
+          if (after != end_ && *after == ':') {
+            key = std::string_view(q + 1, expected->size);
+            key_end_ = after;
+            p_ = after + 1;
+            return 2;
+          }
+        }
+      }
     }
-    first = false;
-    if (c != '"') return fail_peek("key must be a string"), -1;
-    if (!take_key(key)) return -1;
-    key_end_ = p_;
-    skip_ws();
-    if (p_ == end_) return fail_peek("EOF while parsing an object"), -1;
-    if (*p_ != ':') return fail_peek("expected `:`"), -1;
-    ++p_;
-    return 1;
+    return next_member_general(first, key, expected);
   }
 
   // Arrays: begin_array() consumes "["; next_element() yields 1 when an element follows, 0 after
@@ -217,12 +238,15 @@ class TextSource {
       default: return Tok::other;
     }
   }
-  void skip_ws() {
-    while (p_ != end_) {
-      const char c = *p_;
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return;
+  // White space: none at all and a single space (between the tokens of compact text and after a
+  // colon or comma of spaced text) are the common cases; longer runs go eight bytes at a time.
+  [[gnu::always_inline]] void skip_ws() {
+    if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return;
+    if (end_ - p_ >= 2 && p_[0] == ' ' && static_cast<unsigned char>(p_[1]) > ' ') {
       ++p_;
+      return;
     }
+    p_ = scan::find_non_space(p_, end_);
   }
   bool open() {
     if (depth_ >= k_max_depth) return fail_peek("recursion limit exceeded");
@@ -230,8 +254,9 @@ class TextSource {
     ++p_;
     return true;
   }
+  int next_member_general(bool& first, std::string_view& key, const scan::QuotedKey* expected);
   bool take_literal(const char* word, int n);
-  bool string_slow(std::string& out);
+  bool string_slow(std::string& out, const char* start);
   bool skip_string();
   bool scan_number(bool convert, Number& out);
   bool set_error(std::string message, const char* at);
