@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "de/position_counter.hpp"
+
 #define XML_DTD  // the amplification limits are declared only with DTD support, which Debian builds
 #include <expat.h>
 
@@ -22,11 +24,9 @@ constexpr std::size_t kBatch = 256;
 // Attribute lists given back by the caller and kept for later start elements: two batches' worth,
 // since a batch is parsed before the caller is done with the elements of the one before.
 constexpr std::size_t kSpareLists = 2 * kBatch;
-// Bytes handed to expat per call (expat copies each chunk into its own buffer).  Expat 2.5 scans
-// an unfinished token again from its start on every call, so a call that completes nothing
-// doubles the next chunk: a 100 MB attribute then costs a few dozen scans, not thousands.
-constexpr std::size_t kChunk = 64 * 1024;
-constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+// Expat takes the input in one call and is suspended inside it; its length is an int, so a larger
+// input goes in pieces of this size (expat scans a token that a piece cuts again from its start).
+constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
 
 constexpr float kMaxAmplification = 100.0f;
 constexpr unsigned long long kAmplificationThreshold = 8ull << 20;
@@ -45,12 +45,13 @@ std::string_view trimmed(std::string_view t) {
 
 struct EventReader::Impl {
   struct Item {
-    explicit Item(TextPosition p) : position(p) {}  // no zero fill of the event
+    explicit Item(std::uint64_t at) : offset(at) {}  // no zero fill of the event
     XmlEvent event;
-    TextPosition position;
+    std::uint64_t offset;  // of the event's first byte in the input
   };
 
-  Impl(std::string_view bytes, ReaderSettings s, ReaderLimits l) : input(bytes), settings(s), limits(l) {
+  Impl(std::string_view bytes, ReaderSettings s, ReaderLimits l)
+      : input(bytes), settings(s), limits(l), counter(bytes) {
     parser = XML_ParserCreateNS(nullptr, kSep);
     XML_SetUserData(parser, this);
     XML_SetReturnNSTriplet(parser, XML_TRUE);
@@ -66,25 +67,60 @@ struct EventReader::Impl {
     XML_SetNamespaceDeclHandler(parser, on_ns_start, on_ns_end);
     if (!settings.cdata_to_characters) XML_SetCdataSectionHandler(parser, on_cdata_start, on_cdata_end);
     if (!settings.ignore_comments) XML_SetCommentHandler(parser, on_comment);
+    // A batch, and the few events that the token being parsed when it fills adds to it.
+    Storage& kept = storage();
+    queue = std::move(kept.queue);
+    spare = std::move(kept.spare);
+    kept.queue = {};
+    kept.spare = {};
+    queue.reserve(kBatch + 8);
   }
-  ~Impl() { XML_ParserFree(parser); }
+  ~Impl() {
+    XML_ParserFree(parser);
+    queue.clear();
+    Storage& kept = storage();
+    if (kept.queue.capacity() < queue.capacity()) kept.queue = std::move(queue);
+    while (!spare.empty() && kept.spare.size() < kSpareLists) {
+      kept.spare.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
+  struct Storage {
+    std::vector<Item> queue;
+    std::vector<std::vector<Attribute>> spare;
+  };
+  static Storage& storage() {
+    thread_local Storage s;
+    return s;
+  }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
   static Impl& self(void* p) { return *static_cast<Impl*>(p); }
 
-  TextPosition here() const {
-    return {static_cast<std::uint64_t>(XML_GetCurrentLineNumber(parser)) - 1,
-            static_cast<std::uint64_t>(XML_GetCurrentColumnNumber(parser))};
+  // The byte offset in the input of the event being reported, or of the failure met.  Rows and
+  // columns are worked out only when asked for (`position_of`): expat's own line and column,
+  // asked at every event, cost a sixth of its parse.
+  std::uint64_t here() const {
+    const XML_Index i = XML_GetCurrentByteIndex(parser);
+    return i < 0 ? 0 : static_cast<std::uint64_t>(i);
+  }
+
+  TextPosition position_of(std::uint64_t offset) {
+    if (offset != known_offset) {
+      known_offset = offset;
+      known_position = counter.at(offset);
+    }
+    return known_position;
   }
 
   // ---- events ----
 
   // A new queued event at `pos`, to be filled in place; suspends expat once a batch is queued.
-  XmlEvent& slot(TextPosition pos) {
+  XmlEvent& slot(std::uint64_t pos) {
     if (!started) {
       started = true;
-      queue.emplace_back(TextPosition{}).event.emplace<StartDocument>();
+      queue.emplace_back(0).event.emplace<StartDocument>();
     }
     Item& item = queue.emplace_back(pos);
     if (queue.size() - head >= kBatch && !stop_requested) {
@@ -95,15 +131,22 @@ struct EventReader::Impl {
   }
 
   template <class E>
-  void push(E e, TextPosition pos) {
+  void push(E e, std::uint64_t pos) {
     slot(pos).template emplace<E>(std::move(e));
   }
 
   void fail(ReaderError::Kind kind, std::string message) {
     if (failed) return;
     failed = true;
-    error = ReaderError{kind, std::move(message), here()};
+    fail_at(kind, std::move(message), here());
     XML_StopParser(parser, XML_FALSE);
+  }
+
+  // The failure at byte `offset`.  The position of the last event handed out is counted first:
+  // a caller asks for both, and counting runs forward.
+  void fail_at(ReaderError::Kind kind, std::string message, std::uint64_t offset) {
+    position_of(current);
+    error = ReaderError{kind, std::move(message), counter.at(offset)};
   }
 
   // Turns the joined character data into one event.  The buffer keeps its capacity for the next.
@@ -162,6 +205,7 @@ struct EventReader::Impl {
 
   static void XMLCALL on_xml_decl(void* p, const XML_Char* version, const XML_Char* encoding, int standalone) {
     Impl& r = self(p);
+    if (encoding) r.counter.declared_encoding(encoding);
     if (r.failed || r.started) return;
     StartDocument d;
     if (version) d.version = version;
@@ -298,11 +342,10 @@ struct EventReader::Impl {
       if (suspended) {
         st = XML_ResumeParser(parser);
       } else {
-        const std::size_t n = std::min(chunk, input.size() - fed);
-        const bool last = fed + n == input.size();
-        st = XML_Parse(parser, input.data() + fed, static_cast<int>(n), last ? XML_TRUE : XML_FALSE);
+        const std::size_t n = std::min(kMaxPiece, input.size() - fed);
+        final_sent = fed + n == input.size();
+        st = XML_Parse(parser, input.data() + fed, static_cast<int>(n), final_sent ? XML_TRUE : XML_FALSE);
         fed += n;
-        final_sent = last;
       }
       if (failed) break;
       if (st == XML_STATUS_ERROR) {
@@ -310,11 +353,10 @@ struct EventReader::Impl {
         const bool truncated = code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN ||
                                code == XML_ERROR_PARTIAL_CHAR || code == XML_ERROR_UNCLOSED_CDATA_SECTION;
         failed = true;
-        error = ReaderError{ReaderError::Kind::Syntax, truncated ? "Unexpected EOF" : XML_ErrorString(code), here()};
+        fail_at(ReaderError::Kind::Syntax, truncated ? "Unexpected EOF" : XML_ErrorString(code), here());
         break;
       }
       suspended = st == XML_STATUS_SUSPENDED;
-      chunk = queue.empty() && !suspended ? std::min(chunk * 2, kMaxChunk) : kChunk;
       if (!suspended && final_sent) {
         flush_text();
         end_position = here();
@@ -328,7 +370,6 @@ struct EventReader::Impl {
   std::string owned;
   std::string_view input;
   std::size_t fed = 0;
-  std::size_t chunk = kChunk;
   bool final_sent = false;
   bool suspended = false;
   bool stop_requested = false;
@@ -338,19 +379,22 @@ struct EventReader::Impl {
   ReaderSettings settings;
   ReaderLimits limits;
   ReaderError error;
+  PositionCounter counter;
+  std::uint64_t known_offset = 0;  // the last offset whose position was counted, and that position
+  TextPosition known_position;
 
   std::vector<Item> queue;
   std::size_t head = 0;
-  TextPosition current;
-  TextPosition end_position;
+  std::uint64_t current = 0;  // offset of the last event handed out
+  std::uint64_t end_position = 0;
   XmlEvent end_event;  // handed out after the end of the document
 
   std::uint64_t depth = 0;
   std::string text;
-  TextPosition text_pos;
+  std::uint64_t text_pos = 0;
   bool in_cdata = false;
   std::string cdata;
-  TextPosition cdata_pos;
+  std::uint64_t cdata_pos = 0;
 
   NamespaceBindings bindings;
   std::shared_ptr<const NamespaceBindings> snapshot;
@@ -370,6 +414,7 @@ EventReader EventReader::over_text(std::string text, ReaderSettings settings, Re
   auto impl = std::make_unique<Impl>(std::string_view(), settings, limits);
   impl->owned = std::move(text);
   impl->input = impl->owned;
+  impl->counter = PositionCounter(impl->input);
   return EventReader(std::move(impl));
 }
 
@@ -389,7 +434,7 @@ XmlEvent* EventReader::next() {
     }
   }
   Impl::Item& item = r.queue[r.head++];
-  r.current = item.position;
+  r.current = item.offset;
   return &item.event;
 }
 
@@ -400,6 +445,6 @@ void EventReader::recycle(std::vector<Attribute>&& attributes) {
 
 const ReaderError& EventReader::error() const { return impl_->error; }
 
-TextPosition EventReader::position() const { return impl_->current; }
+TextPosition EventReader::position() const { return impl_->position_of(impl_->current); }
 
 }  // namespace vel::xml::de
