@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "base/runtime.hpp"
+#include "base/text.hpp"
 
 namespace vel::rt {
 
@@ -42,11 +43,18 @@ void run_lane(asio::io_context& ctx, std::chrono::microseconds spin) {
 }
 
 std::chrono::microseconds lane_spin(unsigned processors, const std::optional<std::string>& setting) {
+  const std::chrono::microseconds fallback(processors > 2 ? 40 : 0);
+  if (!setting || setting->empty()) return fallback;
+  // 1 ms: beyond it a lane that polls holds its processor far longer than any request takes.
   constexpr long kMax = 1000;
-  if (setting && !setting->empty() && setting->size() <= 9 &&
-      std::all_of(setting->begin(), setting->end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::chrono::microseconds(std::min(std::stol(*setting), kMax));
-  return std::chrono::microseconds(processors > 2 ? 40 : 0);
+  if (setting->size() <= 4 &&
+      std::all_of(setting->begin(), setting->end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      std::stol(*setting) <= kMax)
+    return std::chrono::microseconds(std::stol(*setting));
+  log::warn("vel::rt", "VEL_LANE_SPIN_US " + text::debug_quoted(*setting) +
+                           " is not a whole number of microseconds from 0 to 1000; the lanes poll for " +
+                           std::to_string(fallback.count()) + " us");
+  return fallback;
 }
 
 Executor LaneService::next() {

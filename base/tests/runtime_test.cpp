@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "base/fatal.hpp"
+#include "base/log.hpp"
 
 namespace vel::rt {
 namespace {
@@ -208,20 +209,34 @@ TEST_P(Lanes, TaskKeepsToItsLaneThread) {
   EXPECT_NE(seen[0], std::this_thread::get_id());
 }
 
+// A setting that is not a number from 0 to 1000 gets the default and one warning that names it.
 TEST(LaneSpin, SettingThenProcessors) {
   struct Case {
     unsigned processors;
     std::optional<std::string> setting;
     long expected_us;
+    bool warned;
   };
   const Case cases[] = {
-      {8, std::nullopt, 40}, {3, std::nullopt, 40},  {2, std::nullopt, 0}, {1, std::nullopt, 0},
-      {8, "0", 0},           {2, "25", 25},          {8, "5000", 1000},    {8, "", 40},
-      {8, "-5", 40},         {2, "twenty", 0},       {8, "12us", 40},      {8, "99999999999", 40},
+      {8, std::nullopt, 40, false}, {3, std::nullopt, 40, false}, {2, std::nullopt, 0, false},
+      {1, std::nullopt, 0, false},  {8, "0", 0, false},           {2, "25", 25, false},
+      {8, "1000", 1000, false},     {8, "0040", 40, false},       {8, "", 40, false},
+      {8, "1001", 40, true},        {8, "5000", 40, true},        {8, "-1", 40, true},
+      {8, "-5", 40, true},          {2, "twenty", 0, true},       {8, "abc", 40, true},
+      {8, "12us", 40, true},        {8, " 12", 40, true},         {8, "99999999999", 40, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setting.value_or("(none)") + " on " + std::to_string(c.processors));
+    log::Capture capture;
     EXPECT_EQ(lane_spin(c.processors, c.setting).count(), c.expected_us);
+    const auto events = capture->events();
+    ASSERT_EQ(events.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_EQ(events[0].level, log::Level::Warn);
+      EXPECT_EQ(events[0].message, "VEL_LANE_SPIN_US \"" + *c.setting +
+                                       "\" is not a whole number of microseconds from 0 to 1000; the lanes poll for " +
+                                       std::to_string(c.expected_us) + " us");
+    }
   }
 }
 

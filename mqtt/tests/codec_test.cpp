@@ -81,6 +81,27 @@ TEST(MqttCodec, FixturesDecodeAndEncodeByteExact) {
   for (int t = 1; t <= 14; ++t) EXPECT_TRUE(seen[t]) << packet_type_name(static_cast<PacketType>(t));
 }
 
+// A CONNECT of another protocol level is read up to its level, whatever follows: an MQTT 5 one
+// with properties, an MQTT 3.1 one, a level with nothing after it, bytes that MQTT 3.1.1 would
+// refuse.  Its sender gets return code 1 from the broker, not a closed socket.
+TEST(MqttCodec, ConnectOfAnotherLevelIsReadUpToItsLevel) {
+  const Fixture cases[] = {
+      {"mqtt5_with_properties", "10 14 0004 4d515454 05 02 003c 05 11 0000012c 0002 6335",
+       Connect{.protocol_level = 5}},
+      {"mqtt5_empty_properties", "10 0d 0004 4d515454 05 02 003c 00 0000", Connect{.protocol_level = 5}},
+      {"mqtt31", "10 0e 0006 4d5149736470 03 02 003c 0000",
+       Connect{.protocol_name = "MQIsdp", .protocol_level = 3}},
+      {"level_6_alone", "10 07 0004 4d515454 06", Connect{.protocol_level = 6}},
+      {"level_5_bytes_311_refuses", "10 09 0004 4d515454 05 ff ff", Connect{.protocol_level = 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = decode_one(unhex(c.hex));
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_EQ(*r, c.packet);
+  }
+}
+
 TEST(MqttCodec, MalformedPacketsAreRejected) {
   struct Case {
     const char* name;
@@ -98,6 +119,9 @@ TEST(MqttCodec, MalformedPacketsAreRejected) {
       {"connect_truncated_client_id", "10 0c 0004 4d515454 04 02 0000 0005"},
       {"connect_trailing_bytes", "10 0d 0004 4d515454 04 02 0000 0000 00"},
       {"connect_client_id_nul", "10 0d 0004 4d515454 04 02 0000 0001 00"},
+      {"connect_without_level", "10 06 0004 4d515454"},
+      {"connect_bad_protocol_name", "10 05 0002 c0af 05"},
+      {"connect_level_4_with_properties", "10 0d 0004 4d515454 04 02 003c 00 0000"},
       {"publish_qos3", "36 07 0003 612f62 0001"},
       {"publish_dup_qos0", "38 05 0003 612f62"},
       {"publish_wildcard_topic", "30 05 0003 612f2b"},

@@ -36,6 +36,12 @@ def connect(client_id, clean=True, keep_alive=0, will=None, level=4, name="MQTT"
     return packet(0x10, body)
 
 
+def connect5(client_id, properties=b"\x11\x00\x00\x01\x2c"):
+    """An MQTT 5 CONNECT: level 5, its properties (a session expiry by default) after the keep-alive."""
+    body = text("MQTT") + bytes([5, 0x02]) + struct.pack(">H", 60) + bytes([len(properties)]) + properties
+    return packet(0x10, body + text(client_id))
+
+
 def publish(topic, payload, qos=0, packet_id=1, retain=False, dup=False):
     first = 0x30 | (0x08 if dup else 0) | (qos << 1) | (0x01 if retain else 0)
     body = text(topic) + (struct.pack(">H", packet_id) if qos else b"") + payload.encode()
@@ -164,6 +170,8 @@ def scenarios():
         .read(2, connect("", clean=False))
         .read(3, connect("x", name="MQTX"))
         .read(3, connect("v31", name="MQIsdp", level=3))
+        .read(2, connect5("v5"))
+        .read(1, connect5("v5", properties=b""))
         .read(0, connect(""), publish("nobody/listens", "x"), connect("again")))
     yield "backpressure", (Script()
         .read(0, connect("reader"), subscribe(1, ("big", 0), ("big", 1)))

@@ -242,7 +242,7 @@ TEST(TelemetryInit, AnErrorLogThatCannotBeOpenedFailsInitialisation) {
   ScopedEnv empty("OBSERVE_ERROR_LOG", "");
   auto st = f.init(f.collector.url("/api/default"));
   ASSERT_FALSE(st);
-  EXPECT_EQ(st.error().text(), "无法创建 observe-errors.log 文件: No such file or directory");
+  EXPECT_EQ(st.error().text(), "无法创建 observe-errors.log 文件: \"\": No such file or directory");
   EXPECT_FALSE(global_tracing_installed());
 }
 

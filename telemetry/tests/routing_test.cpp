@@ -110,11 +110,11 @@ TEST(ErrorLog, AppendsToAnExistingFile) {
   EXPECT_EQ(read_all(path), "old line\nnew line\n");
 }
 
-TEST(ErrorLog, OpenFailsWithTheSystemError) {
+TEST(ErrorLog, OpenFailsNamingThePathWithTheSystemError) {
   for (std::string path : {"", "/nonexistent-dir-vel/x.log"}) {
     auto w = ErrorLogWriter::open(path);
     ASSERT_FALSE(w.ok()) << path;
-    EXPECT_EQ(w.error().text(), "No such file or directory");
+    EXPECT_EQ(w.error().text(), "\"" + path + "\": No such file or directory");
   }
 }
 

@@ -98,6 +98,7 @@ TEST(Dbinit, NeverOverwritesAndNamesThePath) {
   write_file(dir / "notes.txt", "keep me\n");
   write_file(dir / "empty", "");
   std::filesystem::create_directory(dir / "folder");
+  std::filesystem::create_directory_symlink(dir / "folder", dir / "link-to-folder");
   const auto missing_dir = (dir / "no-such-dir" / "x.db").string();
   struct Case {
     std::string path;
@@ -107,7 +108,11 @@ TEST(Dbinit, NeverOverwritesAndNamesThePath) {
            {"demo.db", "velmaris-dbinit: demo.db: a catalogue already exists there; nothing was changed\n"},
            {"notes.txt", "velmaris-dbinit: notes.txt: the file exists and is not a catalogue; refusing to overwrite it\n"},
            {"empty", "velmaris-dbinit: empty: the file exists and is not a catalogue; refusing to overwrite it\n"},
-           {"folder", "velmaris-dbinit: folder: the file exists and is not a catalogue; refusing to overwrite it\n"},
+           {"folder", "velmaris-dbinit: folder: a folder exists there; the catalogue is made as a new file, give its path\n"},
+           {"folder/", "velmaris-dbinit: folder/: a folder exists there; the catalogue is made as a new file, give its path\n"},
+           {"link-to-folder",
+            "velmaris-dbinit: link-to-folder: a folder exists there; the catalogue is made as a new file, give its path\n"},
+           {"new-folder/", "velmaris-dbinit: new-folder/: names a folder; the catalogue is made as a new file, give its path\n"},
            {missing_dir, "velmaris-dbinit: cannot create " + missing_dir + ": No such file or directory\n"}}) {
     auto r = run_tool({"--demo", c.path}, dir.path());
     EXPECT_EQ(r.status, 1) << c.path;
@@ -117,6 +122,8 @@ TEST(Dbinit, NeverOverwritesAndNamesThePath) {
   EXPECT_EQ(read_file(dir / "notes.txt"), "keep me\n");
   EXPECT_EQ(read_file(dir / "empty"), "");
   EXPECT_FALSE(std::filesystem::exists(dir / "no-such-dir"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "new-folder"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
 }
 
 }  // namespace

@@ -66,5 +66,31 @@ TEST(FieldNameScanProgram, FailuresAndBadArguments) {
   EXPECT_TRUE(bad.err.starts_with("usage: field-name-scan")) << bad.err;
 }
 
+// Run where there is no folder "src" (none, or a file of that name), the scan would find nothing
+// and pass: it says so instead.
+TEST(FieldNameScanProgram, NoSrcFolderIsAFailure) {
+  TempDir empty;
+  TempDir file_named_src;
+  write_file(file_named_src / "src", "pub struct A {}\n");
+  for (const TempDir* root : {&empty, &file_named_src}) {
+    const ScanRun r = scan(*root);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "field-name-scan: no folder \"src\" in " + std::filesystem::canonical(root->path()).string() +
+                         "; run it from the root of the source tree\n");
+  }
+}
+
+TEST(FieldNameScanProgram, HelpGoesToStandardOutput) {
+  TempDir empty;  // --help scans nothing, so it needs no src
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"--extension=.kt", "--help"}}) {
+    const ScanRun r = scan(empty, args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("usage: field-name-scan [--MARKER=TEXT ...]\n")) << r.out;
+    EXPECT_NE(r.out.find("--json-namespace=serde"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 }  // namespace
 }  // namespace vel::testing

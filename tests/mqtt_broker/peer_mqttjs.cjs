@@ -119,6 +119,22 @@ const scenarios = {
     await sub.endAsync();
   },
 
+  // An MQTT 5 CONNECT with properties is answered with return code 1 (unacceptable protocol
+  // version), not a closed socket.
+  async mqtt5() {
+    const c = mqtt.connect(url, {
+      protocolVersion: 5, reconnectPeriod: 0, connectTimeout: 10000, clientId: 'js-v5',
+      properties: { sessionExpiryInterval: 300, receiveMaximum: 20 },
+    });
+    const answer = await new Promise((resolve) => {
+      c.once('connect', () => resolve('accepted'));
+      c.once('error', (e) => resolve(e.code));
+      c.once('close', () => resolve('closed without CONNACK'));
+    });
+    if (answer !== 1) fail(`answer ${answer}`);
+    c.end(true);
+  },
+
   // 256 connections are served; the 257th is refused, and a place frees when one leaves.
   async limit() {
     const clients = [];

@@ -9,6 +9,8 @@ import threading
 import time
 
 import paho.mqtt.client as mqtt
+from paho.mqtt.packettypes import PacketTypes
+from paho.mqtt.properties import Properties
 
 SCENARIO, PORT = sys.argv[1], int(sys.argv[2])
 
@@ -30,14 +32,17 @@ def until(pred, what, seconds=20.0):
 class Peer:
     """One paho client on its own network thread, recording what happens to it."""
 
-    def __init__(self, client_id, keepalive=60, will=None, headers=None, clean=True):
+    def __init__(self, client_id, keepalive=60, will=None, headers=None, clean=True, protocol=mqtt.MQTTv311,
+                 connect_properties=None):
         self.connack = None
         self.disconnected = threading.Event()
         self.disconnect_rc = None
         self.messages = []
         self.subacks = {}
-        self.c = mqtt.Client(client_id=client_id, clean_session=clean, transport="websockets",
-                             protocol=mqtt.MQTTv311)
+        # MQTT 5 has no clean-session flag (paho refuses one).
+        self.c = mqtt.Client(client_id=client_id, clean_session=clean if protocol != mqtt.MQTTv5 else None,
+                             transport="websockets", protocol=protocol)
+        self.connect_properties = connect_properties
         self.c.ws_set_options(path="/mqtt", headers=headers)
         if will:
             self.c.will_set(*will)
@@ -47,17 +52,18 @@ class Peer:
         self.c.on_subscribe = lambda c, u, mid, granted: self.subacks.__setitem__(mid, list(granted))
         self.keepalive = keepalive
 
-    def _on_connect(self, c, u, flags, rc):
+    # MQTT 5 callbacks take the properties too.
+    def _on_connect(self, c, u, flags, rc, properties=None):
         self.connack = rc
 
-    def _on_disconnect(self, c, u, rc):
+    def _on_disconnect(self, c, u, rc, properties=None):
         self.disconnect_rc = rc
         self.disconnected.set()
 
     def start(self):
         """Connects; returns the CONNACK return code, or None when the connection failed."""
         try:
-            self.c.connect("127.0.0.1", PORT, keepalive=self.keepalive)
+            self.c.connect("127.0.0.1", PORT, keepalive=self.keepalive, properties=self.connect_properties)
         except Exception:  # refused upgrade or closed socket
             return None
         self.c.loop_start()
@@ -169,7 +175,21 @@ def origin():
     local.stop()
 
 
-SCENARIOS = {f.__name__: f for f in (pubsub, keepalive, takeover, dynamic, origin)}
+def mqtt5():
+    """An MQTT 5 CONNECT with properties is refused with return code 1 (paho reports it as 132,
+    unsupported protocol version), then closed."""
+    props = Properties(PacketTypes.CONNECT)
+    props.SessionExpiryInterval = 300
+    v5 = Peer("py-v5", protocol=mqtt.MQTTv5, connect_properties=props)
+    rc = v5.start()
+    if rc != 132:
+        fail(f"CONNACK {rc}")
+    if not v5.disconnected.wait(10):
+        fail("refused client not disconnected")
+    v5.c.loop_stop()
+
+
+SCENARIOS = {f.__name__: f for f in (pubsub, keepalive, takeover, dynamic, origin, mqtt5)}
 
 if __name__ == "__main__":
     timer = threading.Timer(90, lambda: fail("scenario did not finish in time"))

@@ -60,8 +60,9 @@ TEST_P(BrokerPeer, ScenarioHolds) {
 
 const PeerCase kCases[] = {
     {"paho", "pubsub"},     {"paho", "keepalive"},   {"paho", "takeover"},   {"paho", "dynamic"},
-    {"paho", "origin"},     {"mqttjs", "pubsub"},    {"mqttjs", "keepalive"}, {"mqttjs", "takeover"},
-    {"mqttjs", "dynamic"},  {"mqttjs", "origin"},    {"mqttjs", "limit"},
+    {"paho", "origin"},     {"paho", "mqtt5"},       {"mqttjs", "pubsub"},    {"mqttjs", "keepalive"},
+    {"mqttjs", "takeover"}, {"mqttjs", "dynamic"},   {"mqttjs", "origin"},    {"mqttjs", "limit"},
+    {"mqttjs", "mqtt5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Peers, BrokerPeer, ::testing::ValuesIn(kCases),

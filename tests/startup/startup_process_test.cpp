@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -56,11 +57,10 @@ struct Install {
     }
   }
 
-  Process start(std::vector<std::string> args = {}) {
-    return Process({.exe = exe,
-                    .args = std::move(args),
-                    .env = {{"OBSERVE_ERROR_LOG", (dir / "observe-errors.log").string()}},
-                    .cwd = dir.path()});
+  // `env` is added to the error log's setting, and may replace it.
+  Process start(std::vector<std::string> args = {}, std::map<std::string, std::string> env = {}) {
+    env.emplace("OBSERVE_ERROR_LOG", (dir / "observe-errors.log").string());
+    return Process({.exe = exe, .args = std::move(args), .env = std::move(env), .cwd = dir.path()});
   }
 };
 
@@ -265,6 +265,45 @@ TEST(StartupProcess, DatabaseFailuresEndStartUpWithStatusOne) {
       EXPECT_FALSE(fs::exists(install.dir / "system.db"));
     }
   }
+}
+
+// The number of times `part` occurs in `text`.
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// Settings that cannot be used are said once on standard error, before any log file exists, and
+// the service serves all the same: an error log in a folder that does not exist (named as given),
+// a lane spin that is no number from 0 to 1000 (the default used instead).
+TEST(StartupProcess, UnusableSettingsAreSaidOnceAndTheServiceServes) {
+  Install install(Install::Db::Demo);
+  const std::string missing_log = (install.dir / "no-such-folder" / "errors.log").string();
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string said;  // the line's text after its time stamp and level
+  };
+  const Case cases[] = {
+      {{{"OBSERVE_ERROR_LOG", missing_log}},
+       "sendraco::app: Failed to initialize telemetry service: 无法创建 observe-errors.log 文件: \"" + missing_log +
+           "\": No such file or directory"},
+      {{{"VEL_LANE_SPIN_US", "5000"}},
+       "vel::rt: VEL_LANE_SPIN_US \"5000\" is not a whole number of microseconds from 0 to 1000; the lanes poll for "},
+      {{{"VEL_LANE_SPIN_US", "abc"}}, "vel::rt: VEL_LANE_SPIN_US \"abc\" is not a whole number of microseconds"},
+      {{{"VEL_LANE_SPIN_US", "-1"}}, "vel::rt: VEL_LANE_SPIN_US \"-1\" is not a whole number of microseconds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.begin()->first + "=" + c.env.begin()->second);
+    auto p = install.start({}, c.env);
+    handshake(p);
+    EXPECT_TRUE(call_info(p).has_value());
+    p.signal(SIGINT);
+    EXPECT_EQ(p.wait(20s), 0) << p.err();
+    EXPECT_EQ(count_of(p.err(), c.said), 1u) << p.err();
+    EXPECT_EQ(count_of(p.err(), "VEL_LANE_SPIN_US"), c.env.count("VEL_LANE_SPIN_US")) << p.err();
+  }
+  EXPECT_FALSE(fs::exists(install.dir / "no-such-folder"));
 }
 
 TEST(StartupProcess, TerminationSignalsShutDownWithStatusZeroAfterThePause) {

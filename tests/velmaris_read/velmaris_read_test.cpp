@@ -187,6 +187,15 @@ TEST(VelmarisRead, SvgRefusalsNumberTheirContextLines) {
        "      2 | " + rect + "\n"
        "  >   3 | <rect width=\"x\" height=\"2\"/></svg>\n"
        "  Suggestions:\n"},
+      {"a declaration's version other than 1. and digits", "<?xml version=\"2.0\"?>\n" + open + ">" + rect + "</svg>\n",
+       "Error: Syntax Error at line 1, column 16\n"
+       "  XML declaration not well-formed\n"
+       "  Relevant content:\n"
+       "    <?xml version=\"2.0\"?>\n"
+       "                   ^\n"
+       "  Context:\n"
+       "  >   1 | <?xml version=\"2.0\"?>\n"
+       "  Suggestions:\n"},
       {"one-line drawing", open + "><rect height=\"2\"/></svg>",
        "Error: Attribute Error at line 1, column 41\n"
        "  missing attribute `width`\n"
@@ -303,6 +312,14 @@ TEST(VelmarisRead, BadCommandLinesAndUnreadableFiles) {
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
     EXPECT_TRUE(r.err.starts_with("usage: velmaris-read")) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+  // --help, wherever it stands, prints the usage on standard output and reads nothing.
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"--xml", "SvgType", "--help"}, {"--help", "x", "y", "z"}}) {
+    const ToolRun h = run_tool(args);
+    EXPECT_EQ(h.status, 0) << ::testing::PrintToString(args);
+    EXPECT_TRUE(h.out.starts_with("usage: velmaris-read [--xml] TYPE [FILE]\n       velmaris-read --list\n")) << h.out;
+    EXPECT_NE(h.out.find("Exit status: 0 read"), std::string::npos) << h.out;
+    EXPECT_EQ(h.err, "");
   }
   const auto missing = (dir / "missing.json").string();
   const ToolRun r = run_tool({"McpEnv", missing});

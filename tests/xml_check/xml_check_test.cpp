@@ -82,12 +82,25 @@ TEST(XmlCheck, FailuresGoToStandardErrorWithStatusOne) {
       // Expat reads UTF-8, UTF-16, ISO-8859-1 and US-ASCII, no other encoding.
       {"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<svg/>", "",
        "unknown encoding (line 0, column 30) at / (line 0, column 0)\n"},
+      // A declaration's version is "1." and digits.
+      {"<?xml version=\"1\"?>\n<svg/>", "", "XML declaration not well-formed (line 0, column 15) at / (line 0, column 0)\n"},
+      {"<?xml version=\"2.0\"?>\n<svg/>", "", "XML declaration not well-formed (line 0, column 15) at / (line 0, column 0)\n"},
+      {"<?xml version=\"abc\"?>\n<svg/>", "", "XML declaration not well-formed (line 0, column 15) at / (line 0, column 0)\n"},
+      {"<?xml version=\"\"?>\n<svg/>", "", "XML declaration not well-formed (line 0, column 15) at / (line 0, column 0)\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = run({}, c.doc);
     EXPECT_EQ(o.status, 1) << c.doc;
     EXPECT_EQ(o.out, c.out) << c.doc;
     EXPECT_EQ(o.err, c.err) << c.doc;
+  }
+}
+
+TEST(XmlCheck, DeclarationsOfVersion1DotDigitsRead) {
+  for (const char* version : {"1.0", "1.1", "1.10"}) {
+    const Outcome o = run({}, std::string("<?xml version=\"") + version + "\" encoding=\"UTF-8\"?>\n<svg/>\n");
+    EXPECT_EQ(o.status, 0) << version << ": " << o.err;
+    EXPECT_EQ(o.out, "StartElement(svg)\nEndElement(svg)\nEndDocument\n") << version;
   }
 }
 
@@ -129,9 +142,20 @@ TEST(XmlCheck, UnreadableFileAndWrongUsage) {
   const Outcome missing = run({"/nonexistent/doc.svg"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "velmaris-xml: cannot read /nonexistent/doc.svg: No such file or directory\n");
-  const Outcome usage = run({"a", "b"});
-  EXPECT_EQ(usage.status, 2);
-  EXPECT_EQ(usage.err, "usage: velmaris-xml [FILE]\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"a", "b"}, {"-x"}, {"--version"}, {"-", "-"}}) {
+    const Outcome usage = run(args);
+    EXPECT_EQ(usage.status, 2) << args[0];
+    EXPECT_EQ(usage.out, "") << args[0];
+    EXPECT_EQ(usage.err, "usage: velmaris-xml [FILE]\n") << args[0];
+  }
+  // --help, wherever it stands, prints the usage on standard output and reads nothing.
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"doc.svg", "--help"}}) {
+    const Outcome help = run(args);
+    EXPECT_EQ(help.status, 0) << args[0];
+    EXPECT_TRUE(help.out.starts_with("usage: velmaris-xml [FILE]\n")) << help.out;
+    EXPECT_NE(help.out.find("Exit status: 0"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "") << args[0];
+  }
 }
 
 }  // namespace

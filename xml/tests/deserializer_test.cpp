@@ -196,6 +196,7 @@ TEST(Deserializer, ReaderFailureTexts) {
       {"<svg><g>", "Unexpected EOF (line 0, column 8) at /svg/g (line 0, column 5)"},
       {"", "Unexpected EOF (line 0, column 0) at / (line 0, column 0)"},
       {"<svg>&unknown;</svg>", "undefined entity (line 0, column 5) at /svg (line 0, column 0)"},
+      {"<?xml version=\"2.0\"?>\n<svg/>", "XML declaration not well-formed (line 0, column 15) at / (line 0, column 0)"},
   };
   for (const auto& c : cases) {
     auto de = Deserializer::new_from_reader(c.doc);

@@ -100,6 +100,14 @@ TEST(EventReader, DeclarationAndInstructionsAreEvents) {
                                       "EndDocument"}));
 }
 
+TEST(EventReader, DeclarationVersionsOfXml10And11AreRead) {
+  for (const char* v : {"1.0", "1.1", "1.10", "1.0123456789"}) {
+    const std::string doc = std::string("<?xml version='") + v + "'?><a/>";
+    EXPECT_EQ(events(doc, ReaderSettings::for_deserializer()).front(), std::string("StartDocument(") + v + ", UTF-8)")
+        << doc;
+  }
+}
+
 TEST(EventReader, NamesCarryNamespaceAndPrefix) {
   EventReader r(
       "<s:svg xmlns:s=\"urn:s\" xmlns:x=\"urn:x\" x:href=\"#a\" plain=\"1\"><s:g xmlns=\"urn:d\"><d/></s:g></s:svg>",
@@ -181,6 +189,19 @@ TEST(EventReader, FailuresCarryTheReaderPosition) {
       {"<a>\xFF</a>", "error: not well-formed (invalid token) @0:3"},
       {"<a/><b/>", "error: junk after document element @0:4"},
       {"<p:a/>", "error: unbound prefix @0:0"},
+      // A declaration's version is "1." and digits; another fails at the value, as a bad value
+      // of its other pseudo-attributes does.
+      {"<?xml version=\"1\"?><a/>", "error: XML declaration not well-formed @0:15"},
+      {"<?xml version=\"2.0\"?><a/>", "error: XML declaration not well-formed @0:15"},
+      {"<?xml version='abc'?><a/>", "error: XML declaration not well-formed @0:15"},
+      {"<?xml version=\"\"?><a/>", "error: XML declaration not well-formed @0:15"},
+      {"<?xml version=\"1.\"?><a/>", "error: XML declaration not well-formed @0:15"},
+      {"<?xml version=\"1.0a\" encoding=\"UTF-8\"?><a/>", "error: XML declaration not well-formed @0:15"},
+      {"<?xml\r\n version = \"1.0x\"?>\n<a/>", "error: XML declaration not well-formed @1:12"},
+      {"\xEF\xBB\xBF<?xml version=\"1\"?><a/>", "error: XML declaration not well-formed @0:16"},
+      {std::string("\xFF\xFE<\0?\0x\0m\0l\0 \0v\0e\0r\0s\0i\0o\0n\0=\0'\0" "1\0'\0?\0>\0<\0a\0/\0>\0", 48),
+       "error: XML declaration not well-formed @0:16"},
+      {"<?xml version=\"1.0\" standalone=\"maybe\"?><a/>", "error: XML declaration not well-formed @0:32"},
   };
   for (const auto& c : cases) {
     auto ev = events(c.doc, ReaderSettings::for_deserializer());

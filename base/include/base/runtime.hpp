@@ -48,8 +48,9 @@ Executor lane_executor(const Executor& ex);
 
 // How long a lane's thread goes on looking for work after it ran some, before it sleeps: work that
 // comes within that time (the next request of a connection) is taken without waking the thread.
-// `setting` (VEL_LANE_SPIN_US: microseconds, 0 turns it off, at most 1000) holds when it is a
-// number; otherwise 40 us with more than two processors available and none with two or fewer.
+// `setting` (VEL_LANE_SPIN_US: microseconds, 0 turns it off, at most 1000) holds when it is such
+// a number; otherwise 40 us with more than two processors available and none with two or fewer,
+// and a setting that is neither absent nor empty is warned of, once per call.
 std::chrono::microseconds lane_spin(unsigned processors, const std::optional<std::string>& setting);
 
 // The multi-thread runtime.  Worker threads are started by `start()`; `block_on` runs the entry

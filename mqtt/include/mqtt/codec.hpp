@@ -71,7 +71,8 @@ void encode(const PublishView& p, std::string& out);
 // after the fixed header).  Returns the packet, or an error whose text says why it is malformed
 // (reserved flags set, a truncated field, bytes left over, invalid UTF-8 or topic, QoS 3, a packet
 // id of 0, an empty SUBSCRIBE, ...).  Packets of either direction are decoded; which ones a peer
-// may send is the session's concern.
+// may send is the session's concern.  A CONNECT whose protocol level is not kProtocolLevel is read
+// up to its level only, so that its sender can be told its version is refused.
 Result<Packet> decode_packet(std::uint8_t first_byte, std::string_view body);
 
 // Incremental decoder: bytes in, whole packets or "malformed" out.

@@ -36,6 +36,9 @@ enum class PacketType : std::uint8_t {
   Disconnect = 14,
 };
 
+// The protocol level of MQTT 3.1.1, the only one spoken.
+inline constexpr std::uint8_t kProtocolLevel = 4;
+
 // CONNACK return codes.
 enum class ConnectReturnCode : std::uint8_t {
   Accepted = 0,
@@ -57,9 +60,11 @@ struct Will {
   friend bool operator==(const Will&, const Will&) = default;
 };
 
+// A CONNECT decoded with another protocol level holds only its name and level; the rest keeps
+// these defaults (decode_packet reads no further).
 struct Connect {
   std::string protocol_name = "MQTT";
-  std::uint8_t protocol_level = 4;
+  std::uint8_t protocol_level = kProtocolLevel;
   bool clean_session = true;
   std::uint16_t keep_alive = 0;  // seconds; 0 turns keep-alive off
   std::string client_id;

@@ -23,8 +23,12 @@ Result<Packet> decode_connect(std::string_view body) {
   Connect c;
   std::uint8_t flags = 0;
   if (!r.read_utf8(c.protocol_name)) return malformed("bad protocol name");
-  if (!r.read_u8(c.protocol_level) || !r.read_u8(flags) || !r.read_u16(c.keep_alive))
-    return malformed("truncated CONNECT header");
+  if (!r.read_u8(c.protocol_level)) return malformed("truncated CONNECT header");
+  // What follows the level is laid out by that level (MQTT 5 puts properties after the keep-alive),
+  // so a CONNECT of another level is read no further: the broker answers it with return code 1
+  // whatever it holds.
+  if (c.protocol_level != kProtocolLevel) return Packet(std::move(c));
+  if (!r.read_u8(flags) || !r.read_u16(c.keep_alive)) return malformed("truncated CONNECT header");
   if (flags & 0x01) return malformed("reserved CONNECT flag set");
   c.clean_session = (flags & 0x02) != 0;
   bool will = (flags & 0x04) != 0;

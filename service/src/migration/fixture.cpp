@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "entities/sys_software_release.hpp"
 #include "entities/tamro_datatypes.hpp"
@@ -46,10 +48,15 @@ Status create_database(const std::string& path, bool demo) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     const int err = errno;
-    if (err == EEXIST) {
-      if (is_catalogue(path)) return Error(path + ": a catalogue already exists there; nothing was changed");
-      return Error(path + ": the file exists and is not a catalogue; refusing to overwrite it");
-    }
+    if (err == EEXIST && is_catalogue(path))
+      return Error(path + ": a catalogue already exists there; nothing was changed");
+    // A folder there (EEXIST), or a path ending in '/' (EISDIR, whether the folder exists or not).
+    constexpr std::string_view kFileWanted = "; the catalogue is made as a new file, give its path";
+    std::error_code ec;
+    if ((err == EEXIST || err == EISDIR) && std::filesystem::is_directory(path, ec))
+      return Error(path + ": a folder exists there" + std::string(kFileWanted));
+    if (err == EISDIR) return Error(path + ": names a folder" + std::string(kFileWanted));
+    if (err == EEXIST) return Error(path + ": the file exists and is not a catalogue; refusing to overwrite it");
     return Error("cannot create " + path + ": " + std::strerror(err));
   }
   ::close(fd);

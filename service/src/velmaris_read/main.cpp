@@ -4,7 +4,8 @@
 // enumeration or union of the type library, and writes its printed form and a line feed to
 // standard output.  Exit status: 0 read, 1 the input does not read as TYPE (the reader's error on
 // standard error), 2 an unknown type, a type without the asked-for form, a file that cannot be
-// read, or a bad command line.  --list writes every known type name, sorted, one a line.
+// read, or a bad command line.  --list writes every known type name, sorted, one a line; --help,
+// wherever it stands, the usage on standard output (status 0).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +19,21 @@ namespace {
 constexpr int k_read_failed = 1;
 constexpr int k_usage = 2;
 
+constexpr const char* kUsage = "usage: velmaris-read [--xml] TYPE [FILE]\n       velmaris-read --list\n";
+
 int usage() {
-  std::fputs("usage: velmaris-read [--xml] TYPE [FILE]\n       velmaris-read --list\n", stderr);
+  std::fputs(kUsage, stderr);
   return k_usage;
+}
+
+int help() {
+  std::fputs(kUsage, stdout);
+  std::fputs("\nReads FILE (standard input when FILE is absent or \"-\") as the JSON form of TYPE, or with\n"
+             "--xml as its XML form, and prints the value read.  --list prints every known TYPE.\n\n"
+             "Exit status: 0 read, 1 the input does not read as TYPE (the reason on standard error),\n"
+             "2 an unknown TYPE, a TYPE without that form, a FILE that cannot be read, or wrong usage.\n",
+             stdout);
+  return std::fflush(stdout) == 0 ? 0 : k_usage;
 }
 
 void put(std::FILE* f, std::string_view text) {
@@ -45,6 +58,8 @@ int main(int argc, char** argv) {
   std::string_view type;
   std::string_view file;
   int positional = 0;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--help") return help();
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--list" && argc == 2) {

@@ -2,8 +2,10 @@
 // event handed out on a line of its own, in the reader's debug rendering.  Reads standard input
 // when FILE is absent or "-".
 //
-// Exit status: 0 when the document was read to its end; 1 on a failure, whose text is written to
-// standard error (after the events handed out before it); 2 on wrong usage.
+// Exit status: 0 when the document was read to its end (or --help printed the usage on standard
+// output); 1 on a failure, whose text is written to standard error (after the events handed out
+// before it); 2 on wrong usage: more than one FILE, or an option other than --help (a file whose
+// name begins with '-' is given as ./-name).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,12 @@
 #include "xml/de/deserializer.hpp"
 
 namespace {
+
+constexpr const char* kUsage = "usage: velmaris-xml [FILE]\n";
+constexpr const char* kHelp =
+    "Pulls the XML document in FILE (standard input when FILE is absent or \"-\") through the\n"
+    "deserializer and prints every event it hands out, one a line.\n\n"
+    "Exit status: 0 read to its end, 1 a failure (its text on standard error), 2 wrong usage.\n";
 
 // Reads the whole stream; false on a read error.
 bool read_all(std::FILE* in, std::string& out) {
@@ -29,8 +37,15 @@ void flush(std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fputs("usage: velmaris-xml [FILE]\n", stderr);
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help") {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+  }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string_view path = argc == 2 ? argv[1] : "-";

@@ -169,6 +169,14 @@ TEST(MqttBroker, ConnectRules) {
     EXPECT_EQ(ack->return_code, ConnectReturnCode::UnacceptableProtocolVersion);
     EXPECT_TRUE(c.closed_by_broker());
   }
+  {  // So is an MQTT 5 CONNECT, whose properties follow the keep-alive.
+    Client c(b.port());
+    c.send_raw(std::string("\x10\x14\x00\x04MQTT\x05\x02\x00\x3c\x05\x11\x00\x00\x01\x2c\x00\x02" "c5", 22));
+    auto ack = c.recv_as<Connack>();
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->return_code, ConnectReturnCode::UnacceptableProtocolVersion);
+    EXPECT_TRUE(c.closed_by_broker());
+  }
   {  // Anything before CONNECT closes the connection.
     Client c(b.port());
     c.send(Pingreq{});

@@ -27,6 +27,15 @@ struct TestLink final : Link {
   int wakes = 0;
 };
 
+// A CONNECT as an MQTT 5 client sends it: level 5, then properties (a session expiry of 300 s)
+// after the keep-alive, then its client id; decoded as the shell decodes it.
+Packet mqtt5_connect() {
+  static const char kBody[] = "\x00\x04MQTT\x05\x02\x00\x3c\x05\x11\x00\x00\x01\x2c\x00\x02" "c5";
+  auto r = decode_packet(0x10, std::string_view(kBody, sizeof kBody - 1));
+  EXPECT_TRUE(r.ok()) << r.error().text();
+  return r.ok() ? std::move(*r) : Packet(Disconnect{});
+}
+
 class Machine : public ::testing::Test {
  protected:
   std::shared_ptr<TestLink> link() { return std::make_shared<TestLink>(); }
@@ -65,6 +74,10 @@ TEST_F(Machine, ConnectAnswersAndVerdicts) {
       {"empty id, stored", Connect{.clean_session = false}, false,
        {Connack{false, ConnectReturnCode::IdentifierRejected}}, true},
       {"level 3", Connect{.protocol_level = 3, .client_id = "b"}, false,
+       {Connack{false, ConnectReturnCode::UnacceptableProtocolVersion}}, true},
+      {"level 5 with properties", mqtt5_connect(), false,
+       {Connack{false, ConnectReturnCode::UnacceptableProtocolVersion}}, true},
+      {"level 6", Connect{.protocol_level = 6, .client_id = "d"}, false,
        {Connack{false, ConnectReturnCode::UnacceptableProtocolVersion}}, true},
       {"unknown protocol name", Connect{.protocol_name = "MQTX", .client_id = "c"}, false, {}, false},
       {"PUBLISH first", Publish{.topic = "t"}, false, {}, false},
@@ -249,7 +262,8 @@ TEST(RetainedStore, LimitsInCountAndBytes) {
   const Case cases[] = {
       {"a", "12345", true, 1, 5},       {"b", "123456", false, 1, 5},  // over the bytes
       {"b", "123", true, 2, 8},         {"c", "1", false, 2, 8},       // over the count
-      {"a", "1234567", true, 2, 10},    {"a", "12345678", false, 2, 10},  // a replacement counts its growth
+      {"a", "1234567", true, 2, 10},    {"a", "12345678", false, 1, 3},  // a replacement counts its growth;
+      {"a", "12", true, 2, 5},          {"c", "1", false, 2, 5},         // the replaced one goes with it
       {"a", "", true, 1, 3},            {"c", "1", true, 2, 4},
   };
   for (const auto& c : cases) {

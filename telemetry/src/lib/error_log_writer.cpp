@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/platform.hpp"
+#include "base/text.hpp"
 
 namespace vel::telemetry {
 
@@ -35,7 +36,7 @@ std::string error_log_path() {
 Result<std::shared_ptr<ErrorLogWriter>> ErrorLogWriter::open(const std::string& path,
                                                              std::size_t capacity) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return Error(std::strerror(errno));
+  if (fd < 0) return Error(text::debug_quoted(path) + ": " + std::strerror(errno));
   auto st = std::make_shared<State>();
   st->fd = fd;
   st->capacity = capacity;

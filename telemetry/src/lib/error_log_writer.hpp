@@ -20,8 +20,8 @@ inline constexpr std::size_t kErrorLogQueueLines = 128000;
 // so the writer may be dropped while lines are still being written.
 class ErrorLogWriter {
  public:
-  // Opens `path` for appending, creating it when missing.  Fails with the operating system's
-  // error text.
+  // Opens `path` for appending, creating it when missing.  Fails with the path, quoted, and the
+  // operating system's error text.
   static Result<std::shared_ptr<ErrorLogWriter>> open(const std::string& path,
                                                       std::size_t capacity = kErrorLogQueueLines);
   ~ErrorLogWriter();

@@ -2,10 +2,12 @@
 //
 // Run from the root of the type library's source tree: scans "src" (negative mode when
 // R564_NEGATIVE is set) and writes each message on a line of standard output.  Exit status: 0 no
-// message, 1 messages, 2 a file that cannot be read or a bad command line.  The markers of the
+// message (or --help printed the usage on standard output), 1 messages, 2 no folder "src" in the
+// working directory, a file that cannot be read or a bad command line.  The markers of the
 // scanned language default to declaration=struct public=pub mutability=mut function=fn
 // implementation=impl comment=// doc-comment=/// extension=.rs json-namespace=serde.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +26,18 @@ int main(int argc, char** argv) {
   };
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
+    if (a == "--help") {
+      std::fputs("usage: field-name-scan [--MARKER=TEXT ...]\n\n"
+                 "Run from the root of a source tree: scans its folder \"src\" and prints every member whose\n"
+                 "serialised name and declared TS name differ, one a line (negative mode when R564_NEGATIVE\n"
+                 "is set).  Markers of the scanned language, with their defaults:\n"
+                 "  --declaration=struct --public=pub --mutability=mut --function=fn --implementation=impl\n"
+                 "  --comment=// --doc-comment=/// --extension=.rs --json-namespace=serde\n\n"
+                 "Exit status: 0 no message, 1 messages, 2 no src folder, a file that cannot be read or\n"
+                 "wrong usage.\n",
+                 stdout);
+      return std::fflush(stdout) == 0 ? 0 : 2;
+    }
     bool known = false;
     for (const auto& [prefix, member] : options) {
       if (a.starts_with(prefix)) {
@@ -35,6 +49,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: field-name-scan [--MARKER=TEXT ...]; unknown argument: %s\n", argv[i]);
       return 2;
     }
+  }
+  // The scan skips what it cannot list, so without this a wrong working directory would pass.
+  std::error_code ec;
+  if (!std::filesystem::is_directory("src", ec)) {
+    std::fprintf(stderr, "field-name-scan: no folder \"src\" in %s; run it from the root of the source tree\n",
+                 std::filesystem::current_path(ec).c_str());
+    return 2;
   }
   const auto result = vel::types::field_names::scan_repo(markers);
   if (!result) {

@@ -41,6 +41,13 @@ std::string_view trimmed(std::string_view t) {
   return t.substr(b, e - b);
 }
 
+// True when `v` is the version number of an XML declaration: "1." and one or more digits.
+// Expat takes any text there.
+bool is_version_num(std::string_view v) {
+  return v.size() > 2 && v.starts_with("1.") &&
+         std::all_of(v.begin() + 2, v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 struct EventReader::Impl {
@@ -203,10 +210,38 @@ struct EventReader::Impl {
     return snapshot;
   }
 
+  // Where the version number of the declaration being reported begins: after the declaration's
+  // first quote, which opens it (version comes first).  What stands before it is ASCII, in UTF-8
+  // or UTF-16, whose zero bytes are skipped; line breaks are counted as expat counts them.
+  TextPosition version_position() const {
+    TextPosition at = here();
+    char prev = 0;
+    const XML_Index start = XML_GetCurrentByteIndex(parser);
+    for (std::size_t i = start > 0 ? static_cast<std::size_t>(start) : 0; i < input.size(); ++i) {
+      const char c = input[i];
+      if (c == '\0') continue;
+      if (c == '"' || c == '\'') {
+        ++at.column;
+        break;
+      }
+      if (c == '\r' || (c == '\n' && prev != '\r')) at = {at.row + 1, 0};
+      else if (c != '\n') ++at.column;
+      prev = c;
+    }
+    return at;
+  }
+
   static void XMLCALL on_xml_decl(void* p, const XML_Char* version, const XML_Char* encoding, int standalone) {
     Impl& r = self(p);
     if (encoding) r.counter.declared_encoding(encoding);
     if (r.failed || r.started) return;
+    // A version that is not "1." and digits fails as expat fails a declaration's other bad
+    // values: with its message, at the value.
+    if (version && !is_version_num(version)) {
+      r.fail(ReaderError::Kind::Syntax, XML_ErrorString(XML_ERROR_XML_DECL));
+      r.error.position = r.version_position();
+      return;
+    }
     StartDocument d;
     if (version) d.version = version;
     if (encoding) d.encoding = encoding;

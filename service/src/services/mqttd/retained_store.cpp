@@ -15,7 +15,13 @@ bool RetainedStore::put(const MessagePtr& msg) {
   }
   if (it != messages_.end()) {
     const std::size_t after = bytes_ - it->second->payload.size() + msg->payload.size();
-    if (after > max_bytes_) return false;
+    if (after > max_bytes_) {
+      // The topic's value is now the message that does not fit: the replaced one is no longer
+      // its retained message, and a later subscriber must not be given it.
+      bytes_ -= it->second->payload.size();
+      messages_.erase(it);
+      return false;
+    }
     bytes_ = after;
     it->second = msg;
     return true;

@@ -19,7 +19,8 @@ class RetainedStore {
   RetainedStore(std::size_t max_messages, std::size_t max_bytes) : max_messages_(max_messages), max_bytes_(max_bytes) {}
 
   // Keeps `msg` as its topic's retained message; an empty payload removes the topic's message.
-  // Returns false (keeping nothing) when a new topic or a longer payload would pass a limit.
+  // Returns false when a new topic or a longer payload would pass a limit: the message is not kept,
+  // and a message it would have replaced is removed, so the topic keeps no stale value.
   bool put(const MessagePtr& msg);
 
   // Calls `f` with every retained message whose topic `filter` matches, in ascending topic order.

@@ -117,14 +117,15 @@ bool SessionMachine::on_connect(const std::shared_ptr<Link>& link, Connect&& c) 
     log::info(kLogTarget, "MQTT client sent an unknown protocol name, closing the connection", {text("peer", cn.peer)});
     return false;
   }
-  auto refuse = [&](ConnectReturnCode code, const char* why) {
-    log::info(kLogTarget, std::string("MQTT connection refused: ") + why,
+  auto refuse = [&](ConnectReturnCode code, std::string_view why) {
+    log::info(kLogTarget, "MQTT connection refused: " + std::string(why),
               {text("peer", cn.peer), text("client_id", c.client_id)});
     send(cn, Connack{false, code});
     cn.close_after_flush = true;
     return false;  // the reader stops; the writer flushes the refusal, then closes
   };
-  if (c.protocol_level != 4) return refuse(ConnectReturnCode::UnacceptableProtocolVersion, "protocol level");
+  if (c.protocol_level != kProtocolLevel)
+    return refuse(ConnectReturnCode::UnacceptableProtocolVersion, "protocol level " + std::to_string(c.protocol_level));
   if (c.client_id.empty()) {
     if (!c.clean_session) return refuse(ConnectReturnCode::IdentifierRejected, "empty client id");
     do c.client_id = random_client_id();
