@@ -212,22 +212,12 @@ struct EventReader::Impl {
 
   // Where the version number of the declaration being reported begins: after the declaration's
   // first quote, which opens it (version comes first).  What stands before it is ASCII, in UTF-8
-  // or UTF-16, whose zero bytes are skipped; line breaks are counted as expat counts them.
-  TextPosition version_position() const {
-    TextPosition at = here();
-    char prev = 0;
-    const XML_Index start = XML_GetCurrentByteIndex(parser);
-    for (std::size_t i = start > 0 ? static_cast<std::size_t>(start) : 0; i < input.size(); ++i) {
-      const char c = input[i];
-      if (c == '\0') continue;
-      if (c == '"' || c == '\'') {
-        ++at.column;
-        break;
-      }
-      if (c == '\r' || (c == '\n' && prev != '\r')) at = {at.row + 1, 0};
-      else if (c != '\n') ++at.column;
-      prev = c;
-    }
+  // or UTF-16, whose zero bytes are skipped; the counter counts the rows and columns up to it.
+  TextPosition version_position() {
+    std::size_t i = here();
+    while (i < input.size() && input[i] != '"' && input[i] != '\'') ++i;
+    TextPosition at = counter.at(counter.unit_start(i));
+    if (i < input.size()) ++at.column;
     return at;
   }
 

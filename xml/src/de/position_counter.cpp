@@ -56,6 +56,10 @@ TextPosition PositionCounter::at(std::uint64_t offset) {
   return position_;
 }
 
+std::uint64_t PositionCounter::unit_start(std::uint64_t offset) const {
+  return width_ == Width::utf16le || width_ == Width::utf16be ? offset & ~std::uint64_t{1} : offset;
+}
+
 // Each counter returns where it stopped: `end`, or past it when a character straddles it.
 
 std::uint64_t PositionCounter::count_utf8(std::uint64_t i, std::uint64_t end) {
@@ -68,7 +72,7 @@ std::uint64_t PositionCounter::count_utf8(std::uint64_t i, std::uint64_t end) {
       position_.column = 0;
       continue;
     }
-    i += b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC0 && b < 0xE0 ? 2 : 1;
+    i += b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC0 && b < 0xE0 ? 2 : 1;
     ++position_.column;
   }
   return i;

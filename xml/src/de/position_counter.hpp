@@ -4,9 +4,9 @@
 //
 // Rows and columns count from 0.  A line feed, a carriage return, or a carriage return followed by
 // a line feed ends a row.  A column is a character of the document's encoding: one to four bytes
-// of UTF-8, one byte of ISO-8859-1 or US-ASCII, one UTF-16 unit or surrogate pair.  A UTF-8 byte
-// order mark is one column, whatever encoding the declaration then names (expat counts it before
-// it reads the declaration).
+// of UTF-8 (a lead byte from 0xF5 up counts as one byte), one byte of ISO-8859-1 or US-ASCII, one
+// UTF-16 unit or surrogate pair.  A UTF-8 byte order mark is one column, whatever encoding the
+// declaration then names (expat counts it before it reads the declaration).
 //
 // The encoding is expat's: UTF-16 (little or big endian) when the document starts with its byte
 // order mark or with a character whose other byte is 0; otherwise UTF-8, or one byte a character
@@ -34,6 +34,9 @@ class PositionCounter {
   // offset asked before when this one is not earlier, and from the start otherwise, so that a
   // reader asking in document order counts each byte once.
   TextPosition at(std::uint64_t offset);
+
+  // Byte `offset` rounded down to the start of its code unit: to an even offset in UTF-16.
+  std::uint64_t unit_start(std::uint64_t offset) const;
 
  private:
   enum class Width : std::uint8_t { utf8, one_byte, utf16le, utf16be };

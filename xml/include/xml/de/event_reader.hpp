@@ -1,9 +1,10 @@
 // A pull reader of XML events over libexpat.
 //
-// Expat pushes; this reader feeds it the input in chunks and suspends it (XML_StopParser with
-// resumption) once a batch of events is queued, so that at most a batch is parsed ahead of the
-// caller.  Adjacent character data is joined into one event (across entity references and, when
-// comments are dropped, across comments).  Rows and columns count from 0.
+// Expat pushes; this reader gives it the whole input in one call and suspends it (XML_StopParser
+// with resumption) once a batch of events is queued, so that at most a batch is parsed ahead of
+// the caller.  Adjacent character data is joined into one event (across entity references and,
+// when comments are dropped, across comments).  Each event keeps the byte offset where it starts;
+// its row and column (counting from 0, as expat counts them) are worked out when asked for.
 //
 // XML input is untrusted:
 // - no external entity or external DTD subset is ever loaded: a reference to an external entity
@@ -14,7 +15,7 @@
 // - nesting, attribute values, attribute count and text events are capped (`ReaderLimits`);
 // - an end of input before the document is complete fails with "Unexpected EOF";
 // - after the root element only whitespace, comments and processing instructions may stand: the
-//   last chunk is always parsed as final, so expat fails on any other tail ("junk after document
+//   input is always parsed as final, so expat fails on any other tail ("junk after document
 //   element", "not well-formed (invalid token)", "Unexpected EOF" for an unclosed comment).
 //
 // Thread safety: a value owned by one thread at a time.
