@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "xml/de/deserializer.hpp"
 #include "xml/de/event_reader.hpp"
 
 namespace {
@@ -155,6 +156,44 @@ void dump(const std::string& name, const std::string& form, const std::string& b
               static_cast<unsigned long long>(err.position.row), static_cast<unsigned long long>(err.position.column));
 }
 
+// The deserializer's skip of the root element (and of a first child, read up to it): the failure
+// texts, with their element paths and positions, of a reader that skips what it does not read.
+void dump_skip(const std::string& name, const std::string& form, const std::string& bytes) {
+  auto de = vel::xml::de::Deserializer::new_from_reader(bytes);
+  std::string outcome;
+  const auto failed = [&](const vel::Error& e) { outcome = de.enrich_error(e.text()); };
+  auto root = de.next_event();
+  if (!root) {
+    failed(root.error());
+  } else if (std::holds_alternative<vel::xml::de::StartElement>(*root)) {
+    // The first child element is read to its start, then skipped with the rest of the root.
+    for (;;) {
+      auto e = de.next_event();
+      if (!e) {
+        failed(e.error());
+        break;
+      }
+      if (std::holds_alternative<vel::xml::de::StartElement>(*e) || std::holds_alternative<vel::xml::de::EndElement>(*e)) {
+        const bool start = std::holds_alternative<vel::xml::de::StartElement>(*e);
+        if (start) {
+          if (auto r = de.skip_element(); !r) {
+            failed(r.error());
+            break;
+          }
+          if (auto r = de.skip_element(); !r) failed(r.error());
+        }
+        break;
+      }
+    }
+    if (outcome.empty()) {
+      if (auto end = de.expect_end_document(); !end) failed(end.error());
+    }
+  }
+  const auto at = de.position();
+  std::printf("%s %s skip last=%llu:%llu outcome=[%s]\n", name.c_str(), form.c_str(), static_cast<unsigned long long>(at.row),
+              static_cast<unsigned long long>(at.column), outcome.c_str());
+}
+
 void dump_file(const std::string& path) {
   const std::string text = read_file(path);
   for (const auto& [form, bytes] : forms(text)) {
@@ -163,6 +202,7 @@ void dump_file(const std::string& path) {
     dump(path, form, bytes, ReaderSettings::for_deserializer(), "de");
     // Positions asked only at the end, as a caller that meets no failure asks none.
     dump(path, form, bytes, ReaderSettings::for_deserializer(), "de-end", false);
+    dump_skip(path, form, bytes);
   }
 }
 

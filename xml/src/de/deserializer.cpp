@@ -181,6 +181,10 @@ Status Deserializer::expect_end_document() {
 // The events are consumed where the reader holds them: what is skipped is never copied out.
 Status Deserializer::read_rest_of_element(std::string* text) {
   const std::uint64_t depth = depth_;
+  // What is skipped needs no attributes: unless they are looked at (a tracker's estimate, a
+  // collector's path, the debug log) or an event stands peeked beyond the element's start.
+  if (!text && !peeked_ && !peek_held_ && !tracker_ && !collector_ && !vel::log::enabled(vel::log::Level::Debug, kTarget))
+    reader_.skip_open_element();
   for (;;) {
     auto taken = take();
     if (!taken) return std::move(taken).error();

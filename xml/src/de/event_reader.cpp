@@ -19,8 +19,9 @@ namespace {
 constexpr char kSep = '\x1f';
 // Events parsed ahead of the caller before expat is suspended.  Measured on a 32 MB drawing: 64
 // and 256 alike, 1024 slower (the queue leaves the cache), 1 (a resumption per event) half again
-// as slow.
-constexpr std::size_t kBatch = 256;
+// as slow.  64 rather than 256: fewer of the events inside an element that the caller skips are
+// built in full before it says so (`skip_open_element`); Inkscape's largest drawings read 5% faster.
+constexpr std::size_t kBatch = 64;
 // Attribute lists given back by the caller and kept for later start elements: two batches' worth,
 // since a batch is parsed before the caller is done with the elements of the one before.
 constexpr std::size_t kSpareLists = 2 * kBatch;
@@ -52,9 +53,10 @@ bool is_version_num(std::string_view v) {
 
 struct EventReader::Impl {
   struct Item {
-    explicit Item(std::uint64_t at) : offset(at) {}  // no zero fill of the event
+    Item(std::uint64_t at, std::uint64_t in) : offset(at), open(in) {}  // no zero fill of the event
     XmlEvent event;
     std::uint64_t offset;  // of the event's first byte in the input
+    std::uint64_t open;    // number of the innermost element open after the event (0: none)
   };
 
   Impl(std::string_view bytes, ReaderSettings s, ReaderLimits l)
@@ -127,9 +129,9 @@ struct EventReader::Impl {
   XmlEvent& slot(std::uint64_t pos) {
     if (!started) {
       started = true;
-      queue.emplace_back(0).event.emplace<StartDocument>();
+      queue.emplace_back(0, 0).event.emplace<StartDocument>();
     }
-    Item& item = queue.emplace_back(pos);
+    Item& item = queue.emplace_back(pos, open_numbers.empty() ? 0 : open_numbers.back());
     if (queue.size() - head >= kBatch && !stop_requested) {
       stop_requested = true;
       XML_StopParser(parser, XML_TRUE);
@@ -253,8 +255,11 @@ struct EventReader::Impl {
       r.value_lengths.push_back(n);
     }
     ++r.depth;
+    r.open_numbers.push_back(++r.starts);
     StartElement& e = r.slot(r.here()).emplace<StartElement>();
     r.set_name(e.name, name);
+    r.open_names.push_back(e.name);
+    if (r.light) return;  // inside an element the caller skips: the name is all it looks at
     // A list given back keeps its storage and the texts' capacity: an element of an editor's
     // drawing carries a dozen attributes, a list of them more than malloc keeps at hand.
     if (!r.spare.empty()) {
@@ -267,7 +272,6 @@ struct EventReader::Impl {
       e.attributes[i].value.assign(atts[2 * i + 1], r.value_lengths[i]);
     }
     e.namespaces = r.bindings_snapshot();
-    r.open_names.push_back(e.name);
   }
 
   static void XMLCALL on_end(void* p, const XML_Char*) {
@@ -275,6 +279,8 @@ struct EventReader::Impl {
     if (r.failed) return;
     r.flush_text();
     --r.depth;
+    if (r.open_numbers.back() == r.light) r.light = 0;
+    r.open_numbers.pop_back();
     // Expat has checked that the end tag matches the start tag: its name is the open one's.
     r.slot(r.here()).emplace<EndElement>().name = std::move(r.open_names.back());
     r.open_names.pop_back();
@@ -426,6 +432,10 @@ struct EventReader::Impl {
   std::unordered_map<std::string_view, std::shared_ptr<const std::string>> namespaces;
   std::shared_ptr<const std::string> last_namespace;
   std::vector<QName> open_names;  // of the open elements, innermost last
+  std::vector<std::uint64_t> open_numbers;  // their numbers: the count of start elements at each
+  std::uint64_t starts = 0;
+  std::uint64_t current_open = 0;  // the number the last event handed out carries (Item::open)
+  std::uint64_t light = 0;  // the open element whose contents are reported by name only (0: none)
   std::vector<std::size_t> value_lengths;  // of the attributes of the element being started
   std::vector<std::vector<Attribute>> spare;  // attribute lists given back (recycle)
 };
@@ -454,13 +464,27 @@ XmlEvent* EventReader::next() {
     if (r.head == r.queue.size()) {
       if (r.failed) return nullptr;
       r.current = r.end_position;
+      r.current_open = 0;
       r.end_event.emplace<EndDocument>();
       return &r.end_event;
     }
   }
   Impl::Item& item = r.queue[r.head++];
   r.current = item.offset;
+  r.current_open = item.open;
   return &item.event;
+}
+
+void EventReader::skip_open_element() {
+  Impl& r = *impl_;
+  if (r.light || r.current_open == 0) return;
+  // Still open in the parser, or its end is queued already (then so is all it holds).
+  for (auto it = r.open_numbers.rbegin(); it != r.open_numbers.rend() && *it >= r.current_open; ++it) {
+    if (*it == r.current_open) {
+      r.light = r.current_open;
+      return;
+    }
+  }
 }
 
 void EventReader::recycle(std::vector<Attribute>&& attributes) {

@@ -84,6 +84,10 @@ class EventReader {
   // Takes back the attribute list of a start element that the caller is done with; a later start
   // element reuses its storage.  Optional: a list never given back is simply freed by its owner.
   void recycle(std::vector<Attribute>&& attributes);
+  // Tells the reader that the caller skips the element open at the last event handed out: the
+  // start elements inside it that the reader has yet to queue then carry their names only (no
+  // attributes, no namespace bindings).  Every refusal and position stays as it would be.
+  void skip_open_element();
   const ReaderError& error() const;
   // The position of the last event handed out (0, 0 before the first).
   TextPosition position() const;
