@@ -1,14 +1,16 @@
 // Prints, for each file named (or listed, one a line, in a file named with a leading '@'), the
 // events, positions and failure of the pull reader over the file and over broken and re-encoded
-// forms of it: one line per form, with a digest of every event's kind, row and column.  Two builds
-// of the reader give the same lines when they report the same positions, so comparing their
-// output checks a change to the reader's position keeping on many real files.
+// forms of it: one line per form, with a digest of every event's kind, content (names with their
+// namespaces, attributes, texts), row and column.  Two builds of the reader give the same lines
+// when they report the same events at the same positions, so comparing their output checks a
+// change to the reader on many real files.
 //
 //   position_dump [-v] FILE|@LIST...    (-v: every event on its own line)
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -129,6 +131,9 @@ const char* kind_of(const vel::xml::de::XmlEvent& e) {
   return i < std::size(kNames) ? kNames[i] : "other";
 }
 
+// " {uri}" of a name in a namespace, else " -".
+std::string namespace_of(const vel::xml::de::QName& q) { return q.namespace_uri ? " {" + *q.namespace_uri + "}" : " -"; }
+
 void dump(const std::string& name, const std::string& form, const std::string& bytes, ReaderSettings settings,
           const char* mode, bool each = true) {
   EventReader reader(bytes, settings);
@@ -141,6 +146,15 @@ void dump(const std::string& name, const std::string& form, const std::string& b
     const vel::xml::de::XmlEvent* e = reader.next();
     if (!e) break;
     mix(e->index());
+    // The event's content too: names as written with their namespaces, attributes, texts.
+    std::string content = vel::xml::de::debug_string(*e);
+    if (const auto* s = std::get_if<vel::xml::de::StartElement>(e)) {
+      content += namespace_of(s->name);
+      for (const auto& a : s->attributes) content += namespace_of(a.name);
+    } else if (const auto* end = std::get_if<vel::xml::de::EndElement>(e)) {
+      content += namespace_of(end->name);
+    }
+    mix(std::hash<std::string>{}(content));
     const auto at = each ? reader.position() : vel::xml::de::TextPosition{};
     mix(at.row);
     mix(at.column);
