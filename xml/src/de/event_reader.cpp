@@ -22,6 +22,15 @@ constexpr char kSep = '\x1f';
 // as slow.  64 rather than 256: fewer of the events inside an element that the caller skips are
 // built in full before it says so (`skip_open_element`); Inkscape's largest drawings read 5% faster.
 constexpr std::size_t kBatch = 64;
+// Inputs up to this size are parsed in one call, all their events queued: each time expat is
+// suspended it counts the lines and columns of what it parsed since the last time (a second pass
+// over the bytes, a tenth of its parse), while a small document's events fit in the cache.
+// Measured: Tango's icons (at most 190 KB) read 6% faster; Inkscape's largest drawings (300 KB
+// to 2 MB) 5-10% slower when read whole, since their skipped elements then come with their
+// attributes and the queue leaves the cache.
+constexpr std::size_t kWholeInput = std::size_t{256} << 10;
+// Queued events kept for the next reader on the thread (`Storage`): a whole small document's.
+constexpr std::size_t kKeptQueue = 8192;
 // Attribute lists given back by the caller and kept for later start elements: two batches' worth,
 // since a batch is parsed before the caller is done with the elements of the one before.
 constexpr std::size_t kSpareLists = 2 * kBatch;
@@ -60,7 +69,7 @@ struct EventReader::Impl {
   };
 
   Impl(std::string_view bytes, ReaderSettings s, ReaderLimits l)
-      : input(bytes), settings(s), limits(l), counter(bytes) {
+      : input(bytes), suspends(bytes.size() > kWholeInput), settings(s), limits(l), counter(bytes) {
     parser = XML_ParserCreateNS(nullptr, kSep);
     XML_SetUserData(parser, this);
     XML_SetReturnNSTriplet(parser, XML_TRUE);
@@ -88,7 +97,7 @@ struct EventReader::Impl {
     XML_ParserFree(parser);
     queue.clear();
     Storage& kept = storage();
-    if (kept.queue.capacity() < queue.capacity()) kept.queue = std::move(queue);
+    if (kept.queue.capacity() < queue.capacity() && queue.capacity() <= kKeptQueue) kept.queue = std::move(queue);
     while (!spare.empty() && kept.spare.size() < kSpareLists) {
       kept.spare.push_back(std::move(spare.back()));
       spare.pop_back();
@@ -132,7 +141,7 @@ struct EventReader::Impl {
       queue.emplace_back(0, 0).event.emplace<StartDocument>();
     }
     Item& item = queue.emplace_back(pos, open_numbers.empty() ? 0 : open_numbers.back());
-    if (queue.size() - head >= kBatch && !stop_requested) {
+    if (queue.size() - head >= kBatch && !stop_requested && suspends) {
       stop_requested = true;
       XML_StopParser(parser, XML_TRUE);
     }
@@ -402,6 +411,7 @@ struct EventReader::Impl {
   std::string_view input;
   std::size_t fed = 0;
   bool final_sent = false;
+  bool suspends = false;  // after a batch of events (a larger input than kWholeInput)
   bool suspended = false;
   bool stop_requested = false;
   bool finished = false;
@@ -449,6 +459,7 @@ EventReader EventReader::over_text(std::string text, ReaderSettings settings, Re
   auto impl = std::make_unique<Impl>(std::string_view(), settings, limits);
   impl->owned = std::move(text);
   impl->input = impl->owned;
+  impl->suspends = impl->input.size() > kWholeInput;
   impl->counter = PositionCounter(impl->input);
   return EventReader(std::move(impl));
 }
