@@ -22,15 +22,18 @@ constexpr char kSep = '\x1f';
 // as slow.  64 rather than 256: fewer of the events inside an element that the caller skips are
 // built in full before it says so (`skip_open_element`); Inkscape's largest drawings read 5% faster.
 constexpr std::size_t kBatch = 64;
-// Inputs up to this size are parsed in one call, all their events queued: each time expat is
-// suspended it counts the lines and columns of what it parsed since the last time (a second pass
-// over the bytes, a tenth of its parse), while a small document's events fit in the cache.
-// Measured: Tango's icons (at most 190 KB) read 6% faster; Inkscape's largest drawings (300 KB
-// to 2 MB) 5-10% slower when read whole, since their skipped elements then come with their
-// attributes and the queue leaves the cache.
+// Inputs up to this size are parsed in one call, all their events queued (up to kWholeBatch):
+// each time expat is suspended it counts the lines and columns of what it parsed since the last
+// time (a second pass over the bytes, a tenth of its parse), while a small document's events fit
+// in the cache.  Measured: Tango's icons (at most 190 KB) read 6% faster; Inkscape's largest
+// drawings (300 KB to 2 MB) 5-10% slower when read whole, since their skipped elements then come
+// with their attributes and the queue leaves the cache.
 constexpr std::size_t kWholeInput = std::size_t{256} << 10;
+// The batch of an input of at most kWholeInput: Tango's largest icon has 700 events, while
+// entities can expand a small input into millions of them, which must not all be queued.
+constexpr std::size_t kWholeBatch = 4096;
 // Queued events kept for the next reader on the thread (`Storage`): a whole small document's.
-constexpr std::size_t kKeptQueue = 8192;
+constexpr std::size_t kKeptQueue = kWholeBatch + 8;
 // Attribute lists given back by the caller and kept for later start elements: two batches' worth,
 // since a batch is parsed before the caller is done with the elements of the one before.
 constexpr std::size_t kSpareLists = 2 * kBatch;
@@ -58,6 +61,8 @@ bool is_version_num(std::string_view v) {
          std::all_of(v.begin() + 2, v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::size_t batch_for(std::string_view input) { return input.size() > kWholeInput ? kBatch : kWholeBatch; }
+
 }  // namespace
 
 struct EventReader::Impl {
@@ -69,7 +74,7 @@ struct EventReader::Impl {
   };
 
   Impl(std::string_view bytes, ReaderSettings s, ReaderLimits l)
-      : input(bytes), suspends(bytes.size() > kWholeInput), settings(s), limits(l), counter(bytes) {
+      : input(bytes), batch(batch_for(bytes)), settings(s), limits(l), counter(bytes) {
     parser = XML_ParserCreateNS(nullptr, kSep);
     XML_SetUserData(parser, this);
     XML_SetReturnNSTriplet(parser, XML_TRUE);
@@ -134,14 +139,26 @@ struct EventReader::Impl {
 
   // ---- events ----
 
-  // A new queued event at `pos`, to be filled in place; suspends expat once a batch is queued.
+  // True when expat stands at markup of the document itself ('<', in UTF-8, a one-byte encoding
+  // or UTF-16), not in the replacement text of an entity, where every event reports the offset
+  // of the reference ('&').  Expat is never suspended inside an entity: resumed there, it loses
+  // the rest of an entity that references another (the elements after the inner reference).
+  bool at_markup() const {
+    const std::size_t i = here();
+    if (i >= input.size()) return false;
+    if (input[i] == '<') return true;
+    return input[i] == '\0' && i + 1 < input.size() && input[i + 1] == '<';
+  }
+
+  // A new queued event at `pos`, to be filled in place; suspends expat once a batch is queued
+  // (at the next markup outside an entity).
   XmlEvent& slot(std::uint64_t pos) {
     if (!started) {
       started = true;
       queue.emplace_back(0, 0).event.emplace<StartDocument>();
     }
     Item& item = queue.emplace_back(pos, open_numbers.empty() ? 0 : open_numbers.back());
-    if (queue.size() - head >= kBatch && !stop_requested && suspends) {
+    if (queue.size() - head >= batch && !stop_requested && at_markup()) {
       stop_requested = true;
       XML_StopParser(parser, XML_TRUE);
     }
@@ -411,7 +428,7 @@ struct EventReader::Impl {
   std::string_view input;
   std::size_t fed = 0;
   bool final_sent = false;
-  bool suspends = false;  // after a batch of events (a larger input than kWholeInput)
+  std::size_t batch = kBatch;  // events queued before expat is suspended
   bool suspended = false;
   bool stop_requested = false;
   bool finished = false;
@@ -459,7 +476,7 @@ EventReader EventReader::over_text(std::string text, ReaderSettings settings, Re
   auto impl = std::make_unique<Impl>(std::string_view(), settings, limits);
   impl->owned = std::move(text);
   impl->input = impl->owned;
-  impl->suspends = impl->input.size() > kWholeInput;
+  impl->batch = batch_for(impl->input);
   impl->counter = PositionCounter(impl->input);
   return EventReader(std::move(impl));
 }
