@@ -257,5 +257,28 @@ TEST(EventReader, LongDocumentsAreReadAcrossChunksAndBatches) {
   EXPECT_EQ(r.position(), (TextPosition{20000, 4}));
 }
 
+TEST(EventReader, ElementsFromNestedEntitiesAreAllReadWhereverABatchEnds) {
+  // An entity that references another, expanded in a small document, in one large enough to be
+  // read in batches, and into more elements than a small document's batch: a batch that ended
+  // inside the expansion lost the elements after the inner reference.
+  struct Case {
+    std::size_t padding;  // bytes of a comment before the root
+    int inner, outer;     // elements of the inner entity, its references in the outer one
+  };
+  for (const Case c : {Case{0, 10, 10}, Case{300000, 10, 10}, Case{0, 100, 50}, Case{300000, 100, 50}}) {
+    std::string doc = "<!DOCTYPE r [<!ENTITY a \"";
+    for (int i = 0; i < c.inner; ++i) doc += "<b/>";
+    doc += "\"><!ENTITY c \"";
+    for (int i = 0; i < c.outer; ++i) doc += "&a;";
+    doc += "\">]>\n<!--" + std::string(c.padding, 'x') + "-->\n<r>&c;<e/></r>";
+    EventReader r(doc, ReaderSettings::for_deserializer());
+    XmlEvent e;
+    std::size_t starts = 0;
+    while (next(r, e) && !std::holds_alternative<EndDocument>(e)) starts += std::holds_alternative<StartElement>(e);
+    EXPECT_TRUE(std::holds_alternative<EndDocument>(e)) << c.padding << " " << c.inner << " " << r.error().message;
+    EXPECT_EQ(starts, static_cast<std::size_t>(c.inner * c.outer + 2)) << c.padding << " " << c.inner;
+  }
+}
+
 }  // namespace
 }  // namespace vel::xml::de

@@ -76,21 +76,42 @@ std::string Deserializer::reader_failure() {
   return text;
 }
 
-Result<XmlEvent> Deserializer::inner_next() {
+Result<XmlEvent*> Deserializer::pull() {
   for (;;) {
     XmlEvent* e = reader_.next();
     if (!e) return Error(reader_failure());
-    if (!dropped(*e)) return std::move(*e);
+    if (!dropped(*e)) return e;
   }
 }
 
-Result<const XmlEvent*> Deserializer::peek() {
-  if (!peeked_) {
-    auto r = inner_next();
-    if (!r) return std::move(r).error();
-    peeked_.emplace(std::move(*r));
+Result<XmlEvent*> Deserializer::take() {
+  if (peek_held_) {
+    peek_held_ = false;
+    return &*held_;
   }
-  return &*peeked_;
+  if (peeked_) return std::exchange(peeked_, nullptr);
+  return pull();
+}
+
+Result<XmlEvent> Deserializer::inner_next() {
+  // The reader is asked past a peeked event, whose storage it may then reuse.
+  if (peeked_) {
+    held_.emplace(std::move(*std::exchange(peeked_, nullptr)));
+    peek_held_ = true;
+  }
+  auto e = pull();
+  if (!e) return std::move(e).error();
+  return std::move(**e);
+}
+
+Result<const XmlEvent*> Deserializer::peek() {
+  if (peek_held_) return &*held_;
+  if (!peeked_) {
+    auto r = pull();
+    if (!r) return std::move(r).error();
+    peeked_ = *r;
+  }
+  return peeked_;
 }
 
 void Deserializer::update_diagnostics(const XmlEvent& event) {
@@ -110,21 +131,27 @@ void Deserializer::update_diagnostics(const XmlEvent& event) {
   }
 }
 
-Result<XmlEvent> Deserializer::next_event() {
-  Result<XmlEvent> r = peeked_ ? Result<XmlEvent>(std::move(*peeked_)) : inner_next();
-  peeked_.reset();
-  if (!r) return r;
-  const XmlEvent& e = *r;
+void Deserializer::account(XmlEvent& e, bool consume) {
   if (tracker_ || collector_) update_diagnostics(e);
-  if (const auto* s = std::get_if<StartElement>(&e)) {
+  auto* s = std::get_if<StartElement>(&e);
+  if (s) {
     ++depth_;
-    element_stack_.push_back(s->name);
   } else if (std::holds_alternative<EndElement>(e)) {
     --depth_;  // wraps like the counter it mirrors; the reader never ends more than it started
     if (!element_stack_.empty()) element_stack_.pop_back();
   }
   if (vel::log::enabled(vel::log::Level::Debug, kTarget))
     vel::log::debug(kTarget, fmt::format("Fetched {}, new depth {}", debug_string(e), depth_));
+  if (!s) return;
+  if (consume) element_stack_.push_back(std::move(s->name));
+  else element_stack_.push_back(s->name);
+}
+
+Result<XmlEvent> Deserializer::next_event() {
+  auto e = take();
+  if (!e) return std::move(e).error();
+  Result<XmlEvent> r(std::move(**e));
+  account(*r, false);
   return r;
 }
 
@@ -151,19 +178,26 @@ Status Deserializer::expect_end_document() {
   return Error(fmt_err("junk after document element"));
 }
 
+// The events are consumed where the reader holds them: what is skipped is never copied out.
 Status Deserializer::read_rest_of_element(std::string* text) {
   const std::uint64_t depth = depth_;
+  // What is skipped needs no attributes: unless they are looked at (a tracker's estimate, a
+  // collector's path, the debug log) or an event stands peeked beyond the element's start.
+  if (!text && !peeked_ && !peek_held_ && !tracker_ && !collector_ && !vel::log::enabled(vel::log::Level::Debug, kTarget))
+    reader_.skip_open_element();
   for (;;) {
-    auto event = next_event();
-    if (!event) return std::move(event).error();
-    if (std::holds_alternative<EndElement>(*event)) {
+    auto taken = take();
+    if (!taken) return std::move(taken).error();
+    XmlEvent& event = **taken;
+    account(event, true);
+    if (std::holds_alternative<EndElement>(event)) {
       if (depth_ < depth) return {};
-    } else if (const auto* c = std::get_if<Characters>(&*event)) {
+    } else if (const auto* c = std::get_if<Characters>(&event)) {
       if (text && depth_ == depth) *text += c->text;
-    } else if (std::holds_alternative<EndDocument>(*event)) {
+    } else if (std::holds_alternative<EndDocument>(event)) {
       return Error(fmt_err("Unexpected EOF"));
     } else {
-      recycle(std::move(*event));
+      recycle(std::move(event));
     }
   }
 }

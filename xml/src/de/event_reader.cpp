@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "de/position_counter.hpp"
+
 #define XML_DTD  // the amplification limits are declared only with DTD support, which Debian builds
 #include <expat.h>
 
@@ -17,16 +19,27 @@ namespace {
 constexpr char kSep = '\x1f';
 // Events parsed ahead of the caller before expat is suspended.  Measured on a 32 MB drawing: 64
 // and 256 alike, 1024 slower (the queue leaves the cache), 1 (a resumption per event) half again
-// as slow.
-constexpr std::size_t kBatch = 256;
+// as slow.  64 rather than 256: fewer of the events inside an element that the caller skips are
+// built in full before it says so (`skip_open_element`); Inkscape's largest drawings read 5% faster.
+constexpr std::size_t kBatch = 64;
+// Inputs up to this size are parsed in one call, all their events queued (up to kWholeBatch):
+// each time expat is suspended it counts the lines and columns of what it parsed since the last
+// time (a second pass over the bytes, a tenth of its parse), while a small document's events fit
+// in the cache.  Measured: Tango's icons (at most 190 KB) read 6% faster; Inkscape's largest
+// drawings (300 KB to 2 MB) 5-10% slower when read whole, since their skipped elements then come
+// with their attributes and the queue leaves the cache.
+constexpr std::size_t kWholeInput = std::size_t{256} << 10;
+// The batch of an input of at most kWholeInput: Tango's largest icon has 700 events, while
+// entities can expand a small input into millions of them, which must not all be queued.
+constexpr std::size_t kWholeBatch = 4096;
+// Queued events kept for the next reader on the thread (`Storage`): a whole small document's.
+constexpr std::size_t kKeptQueue = kWholeBatch + 8;
 // Attribute lists given back by the caller and kept for later start elements: two batches' worth,
 // since a batch is parsed before the caller is done with the elements of the one before.
 constexpr std::size_t kSpareLists = 2 * kBatch;
-// Bytes handed to expat per call (expat copies each chunk into its own buffer).  Expat 2.5 scans
-// an unfinished token again from its start on every call, so a call that completes nothing
-// doubles the next chunk: a 100 MB attribute then costs a few dozen scans, not thousands.
-constexpr std::size_t kChunk = 64 * 1024;
-constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+// Expat takes the input in one call and is suspended inside it; its length is an int, so a larger
+// input goes in pieces of this size (expat scans a token that a piece cuts again from its start).
+constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
 
 constexpr float kMaxAmplification = 100.0f;
 constexpr unsigned long long kAmplificationThreshold = 8ull << 20;
@@ -48,16 +61,20 @@ bool is_version_num(std::string_view v) {
          std::all_of(v.begin() + 2, v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::size_t batch_for(std::string_view input) { return input.size() > kWholeInput ? kBatch : kWholeBatch; }
+
 }  // namespace
 
 struct EventReader::Impl {
   struct Item {
-    explicit Item(TextPosition p) : position(p) {}  // no zero fill of the event
+    Item(std::uint64_t at, std::uint64_t in) : offset(at), open(in) {}  // no zero fill of the event
     XmlEvent event;
-    TextPosition position;
+    std::uint64_t offset;  // of the event's first byte in the input
+    std::uint64_t open;    // number of the innermost element open after the event (0: none)
   };
 
-  Impl(std::string_view bytes, ReaderSettings s, ReaderLimits l) : input(bytes), settings(s), limits(l) {
+  Impl(std::string_view bytes, ReaderSettings s, ReaderLimits l)
+      : input(bytes), batch(batch_for(bytes)), settings(s), limits(l), counter(bytes) {
     parser = XML_ParserCreateNS(nullptr, kSep);
     XML_SetUserData(parser, this);
     XML_SetReturnNSTriplet(parser, XML_TRUE);
@@ -73,28 +90,75 @@ struct EventReader::Impl {
     XML_SetNamespaceDeclHandler(parser, on_ns_start, on_ns_end);
     if (!settings.cdata_to_characters) XML_SetCdataSectionHandler(parser, on_cdata_start, on_cdata_end);
     if (!settings.ignore_comments) XML_SetCommentHandler(parser, on_comment);
+    // A batch, and the few events that the token being parsed when it fills adds to it.
+    Storage& kept = storage();
+    queue = std::move(kept.queue);
+    spare = std::move(kept.spare);
+    kept.queue = {};
+    kept.spare = {};
+    queue.reserve(kBatch + 8);
   }
-  ~Impl() { XML_ParserFree(parser); }
+  ~Impl() {
+    XML_ParserFree(parser);
+    queue.clear();
+    Storage& kept = storage();
+    if (kept.queue.capacity() < queue.capacity() && queue.capacity() <= kKeptQueue) kept.queue = std::move(queue);
+    while (!spare.empty() && kept.spare.size() < kSpareLists) {
+      kept.spare.push_back(std::move(spare.back()));
+      spare.pop_back();
+    }
+  }
+  struct Storage {
+    std::vector<Item> queue;
+    std::vector<std::vector<Attribute>> spare;
+  };
+  static Storage& storage() {
+    thread_local Storage s;
+    return s;
+  }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
   static Impl& self(void* p) { return *static_cast<Impl*>(p); }
 
-  TextPosition here() const {
-    return {static_cast<std::uint64_t>(XML_GetCurrentLineNumber(parser)) - 1,
-            static_cast<std::uint64_t>(XML_GetCurrentColumnNumber(parser))};
+  // The byte offset in the input of the event being reported, or of the failure met.  Rows and
+  // columns are worked out only when asked for (`position_of`): expat's own line and column,
+  // asked at every event, cost a sixth of its parse.
+  std::uint64_t here() const {
+    const XML_Index i = XML_GetCurrentByteIndex(parser);
+    return i < 0 ? 0 : static_cast<std::uint64_t>(i);
+  }
+
+  TextPosition position_of(std::uint64_t offset) {
+    if (offset != known_offset) {
+      known_offset = offset;
+      known_position = counter.at(offset);
+    }
+    return known_position;
   }
 
   // ---- events ----
 
-  // A new queued event at `pos`, to be filled in place; suspends expat once a batch is queued.
-  XmlEvent& slot(TextPosition pos) {
+  // True when expat stands at markup of the document itself ('<', in UTF-8, a one-byte encoding
+  // or UTF-16), not in the replacement text of an entity, where every event reports the offset
+  // of the reference ('&').  Expat is never suspended inside an entity: resumed there, it loses
+  // the rest of an entity that references another (the elements after the inner reference).
+  bool at_markup() const {
+    const std::size_t i = here();
+    if (i >= input.size()) return false;
+    if (input[i] == '<') return true;
+    return input[i] == '\0' && i + 1 < input.size() && input[i + 1] == '<';
+  }
+
+  // A new queued event at `pos`, to be filled in place; suspends expat once a batch is queued
+  // (at the next markup outside an entity).
+  XmlEvent& slot(std::uint64_t pos) {
     if (!started) {
       started = true;
-      queue.emplace_back(TextPosition{}).event.emplace<StartDocument>();
+      queue.emplace_back(0, 0).event.emplace<StartDocument>();
     }
-    Item& item = queue.emplace_back(pos);
-    if (queue.size() - head >= kBatch && !stop_requested) {
+    Item& item = queue.emplace_back(pos, open_numbers.empty() ? 0 : open_numbers.back());
+    if (queue.size() - head >= batch && !stop_requested && at_markup()) {
       stop_requested = true;
       XML_StopParser(parser, XML_TRUE);
     }
@@ -102,15 +166,22 @@ struct EventReader::Impl {
   }
 
   template <class E>
-  void push(E e, TextPosition pos) {
+  void push(E e, std::uint64_t pos) {
     slot(pos).template emplace<E>(std::move(e));
   }
 
   void fail(ReaderError::Kind kind, std::string message) {
     if (failed) return;
     failed = true;
-    error = ReaderError{kind, std::move(message), here()};
+    fail_at(kind, std::move(message), here());
     XML_StopParser(parser, XML_FALSE);
+  }
+
+  // The failure at byte `offset`.  The position of the last event handed out is counted first:
+  // a caller asks for both, and counting runs forward.
+  void fail_at(ReaderError::Kind kind, std::string message, std::uint64_t offset) {
+    position_of(current);
+    error = ReaderError{kind, std::move(message), counter.at(offset)};
   }
 
   // Turns the joined character data into one event.  The buffer keeps its capacity for the next.
@@ -169,27 +240,18 @@ struct EventReader::Impl {
 
   // Where the version number of the declaration being reported begins: after the declaration's
   // first quote, which opens it (version comes first).  What stands before it is ASCII, in UTF-8
-  // or UTF-16, whose zero bytes are skipped; line breaks are counted as expat counts them.
-  TextPosition version_position() const {
-    TextPosition at = here();
-    char prev = 0;
-    const XML_Index start = XML_GetCurrentByteIndex(parser);
-    for (std::size_t i = start > 0 ? static_cast<std::size_t>(start) : 0; i < input.size(); ++i) {
-      const char c = input[i];
-      if (c == '\0') continue;
-      if (c == '"' || c == '\'') {
-        ++at.column;
-        break;
-      }
-      if (c == '\r' || (c == '\n' && prev != '\r')) at = {at.row + 1, 0};
-      else if (c != '\n') ++at.column;
-      prev = c;
-    }
+  // or UTF-16, whose zero bytes are skipped; the counter counts the rows and columns up to it.
+  TextPosition version_position() {
+    std::size_t i = here();
+    while (i < input.size() && input[i] != '"' && input[i] != '\'') ++i;
+    TextPosition at = counter.at(counter.unit_start(i));
+    if (i < input.size()) ++at.column;
     return at;
   }
 
   static void XMLCALL on_xml_decl(void* p, const XML_Char* version, const XML_Char* encoding, int standalone) {
     Impl& r = self(p);
+    if (encoding) r.counter.declared_encoding(encoding);
     if (r.failed || r.started) return;
     // A version that is not "1." and digits fails as expat fails a declaration's other bad
     // values: with its message, at the value.
@@ -219,8 +281,11 @@ struct EventReader::Impl {
       r.value_lengths.push_back(n);
     }
     ++r.depth;
+    r.open_numbers.push_back(++r.starts);
     StartElement& e = r.slot(r.here()).emplace<StartElement>();
     r.set_name(e.name, name);
+    r.open_names.push_back(e.name);
+    if (r.light) return;  // inside an element the caller skips: the name is all it looks at
     // A list given back keeps its storage and the texts' capacity: an element of an editor's
     // drawing carries a dozen attributes, a list of them more than malloc keeps at hand.
     if (!r.spare.empty()) {
@@ -233,7 +298,6 @@ struct EventReader::Impl {
       e.attributes[i].value.assign(atts[2 * i + 1], r.value_lengths[i]);
     }
     e.namespaces = r.bindings_snapshot();
-    r.open_names.push_back(e.name);
   }
 
   static void XMLCALL on_end(void* p, const XML_Char*) {
@@ -241,6 +305,8 @@ struct EventReader::Impl {
     if (r.failed) return;
     r.flush_text();
     --r.depth;
+    if (r.open_numbers.back() == r.light) r.light = 0;
+    r.open_numbers.pop_back();
     // Expat has checked that the end tag matches the start tag: its name is the open one's.
     r.slot(r.here()).emplace<EndElement>().name = std::move(r.open_names.back());
     r.open_names.pop_back();
@@ -333,11 +399,10 @@ struct EventReader::Impl {
       if (suspended) {
         st = XML_ResumeParser(parser);
       } else {
-        const std::size_t n = std::min(chunk, input.size() - fed);
-        const bool last = fed + n == input.size();
-        st = XML_Parse(parser, input.data() + fed, static_cast<int>(n), last ? XML_TRUE : XML_FALSE);
+        const std::size_t n = std::min(kMaxPiece, input.size() - fed);
+        final_sent = fed + n == input.size();
+        st = XML_Parse(parser, input.data() + fed, static_cast<int>(n), final_sent ? XML_TRUE : XML_FALSE);
         fed += n;
-        final_sent = last;
       }
       if (failed) break;
       if (st == XML_STATUS_ERROR) {
@@ -345,11 +410,10 @@ struct EventReader::Impl {
         const bool truncated = code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN ||
                                code == XML_ERROR_PARTIAL_CHAR || code == XML_ERROR_UNCLOSED_CDATA_SECTION;
         failed = true;
-        error = ReaderError{ReaderError::Kind::Syntax, truncated ? "Unexpected EOF" : XML_ErrorString(code), here()};
+        fail_at(ReaderError::Kind::Syntax, truncated ? "Unexpected EOF" : XML_ErrorString(code), here());
         break;
       }
       suspended = st == XML_STATUS_SUSPENDED;
-      chunk = queue.empty() && !suspended ? std::min(chunk * 2, kMaxChunk) : kChunk;
       if (!suspended && final_sent) {
         flush_text();
         end_position = here();
@@ -363,8 +427,8 @@ struct EventReader::Impl {
   std::string owned;
   std::string_view input;
   std::size_t fed = 0;
-  std::size_t chunk = kChunk;
   bool final_sent = false;
+  std::size_t batch = kBatch;  // events queued before expat is suspended
   bool suspended = false;
   bool stop_requested = false;
   bool finished = false;
@@ -373,25 +437,32 @@ struct EventReader::Impl {
   ReaderSettings settings;
   ReaderLimits limits;
   ReaderError error;
+  PositionCounter counter;
+  std::uint64_t known_offset = 0;  // the last offset whose position was counted, and that position
+  TextPosition known_position;
 
   std::vector<Item> queue;
   std::size_t head = 0;
-  TextPosition current;
-  TextPosition end_position;
+  std::uint64_t current = 0;  // offset of the last event handed out
+  std::uint64_t end_position = 0;
   XmlEvent end_event;  // handed out after the end of the document
 
   std::uint64_t depth = 0;
   std::string text;
-  TextPosition text_pos;
+  std::uint64_t text_pos = 0;
   bool in_cdata = false;
   std::string cdata;
-  TextPosition cdata_pos;
+  std::uint64_t cdata_pos = 0;
 
   NamespaceBindings bindings;
   std::shared_ptr<const NamespaceBindings> snapshot;
   std::unordered_map<std::string_view, std::shared_ptr<const std::string>> namespaces;
   std::shared_ptr<const std::string> last_namespace;
   std::vector<QName> open_names;  // of the open elements, innermost last
+  std::vector<std::uint64_t> open_numbers;  // their numbers: the count of start elements at each
+  std::uint64_t starts = 0;
+  std::uint64_t current_open = 0;  // the number the last event handed out carries (Item::open)
+  std::uint64_t light = 0;  // the open element whose contents are reported by name only (0: none)
   std::vector<std::size_t> value_lengths;  // of the attributes of the element being started
   std::vector<std::vector<Attribute>> spare;  // attribute lists given back (recycle)
 };
@@ -405,6 +476,8 @@ EventReader EventReader::over_text(std::string text, ReaderSettings settings, Re
   auto impl = std::make_unique<Impl>(std::string_view(), settings, limits);
   impl->owned = std::move(text);
   impl->input = impl->owned;
+  impl->batch = batch_for(impl->input);
+  impl->counter = PositionCounter(impl->input);
   return EventReader(std::move(impl));
 }
 
@@ -419,13 +492,27 @@ XmlEvent* EventReader::next() {
     if (r.head == r.queue.size()) {
       if (r.failed) return nullptr;
       r.current = r.end_position;
+      r.current_open = 0;
       r.end_event.emplace<EndDocument>();
       return &r.end_event;
     }
   }
   Impl::Item& item = r.queue[r.head++];
-  r.current = item.position;
+  r.current = item.offset;
+  r.current_open = item.open;
   return &item.event;
+}
+
+void EventReader::skip_open_element() {
+  Impl& r = *impl_;
+  if (r.light || r.current_open == 0) return;
+  // Still open in the parser, or its end is queued already (then so is all it holds).
+  for (auto it = r.open_numbers.rbegin(); it != r.open_numbers.rend() && *it >= r.current_open; ++it) {
+    if (*it == r.current_open) {
+      r.light = r.current_open;
+      return;
+    }
+  }
 }
 
 void EventReader::recycle(std::vector<Attribute>&& attributes) {
@@ -435,6 +522,6 @@ void EventReader::recycle(std::vector<Attribute>&& attributes) {
 
 const ReaderError& EventReader::error() const { return impl_->error; }
 
-TextPosition EventReader::position() const { return impl_->current; }
+TextPosition EventReader::position() const { return impl_->position_of(impl_->current); }
 
 }  // namespace vel::xml::de

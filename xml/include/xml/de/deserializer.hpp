@@ -98,6 +98,15 @@ class Deserializer {
  private:
   // The failure text of the reader's failure; moves an attached tracker to the failure.
   std::string reader_failure();
+  // The next significant event where the reader holds it (until it is next asked), or the
+  // reader's failure text.
+  Result<XmlEvent*> pull();
+  // The peeked event, or the next one pulled: the event to hand out next.
+  Result<XmlEvent*> take();
+  // The books kept for an event handed out (depth, path, tracker, collector, debug record); the
+  // name of a start element is copied onto the path, or moved when `consume` (the caller drops
+  // the event).
+  void account(XmlEvent& event, bool consume);
   // The rest of the open element; its own text appended to `text` when given.
   Status read_rest_of_element(std::string* text);
   void update_diagnostics(const XmlEvent& event);
@@ -106,7 +115,11 @@ class Deserializer {
   std::vector<QName> element_stack_;
   std::optional<diagnostic::PositionTracker> tracker_;
   std::optional<diagnostic::ContextCollector> collector_;
-  std::optional<XmlEvent> peeked_;
+  // The peeked event where the reader holds it, or in `held_` (then `peek_held_`) once a direct
+  // read of the reader (inner_next) has moved it out of the reader's storage.
+  XmlEvent* peeked_ = nullptr;
+  std::optional<XmlEvent> held_;
+  bool peek_held_ = false;
   std::uint64_t depth_ = 0;
 };
 

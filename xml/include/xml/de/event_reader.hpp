@@ -1,9 +1,11 @@
 // A pull reader of XML events over libexpat.
 //
-// Expat pushes; this reader feeds it the input in chunks and suspends it (XML_StopParser with
-// resumption) once a batch of events is queued, so that at most a batch is parsed ahead of the
-// caller.  Adjacent character data is joined into one event (across entity references and, when
-// comments are dropped, across comments).  Rows and columns count from 0.
+// Expat pushes; this reader gives it the whole input in one call and, for an input larger than a
+// few hundred kilobytes, suspends it (XML_StopParser with resumption) once a batch of events is
+// queued, so that at most a batch is parsed ahead of the caller; a smaller input is parsed whole
+// at the first call.  Adjacent character data is joined into one event (across entity references and,
+// when comments are dropped, across comments).  Each event keeps the byte offset where it starts;
+// its row and column (counting from 0, as expat counts them) are worked out when asked for.
 //
 // XML input is untrusted:
 // - no external entity or external DTD subset is ever loaded: a reference to an external entity
@@ -14,7 +16,7 @@
 // - nesting, attribute values, attribute count and text events are capped (`ReaderLimits`);
 // - an end of input before the document is complete fails with "Unexpected EOF";
 // - after the root element only whitespace, comments and processing instructions may stand: the
-//   last chunk is always parsed as final, so expat fails on any other tail ("junk after document
+//   input is always parsed as final, so expat fails on any other tail ("junk after document
 //   element", "not well-formed (invalid token)", "Unexpected EOF" for an unclosed comment).
 //
 // Thread safety: a value owned by one thread at a time.
@@ -83,6 +85,10 @@ class EventReader {
   // Takes back the attribute list of a start element that the caller is done with; a later start
   // element reuses its storage.  Optional: a list never given back is simply freed by its owner.
   void recycle(std::vector<Attribute>&& attributes);
+  // Tells the reader that the caller skips the element open at the last event handed out: the
+  // start elements inside it that the reader has yet to queue then carry their names only (no
+  // attributes, no namespace bindings).  Every refusal and position stays as it would be.
+  void skip_open_element();
   const ReaderError& error() const;
   // The position of the last event handed out (0, 0 before the first).
   TextPosition position() const;
