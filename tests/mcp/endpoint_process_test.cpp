@@ -73,15 +73,7 @@ class Flood {
 
  private:
   void open_one(std::size_t slot) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port_);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
-      ::close(fd);  // tried again on the next round
-      fd = -1;
-    }
+    const int fd = connect_nonblocking(port_);  // on failure, tried again on the next round
     fds_[slot] = pollfd{fd, POLLOUT, 0};
   }
   void run() {

@@ -108,6 +108,9 @@ class KeptClient {
   int connections_ = 0;
 };
 
+// A non-blocking socket connecting to the service on loopback (the connect under way), or -1.
+int connect_nonblocking(std::uint16_t port);
+
 // Raises this process's soft descriptor limit to `want` (or the hard limit); false when it
 // cannot hold `want`.
 bool raise_own_limit(rlim_t want);
