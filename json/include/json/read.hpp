@@ -38,8 +38,7 @@ bool read_any(S& s, T& out) {
     if (t != Tok::true_ && t != Tok::false_) return s.fail_invalid_type("a boolean");
     return s.take_bool(out);
   } else if constexpr (std::is_same_v<T, std::string>) {
-    if (s.peek() != Tok::string) return s.fail_invalid_type("a string");
-    return s.take_string(out);
+    return read_string(s, out);
   } else if constexpr (std::is_integral_v<T>) {
     return read_integer(s, out);
   } else if constexpr (std::is_floating_point_v<T>) {

@@ -37,12 +37,26 @@ bool read_any(S& s, T& out);
 template <class S, class T>
 bool read_declared(S& s, T& out);
 
+// A string value (read_any's rule for std::string), taken without a call where a record's text
+// field is read: the most common value of a record.
+template <class S>
+[[gnu::always_inline]] inline bool read_string(S& s, std::string& out) {
+  if (s.peek() != Tok::string) return s.fail_invalid_type("a string");
+  return s.take_string(out);
+}
+
+template <class S, class M>
+[[gnu::always_inline]] inline bool read_member(S& s, M& out) {
+  if constexpr (std::is_same_v<M, std::string>) return read_string(s, out);
+  else return read_any(s, out);
+}
+
 // Reads the value of field `index`.
 template <class S, class T, class Meta>
 bool read_field_at(S& s, const Meta& meta, int index, T& out) {
   bool ok = false;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (void)((static_cast<int>(I) == index ? (ok = read_any(s, out.*(std::get<I>(meta.fields).member)), true)
+    (void)((static_cast<int>(I) == index ? (ok = read_member(s, out.*(std::get<I>(meta.fields).member)), true)
                                          : false) ||
            ...);
   }(std::make_index_sequence<Meta::size>{});
