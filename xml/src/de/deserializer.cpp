@@ -22,14 +22,17 @@ Deserializer Deserializer::new_from_reader(std::string_view bytes, ReaderLimits 
   return Deserializer(EventReader(bytes, ReaderSettings::for_deserializer(), limits));
 }
 
-std::string Deserializer::current_path() const {
-  if (element_stack_.empty()) return "/";
-  std::string path;
-  for (const QName& q : element_stack_) {
-    path += '/';
-    path += q.local_name;
+std::string Deserializer::current_path() const { return path_.empty() ? std::string("/") : path_; }
+
+std::vector<std::string> Deserializer::element_path() const {
+  std::vector<std::string> names;
+  names.reserve(path_starts_.size());
+  for (std::size_t i = 0; i < path_starts_.size(); ++i) {
+    const std::size_t from = path_starts_[i] + 1;
+    const std::size_t to = i + 1 < path_starts_.size() ? path_starts_[i + 1] : path_.size();
+    names.push_back(path_.substr(from, to - from));
   }
-  return path;
+  return names;
 }
 
 std::string Deserializer::fmt_err(std::string_view message) const {
@@ -131,27 +134,31 @@ void Deserializer::update_diagnostics(const XmlEvent& event) {
   }
 }
 
-void Deserializer::account(XmlEvent& e, bool consume) {
+void Deserializer::account(const XmlEvent& e) {
   if (tracker_ || collector_) update_diagnostics(e);
-  auto* s = std::get_if<StartElement>(&e);
+  const auto* s = std::get_if<StartElement>(&e);
   if (s) {
     ++depth_;
   } else if (std::holds_alternative<EndElement>(e)) {
     --depth_;  // wraps like the counter it mirrors; the reader never ends more than it started
-    if (!element_stack_.empty()) element_stack_.pop_back();
+    if (!path_starts_.empty()) {
+      path_.resize(path_starts_.back());
+      path_starts_.pop_back();
+    }
   }
   if (vel::log::enabled(vel::log::Level::Debug, kTarget))
     vel::log::debug(kTarget, fmt::format("Fetched {}, new depth {}", debug_string(e), depth_));
   if (!s) return;
-  if (consume) element_stack_.push_back(std::move(s->name));
-  else element_stack_.push_back(s->name);
+  path_starts_.push_back(path_.size());
+  path_ += '/';
+  path_ += s->name.local_name;
 }
 
 Result<XmlEvent> Deserializer::next_event() {
   auto e = take();
   if (!e) return std::move(e).error();
   Result<XmlEvent> r(std::move(**e));
-  account(*r, false);
+  account(*r);
   return r;
 }
 
@@ -167,7 +174,7 @@ Status Deserializer::expect_end_element(const QName& start_name) {
 }
 
 Status Deserializer::expect_end_document() {
-  while (!element_stack_.empty()) {
+  while (!path_starts_.empty()) {
     if (auto skipped = skip_element(); !skipped) return skipped;
   }
   // The reader drops whitespace, comments and processing instructions after the root and fails on
@@ -189,7 +196,7 @@ Status Deserializer::read_rest_of_element(std::string* text) {
     auto taken = take();
     if (!taken) return std::move(taken).error();
     XmlEvent& event = **taken;
-    account(event, true);
+    account(event);
     if (std::holds_alternative<EndElement>(event)) {
       if (depth_ < depth) return {};
     } else if (const auto* c = std::get_if<Characters>(&event)) {

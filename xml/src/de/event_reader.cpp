@@ -1,6 +1,7 @@
 #include "xml/de/event_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,13 @@ std::string_view trimmed(std::string_view t) {
 bool is_version_num(std::string_view v) {
   return v.size() > 2 && v.starts_with("1.") &&
          std::all_of(v.begin() + 2, v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Sets `s` to the `n` bytes at `p`, which never overlap it: append takes the short way that
+// assign, which must allow for overlap, does not.
+void put(std::string& s, const char* p, std::size_t n) {
+  s.clear();
+  s.append(p, n);
 }
 
 std::size_t batch_for(std::string_view input) { return input.size() > kWholeInput ? kBatch : kWholeBatch; }
@@ -197,39 +205,38 @@ struct EventReader::Impl {
     text.clear();
   }
 
-  std::shared_ptr<const std::string> intern(std::string_view uri) {
+  // The shared copy of the namespace URI `uri`.  Names alternate between a few namespaces (an
+  // editor's elements in SVG's, their attributes in the editor's own): the first ones of the
+  // document are compared directly, which is cheaper than hashing the URI.
+  const std::shared_ptr<const std::string>& namespace_named(std::string_view uri) {
+    for (std::size_t i = 0; i < recent_count; ++i) {
+      const std::string& ns = *recent[i];
+      if (ns.size() == uri.size() && std::memcmp(ns.data(), uri.data(), uri.size()) == 0) return recent[i];
+    }
     auto it = namespaces.find(uri);
-    if (it != namespaces.end()) return last_namespace = it->second;
+    if (it != namespaces.end()) return it->second;
     auto s = std::make_shared<const std::string>(uri);
-    namespaces.emplace(std::string_view(*s), s);
-    return last_namespace = s;
+    if (recent_count < recent.size()) recent[recent_count++] = s;
+    return namespaces.emplace(std::string_view(*s), std::move(s)).first->second;
   }
 
   // Splits expat's "uri<sep>local<sep>prefix" (or a bare local name) into `q`.
   void set_name(QName& q, const XML_Char* raw) {
     const std::size_t len = std::strlen(raw);
     const char* end = raw + len;
-    const char* local = nullptr;
-    // Most names of a document carry the namespace of the previous one.
-    if (last_namespace && len > last_namespace->size() && raw[last_namespace->size()] == kSep &&
-        std::memcmp(raw, last_namespace->data(), last_namespace->size()) == 0) {
-      q.namespace_uri = last_namespace;
-      local = raw + last_namespace->size() + 1;
-    } else {
-      const auto* sep = static_cast<const char*>(std::memchr(raw, kSep, len));
-      if (!sep) {
-        q.local_name.assign(raw, len);
-        q.namespace_uri.reset();
-        q.prefix.reset();
-        return;
-      }
-      q.namespace_uri = intern(std::string_view(raw, static_cast<std::size_t>(sep - raw)));
-      local = sep + 1;
+    const auto* sep = static_cast<const char*>(std::memchr(raw, kSep, len));
+    if (!sep) {
+      put(q.local_name, raw, len);
+      q.namespace_uri.reset();
+      q.prefix.reset();
+      return;
     }
-    const auto* sep = static_cast<const char*>(std::memchr(local, kSep, static_cast<std::size_t>(end - local)));
-    q.local_name.assign(local, sep ? sep : end);
+    q.namespace_uri = namespace_named(std::string_view(raw, static_cast<std::size_t>(sep - raw)));
+    const char* local = sep + 1;
+    sep = static_cast<const char*>(std::memchr(local, kSep, static_cast<std::size_t>(end - local)));
+    put(q.local_name, local, static_cast<std::size_t>((sep ? sep : end) - local));
     if (!sep) q.prefix.reset();
-    else if (q.prefix) q.prefix->assign(sep + 1, end);
+    else if (q.prefix) put(*q.prefix, sep + 1, static_cast<std::size_t>(end - sep - 1));
     else q.prefix.emplace(sep + 1, end);
   }
 
@@ -295,7 +302,7 @@ struct EventReader::Impl {
     e.attributes.resize(r.value_lengths.size());
     for (std::size_t i = 0; i < e.attributes.size(); ++i) {
       r.set_name(e.attributes[i].name, atts[2 * i]);
-      e.attributes[i].value.assign(atts[2 * i + 1], r.value_lengths[i]);
+      put(e.attributes[i].value, atts[2 * i + 1], r.value_lengths[i]);
     }
     e.namespaces = r.bindings_snapshot();
   }
@@ -457,7 +464,8 @@ struct EventReader::Impl {
   NamespaceBindings bindings;
   std::shared_ptr<const NamespaceBindings> snapshot;
   std::unordered_map<std::string_view, std::shared_ptr<const std::string>> namespaces;
-  std::shared_ptr<const std::string> last_namespace;
+  std::array<std::shared_ptr<const std::string>, 8> recent;  // the document's first namespaces
+  std::size_t recent_count = 0;
   std::vector<QName> open_names;  // of the open elements, innermost last
   std::vector<std::uint64_t> open_numbers;  // their numbers: the count of start elements at each
   std::uint64_t starts = 0;

@@ -58,7 +58,7 @@ bool Reader::fail(Fault fault, std::string message) {
   f.text = de_.fmt_err(message);
   f.message = std::move(message);
   f.at = de_.position();
-  for (const de::QName& q : de_.element_stack()) f.path.push_back(q.local_name);
+  f.path = de_.element_path();
   failure_ = std::move(f);
   return false;
 }
@@ -115,7 +115,7 @@ bool Reader::fail_reader(const Error& e) {
     f.message = e.text();
     f.at = de_.position();
   }
-  for (const de::QName& q : de_.element_stack()) f.path.push_back(q.local_name);
+  f.path = de_.element_path();
   failure_ = std::move(f);
   return false;
 }

@@ -83,7 +83,8 @@ class Deserializer {
   std::string enrich_error(std::string_view message) const;
 
   std::uint64_t depth() const { return depth_; }
-  const std::vector<QName>& element_stack() const { return element_stack_; }
+  // The local names of the open elements, outermost first.
+  std::vector<std::string> element_path() const;
   TextPosition position() const { return reader_.position(); }
   // The reader's failure, once one of the calls above has failed because of it (an empty message
   // before that): where malformed input was met, for a report of its own.
@@ -103,16 +104,17 @@ class Deserializer {
   Result<XmlEvent*> pull();
   // The peeked event, or the next one pulled: the event to hand out next.
   Result<XmlEvent*> take();
-  // The books kept for an event handed out (depth, path, tracker, collector, debug record); the
-  // name of a start element is copied onto the path, or moved when `consume` (the caller drops
-  // the event).
-  void account(XmlEvent& event, bool consume);
+  // The books kept for an event handed out (depth, path, tracker, collector, debug record).
+  void account(const XmlEvent& event);
   // The rest of the open element; its own text appended to `text` when given.
   Status read_rest_of_element(std::string* text);
   void update_diagnostics(const XmlEvent& event);
 
   EventReader reader_;
-  std::vector<QName> element_stack_;
+  // The open elements' path as current_path() words it ("/svg/g", empty at the top) and where
+  // each element's '/' stands in it.
+  std::string path_;
+  std::vector<std::size_t> path_starts_;
   std::optional<diagnostic::PositionTracker> tracker_;
   std::optional<diagnostic::ContextCollector> collector_;
   // The peeked event where the reader holds it, or in `held_` (then `peek_held_`) once a direct
