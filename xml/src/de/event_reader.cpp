@@ -315,7 +315,7 @@ struct EventReader::Impl {
     if (r.open_numbers.back() == r.light) r.light = 0;
     r.open_numbers.pop_back();
     // Expat has checked that the end tag matches the start tag: its name is the open one's.
-    r.slot(r.here()).emplace<EndElement>().name = std::move(r.open_names.back());
+    r.slot(r.here()).emplace<EndElement>(std::move(r.open_names.back()));
     r.open_names.pop_back();
   }
 
@@ -505,6 +505,9 @@ XmlEvent* EventReader::next() {
       return &r.end_event;
     }
   }
+  // The event handed out before is the caller's no longer: freed now, while it is in the cache,
+  // rather than with the whole queue.
+  if (r.head > 0) r.queue[r.head - 1].event.emplace<EndDocument>();
   Impl::Item& item = r.queue[r.head++];
   r.current = item.offset;
   r.current_open = item.open;
