@@ -315,7 +315,7 @@ struct EventReader::Impl {
     if (r.open_numbers.back() == r.light) r.light = 0;
     r.open_numbers.pop_back();
     // Expat has checked that the end tag matches the start tag: its name is the open one's.
-    r.slot(r.here()).emplace<EndElement>(std::move(r.open_names.back()));
+    r.slot(r.here()).emplace<EndElement>().name = std::move(r.open_names.back());
     r.open_names.pop_back();
   }
 
