@@ -19,22 +19,16 @@ namespace {
 // Separates namespace URI, local name and prefix in the names expat reports.  0x1F cannot occur
 // in an XML document, so it never collides with a real name or URI.
 constexpr char kSep = '\x1f';
-// Events parsed ahead of the caller before the parse switches back to it (`ParseStack`).
-// Measured on a 32 MB drawing: 64 and 256 alike, 1024 slower (the queue leaves the cache).
-// 64 rather than 256: fewer of the events inside an element that the caller skips are built in
-// full before it says so (`skip_open_element`); Inkscape's largest drawings read 5% faster.
+// Events parsed ahead of the caller before the parse switches back to it (`ParseStack`), in
+// every input: the queue stays in the cache, and fewer of the events inside an element that the
+// caller skips are built in full before it says so (`skip_open_element`).  Measured on a 32 MB
+// drawing: 64 and 256 alike, 1024 slower.  Against a batch of 4096 for inputs up to 256 KiB
+// (what suited a parse that was suspended, and then counted lines and columns, at each batch):
+// Tango's 20 largest icons read 6% faster, all of them 2%.
 constexpr std::size_t kBatch = 64;
-// Inputs up to this size have their events queued in batches of kWholeBatch.  Measured when
-// expat was suspended after each batch (and then counted the lines and columns of what it had
-// parsed since the last time): Tango's icons (at most 190 KB) read 6% faster whole; Inkscape's
-// largest drawings (300 KB to 2 MB) 5-10% slower, since their skipped elements then come with
-// their attributes and the queue leaves the cache.
-constexpr std::size_t kWholeInput = std::size_t{256} << 10;
-// The batch of an input of at most kWholeInput: Tango's largest icon has 700 events, while
-// entities can expand a small input into millions of them, which must not all be queued.
-constexpr std::size_t kWholeBatch = 4096;
-// Queued events kept for the next reader on the thread (`Storage`): a whole small document's.
-constexpr std::size_t kKeptQueue = kWholeBatch + 8;
+// Queued events kept for the next reader on the thread (`Storage`): a batch and the few that the
+// end of the document adds.
+constexpr std::size_t kKeptQueue = kBatch + 8;
 // Attribute lists given back by the caller and kept for later start elements: two batches' worth,
 // since a batch is parsed before the caller is done with the elements of the one before.
 constexpr std::size_t kSpareLists = 2 * kBatch;
@@ -63,8 +57,6 @@ bool is_version_num(std::string_view v) {
          std::all_of(v.begin() + 2, v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::size_t batch_for(std::string_view input) { return input.size() > kWholeInput ? kBatch : kWholeBatch; }
-
 }  // namespace
 
 struct EventReader::Impl {
@@ -76,7 +68,7 @@ struct EventReader::Impl {
   };
 
   Impl(std::string_view bytes, ReaderSettings s, ReaderLimits l)
-      : input(bytes), batch(batch_for(bytes)), settings(s), limits(l), counter(bytes) {
+      : input(bytes), settings(s), limits(l), counter(bytes) {
     parser = XML_ParserCreateNS(nullptr, kSep);
     XML_SetUserData(parser, this);
     XML_SetReturnNSTriplet(parser, XML_TRUE);
@@ -92,13 +84,12 @@ struct EventReader::Impl {
     XML_SetNamespaceDeclHandler(parser, on_ns_start, on_ns_end);
     if (!settings.cdata_to_characters) XML_SetCdataSectionHandler(parser, on_cdata_start, on_cdata_end);
     if (!settings.ignore_comments) XML_SetCommentHandler(parser, on_comment);
-    // A batch, and the few events that the token being parsed when it fills adds to it.
     Storage& kept = storage();
     queue = std::move(kept.queue);
     spare = std::move(kept.spare);
     kept.queue = {};
     kept.spare = {};
-    queue.reserve(kBatch + 8);
+    queue.reserve(kKeptQueue);
   }
   ~Impl() {
     XML_ParserFree(parser);
@@ -145,7 +136,7 @@ struct EventReader::Impl {
   // parse first switches back to the caller, which takes the batch and resumes it for the next:
   // every queued event is whole then, and the handler that asks holds nothing it owns.
   XmlEvent& slot(std::uint64_t pos) {
-    if (queue.size() >= batch && parsing) stack->yield();
+    if (queue.size() >= kBatch && parsing) stack->yield();
     if (!started) {
       started = true;
       queue.emplace_back(0, 0).event.emplace<StartDocument>();
@@ -411,7 +402,6 @@ struct EventReader::Impl {
   std::string owned;
   std::string_view input;
   std::size_t fed = 0;
-  std::size_t batch = kBatch;  // events queued before the parse switches back to the caller
   bool parsing = false;        // the handlers run on the parse's stack
   XML_Status status = XML_STATUS_OK;  // of the parse, once it has returned
   bool finished = false;
@@ -462,7 +452,6 @@ EventReader EventReader::over_text(std::string text, ReaderSettings settings, Re
   auto impl = std::make_unique<Impl>(std::string_view(), settings, limits);
   impl->owned = std::move(text);
   impl->input = impl->owned;
-  impl->batch = batch_for(impl->input);
   impl->counter = PositionCounter(impl->input);
   return EventReader(std::move(impl));
 }
