@@ -3,11 +3,12 @@
 // and each batch of events switches back to the reader's caller.
 //
 // The stack is 8 MiB of mapped memory under a guard page (pages are committed as they are first
-// touched), as deep as a thread's own.  A thread keeps the stack of the last body it finished for
-// the next one, so reading many small documents maps no stack each.
+// touched), as deep as a thread's own.  A thread keeps one stack given back for the next
+// `ParseStack` made on it, so reading many small documents maps no stack each (the pages a deeply
+// nested document touched stay committed while the thread keeps the stack).
 //
-// A switch costs two register saves (Boost.Context's fcontext, 15 ns a round trip here); POSIX
-// swapcontext also sets the signal mask, two system calls a switch (560 ns a round trip).
+// A switch saves and restores registers (Boost.Context's fcontext: 15 ns a round trip here); POSIX
+// swapcontext also sets the signal mask, a system call a switch (560 ns a round trip).
 //
 // Rules for the body: it throws nothing (an exception reaching the bottom of the stack ends the
 // program), and at a `yield` it holds nothing that owns memory, since a stack destroyed while its
