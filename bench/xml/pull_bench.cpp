@@ -67,8 +67,8 @@ void XMLCALL count_text(void* n, const XML_Char*, int) { ++*static_cast<std::siz
 
 // A push parse of the whole drawing, in one call or, as a streaming reader feeds expat, in blocks
 // of 64 KiB.  Expat keeps line and column up to date at the end of every call that does not
-// finish the document, which the one-call parse never pays; the deserializer's reader, which
-// suspends expat, always does.
+// finish the document, which the one-call parse never pays; nor does the deserializer's reader,
+// which parses in one call on a stack of its own.
 void expat_push(benchmark::State& state, bool namespaces, std::size_t block = 0) {
   const std::string& doc = drawing();
   std::size_t events = 0;

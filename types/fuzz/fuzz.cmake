@@ -71,7 +71,7 @@ function(vel_svg_fuzz_targets)
                      SOURCES ${src}/svg_${form}_fuzz.cpp)
     set(${form}_exe ${bin}/svg_${form}_fuzzer)
     add_custom_command(OUTPUT ${${form}_exe}
-      COMMAND ${VEL_FUZZ_CLANGXX} ${checked} ${main} ${shared} -lexpat ${ICU_LDFLAGS} -lfmt -o ${${form}_exe}
+      COMMAND ${VEL_FUZZ_CLANGXX} ${checked} ${main} ${shared} -lexpat ${ICU_LDFLAGS} -lfmt -lboost_context -o ${${form}_exe}
       DEPENDS ${main} ${shared}
       COMMENT "Linking the SVG fuzz target svg_${form}_fuzzer"
       VERBATIM)

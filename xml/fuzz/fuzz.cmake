@@ -8,6 +8,6 @@ vel_fuzz_target(NAME xml_from_reader_fuzzer TEST XmlFromReaderFuzz.ShortRun
           ${PROJECT_SOURCE_DIR}/base/src/platform.cpp ${PROJECT_SOURCE_DIR}/base/src/utf8.cpp
           ${PROJECT_SOURCE_DIR}/base/src/debug_quote.cpp
   INCLUDES include src ${PROJECT_SOURCE_DIR}/base/include
-  LIBS -lexpat ${ICU_LDFLAGS} -lfmt
+  LIBS -lexpat ${ICU_LDFLAGS} -lfmt -lboost_context
   SEEDS ${xml_fuzz_seeds}
   RUN_ARGS -runs=30000 -max_total_time=30 -max_len=4096 -rss_limit_mb=1024 -seed=1)

@@ -1,7 +1,9 @@
 // The expat pull reader: events, settings, positions, namespaces and failures.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "xml/de/event_reader.hpp"
@@ -278,6 +280,111 @@ TEST(EventReader, ElementsFromNestedEntitiesAreAllReadWhereverABatchEnds) {
     EXPECT_TRUE(std::holds_alternative<EndDocument>(e)) << c.padding << " " << c.inner << " " << r.error().message;
     EXPECT_EQ(starts, static_cast<std::size_t>(c.inner * c.outer + 2)) << c.padding << " " << c.inner;
   }
+}
+
+// A document whose root holds the elements of a chain of `levels` entities, each an element and a
+// reference to the next, so that expat recurses once a level; a comment of `padding` bytes
+// before the root.
+std::string entity_chain(int levels, std::size_t padding) {
+  std::string doc = "<!DOCTYPE r [\n";
+  for (int i = 1; i <= levels; ++i) {
+    doc += "<!ENTITY e" + std::to_string(i) + " \"<b/>";
+    if (i < levels) doc += "&e" + std::to_string(i + 1) + ";";
+    doc += "\">\n";
+  }
+  return doc + "]>\n<!--" + std::string(padding, 'x') + "-->\n<r>&e1;<e/></r>\n";
+}
+
+// Every event from `r`'s next one on as debug text, and the failure or "end" last.
+std::vector<std::string> rest_of(EventReader& r) {
+  std::vector<std::string> out;
+  for (;;) {
+    XmlEvent* e = r.next();
+    if (!e) {
+      out.push_back("error: " + r.error().message);
+      return out;
+    }
+    out.push_back(debug_string(*e));
+    if (std::holds_alternative<EndDocument>(*e)) {
+      out.push_back("end " + std::to_string(r.position().row) + ":" + std::to_string(r.position().column));
+      return out;
+    }
+  }
+}
+
+TEST(EventReader, DeeplyChainedEntitiesAreReadWhole) {
+  // 5,000 levels of expansion, in a document read in one batch and in one read in many: a
+  // batch ends deep inside the expansion.
+  for (const std::size_t padding : {std::size_t{0}, std::size_t{300000}}) {
+    const std::string doc = entity_chain(5000, padding);
+    EventReader r(doc, ReaderSettings::for_deserializer());
+    const std::vector<std::string> ev = rest_of(r);
+    ASSERT_EQ(ev.size(), 10007u) << padding << " " << ev.back();
+    EXPECT_EQ(ev[1], "StartElement(r)");
+    EXPECT_EQ(ev[2], "StartElement(b)");
+    EXPECT_EQ(ev[10001], "EndElement(b)");
+    EXPECT_EQ(ev[10002], "StartElement(e)");
+    EXPECT_EQ(ev.back(), "end 5004:0") << padding;
+  }
+}
+
+TEST(EventReader, AReaderDroppedMidDocumentLeavesTheNextOneWhole) {
+  // Dropped while expat is inside the document, inside an element's start, inside a deep entity
+  // expansion: everything the parse held is freed (the sanitizer build checks for leaks), and
+  // the thread's next reader, on the stack the dropped one left, reads as a first one does.
+  std::string big = "<r>";
+  for (int i = 0; i < 20000; ++i) big += "<i n=\"" + std::to_string(i) + "\">t</i>";
+  big += "</r>";
+  const std::string chain = entity_chain(3000, 300000);
+  struct Case {
+    const std::string* doc;
+    std::size_t read;  // events read before the reader is dropped
+  };
+  for (const Case c : {Case{&big, 1}, Case{&big, 100}, Case{&big, 30001}, Case{&chain, 2500}, Case{&chain, 0}}) {
+    std::vector<std::string> first;
+    {
+      EventReader whole(*c.doc, ReaderSettings::for_deserializer());
+      first = rest_of(whole);
+    }
+    {
+      EventReader dropped(*c.doc, ReaderSettings::for_deserializer());
+      for (std::size_t i = 0; i < c.read; ++i) ASSERT_NE(dropped.next(), nullptr);
+    }
+    EventReader again(*c.doc, ReaderSettings::for_deserializer());
+    EXPECT_EQ(rest_of(again), first) << c.read;
+  }
+}
+
+TEST(EventReader, AReaderMovedToAnotherThreadReadsOn) {
+  std::string doc = "<!DOCTYPE r [<!ENTITY a \"<b>x</b><b>y</b>\">]>\n<!--" + std::string(300000, 'p') + "-->\n<r>";
+  for (int i = 0; i < 5000; ++i) doc += "<i n=\"" + std::to_string(i) + "\">&a;</i>\n";
+  doc += "</r>";
+  EventReader one(doc, ReaderSettings::for_deserializer());
+  const std::vector<std::string> expected = rest_of(one);
+
+  // Started here, read on and dropped on another thread.
+  std::vector<std::string> got;
+  auto r = std::make_unique<EventReader>(doc, ReaderSettings::for_deserializer());
+  for (int i = 0; i < 1000; ++i) got.push_back(debug_string(*r->next()));
+  std::thread([&] {
+    for (int i = 0; i < 1000; ++i) got.push_back(debug_string(*r->next()));
+    std::thread([&] {
+      const std::vector<std::string> rest = rest_of(*r);
+      got.insert(got.end(), rest.begin(), rest.end());
+      r.reset();
+    }).join();
+  }).join();
+  EXPECT_EQ(got, expected);
+
+  // Started on a thread that has ended since, and read on here.
+  got.clear();
+  std::thread([&] {
+    r = std::make_unique<EventReader>(doc, ReaderSettings::for_deserializer());
+    for (int i = 0; i < 1000; ++i) got.push_back(debug_string(*r->next()));
+  }).join();
+  const std::vector<std::string> rest = rest_of(*r);
+  got.insert(got.end(), rest.begin(), rest.end());
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace

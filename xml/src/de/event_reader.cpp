@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "de/parse_stack.hpp"
 #include "de/position_counter.hpp"
 
 #define XML_DTD  // the amplification limits are declared only with DTD support, which Debian builds
@@ -18,28 +20,22 @@ namespace {
 // Separates namespace URI, local name and prefix in the names expat reports.  0x1F cannot occur
 // in an XML document, so it never collides with a real name or URI.
 constexpr char kSep = '\x1f';
-// Events parsed ahead of the caller before expat is suspended.  Measured on a 32 MB drawing: 64
-// and 256 alike, 1024 slower (the queue leaves the cache), 1 (a resumption per event) half again
-// as slow.  64 rather than 256: fewer of the events inside an element that the caller skips are
-// built in full before it says so (`skip_open_element`); Inkscape's largest drawings read 5% faster.
+// Events parsed ahead of the caller before the parse switches back to it (`ParseStack`), in
+// every input: the queue stays in the cache, and fewer of the events inside an element that the
+// caller skips are built in full before it says so (`skip_open_element`).  Measured on a 32 MB
+// drawing: 64 and 256 alike, 1024 slower.  Against a batch of 4096 for inputs up to 256 KiB
+// (what suited a parse that was suspended, and then counted lines and columns, at each batch):
+// Tango's 20 largest icons read 6% faster, all of them 2%.
 constexpr std::size_t kBatch = 64;
-// Inputs up to this size are parsed in one call, all their events queued (up to kWholeBatch):
-// each time expat is suspended it counts the lines and columns of what it parsed since the last
-// time (a second pass over the bytes, a tenth of its parse), while a small document's events fit
-// in the cache.  Measured: Tango's icons (at most 190 KB) read 6% faster; Inkscape's largest
-// drawings (300 KB to 2 MB) 5-10% slower when read whole, since their skipped elements then come
-// with their attributes and the queue leaves the cache.
-constexpr std::size_t kWholeInput = std::size_t{256} << 10;
-// The batch of an input of at most kWholeInput: Tango's largest icon has 700 events, while
-// entities can expand a small input into millions of them, which must not all be queued.
-constexpr std::size_t kWholeBatch = 4096;
-// Queued events kept for the next reader on the thread (`Storage`): a whole small document's.
-constexpr std::size_t kKeptQueue = kWholeBatch + 8;
+// Queued events kept for the next reader on the thread (`Storage`): a batch and the few that the
+// end of the document adds.
+constexpr std::size_t kKeptQueue = kBatch + 8;
 // Attribute lists given back by the caller and kept for later start elements: two batches' worth,
 // since a batch is parsed before the caller is done with the elements of the one before.
 constexpr std::size_t kSpareLists = 2 * kBatch;
-// Expat takes the input in one call and is suspended inside it; its length is an int, so a larger
-// input goes in pieces of this size (expat scans a token that a piece cuts again from its start).
+// Expat takes the input in one call, which switches back to the caller at each batch; its length
+// is an int, so a larger input goes in pieces of this size (expat scans a token that a piece cuts
+// again from its start).
 constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
 
 constexpr float kMaxAmplification = 100.0f;
@@ -69,8 +65,6 @@ void put(std::string& s, const char* p, std::size_t n) {
   s.append(p, n);
 }
 
-std::size_t batch_for(std::string_view input) { return input.size() > kWholeInput ? kBatch : kWholeBatch; }
-
 }  // namespace
 
 struct EventReader::Impl {
@@ -82,7 +76,7 @@ struct EventReader::Impl {
   };
 
   Impl(std::string_view bytes, ReaderSettings s, ReaderLimits l)
-      : input(bytes), batch(batch_for(bytes)), settings(s), limits(l), counter(bytes) {
+      : input(bytes), settings(s), limits(l), counter(bytes) {
     parser = XML_ParserCreateNS(nullptr, kSep);
     XML_SetUserData(parser, this);
     XML_SetReturnNSTriplet(parser, XML_TRUE);
@@ -98,13 +92,12 @@ struct EventReader::Impl {
     XML_SetNamespaceDeclHandler(parser, on_ns_start, on_ns_end);
     if (!settings.cdata_to_characters) XML_SetCdataSectionHandler(parser, on_cdata_start, on_cdata_end);
     if (!settings.ignore_comments) XML_SetCommentHandler(parser, on_comment);
-    // A batch, and the few events that the token being parsed when it fills adds to it.
     Storage& kept = storage();
     queue = std::move(kept.queue);
     spare = std::move(kept.spare);
     kept.queue = {};
     kept.spare = {};
-    queue.reserve(kBatch + 8);
+    queue.reserve(kKeptQueue);
   }
   ~Impl() {
     XML_ParserFree(parser);
@@ -147,35 +140,16 @@ struct EventReader::Impl {
 
   // ---- events ----
 
-  // True when expat stands at markup of the document itself ('<', in UTF-8, a one-byte encoding
-  // or UTF-16), not in the replacement text of an entity, where every event reports the offset
-  // of the reference ('&').  Expat is never suspended inside an entity: resumed there, it loses
-  // the rest of an entity that references another (the elements after the inner reference).
-  bool at_markup() const {
-    const std::size_t i = here();
-    if (i >= input.size()) return false;
-    if (input[i] == '<') return true;
-    return input[i] == '\0' && i + 1 < input.size() && input[i + 1] == '<';
-  }
-
-  // A new queued event at `pos`, to be filled in place; suspends expat once a batch is queued
-  // (at the next markup outside an entity).
+  // A new queued event at `pos`, to be filled in place.  When a batch is queued already, the
+  // parse first switches back to the caller, which takes the batch and resumes it for the next:
+  // every queued event is whole then, and the handler that asks holds nothing it owns.
   XmlEvent& slot(std::uint64_t pos) {
+    if (queue.size() >= kBatch && parsing) stack->yield();
     if (!started) {
       started = true;
       queue.emplace_back(0, 0).event.emplace<StartDocument>();
     }
-    Item& item = queue.emplace_back(pos, open_numbers.empty() ? 0 : open_numbers.back());
-    if (queue.size() - head >= batch && !stop_requested && at_markup()) {
-      stop_requested = true;
-      XML_StopParser(parser, XML_TRUE);
-    }
-    return item.event;
-  }
-
-  template <class E>
-  void push(E e, std::uint64_t pos) {
-    slot(pos).template emplace<E>(std::move(e));
+    return queue.emplace_back(pos, open_numbers.empty() ? 0 : open_numbers.back()).event;
   }
 
   void fail(ReaderError::Kind kind, std::string message) {
@@ -267,12 +241,11 @@ struct EventReader::Impl {
       r.error.position = r.version_position();
       return;
     }
-    StartDocument d;
+    r.started = true;
+    StartDocument& d = r.slot(r.here()).emplace<StartDocument>();
     if (version) d.version = version;
     if (encoding) d.encoding = encoding;
     if (standalone >= 0) d.standalone = standalone == 1;
-    r.started = true;
-    r.push(std::move(d), r.here());
   }
 
   static void XMLCALL on_start(void* p, const XML_Char* name, const XML_Char** atts) {
@@ -345,7 +318,7 @@ struct EventReader::Impl {
     Impl& r = self(p);
     if (r.failed) return;
     r.in_cdata = false;
-    r.push(CData{std::exchange(r.cdata, std::string())}, r.cdata_pos);
+    std::swap(r.slot(r.cdata_pos).emplace<CData>().text, r.cdata);
   }
 
   static void XMLCALL on_comment(void* p, const XML_Char* data) {
@@ -354,7 +327,7 @@ struct EventReader::Impl {
     r.flush_text();
     const std::size_t n = std::strlen(data);
     if (n > r.limits.max_text) return r.fail(ReaderError::Kind::Limit, "text too long");
-    r.push(Comment{std::string(data, n)}, r.here());
+    r.slot(r.here()).emplace<Comment>().text.assign(data, n);
   }
 
   static void XMLCALL on_pi(void* p, const XML_Char* target, const XML_Char* data) {
@@ -363,9 +336,9 @@ struct EventReader::Impl {
     r.flush_text();
     const std::size_t n = std::strlen(data);
     if (n > r.limits.max_text) return r.fail(ReaderError::Kind::Limit, "text too long");
-    ProcessingInstruction pi{target, std::nullopt};
+    ProcessingInstruction& pi = r.slot(r.here()).emplace<ProcessingInstruction>();
+    pi.name = target;
     if (n) pi.data.emplace(data, n);
-    r.push(std::move(pi), r.here());
   }
 
   static void XMLCALL on_ns_start(void* p, const XML_Char* prefix, const XML_Char* uri) {
@@ -396,48 +369,48 @@ struct EventReader::Impl {
 
   // ---- driving expat ----
 
-  // Parses until at least one event is queued, the document ends or a failure is met.
+  // The parse, on its own stack: the whole input through expat, in pieces if it is large.  The
+  // handlers switch back to the caller at each batch (`slot`).
+  static void parse(void* p) noexcept {
+    Impl& r = self(p);
+    r.parsing = true;
+    for (bool last = false; !last;) {
+      const std::size_t n = std::min(kMaxPiece, r.input.size() - r.fed);
+      last = r.fed + n == r.input.size();
+      r.status = XML_Parse(r.parser, r.input.data() + r.fed, static_cast<int>(n), last ? XML_TRUE : XML_FALSE);
+      r.fed += n;
+      if (r.status != XML_STATUS_OK) break;
+    }
+    r.parsing = false;
+  }
+
+  // Parses until a batch of events is queued, the document ends or a failure is met.
   void pump() {
     queue.clear();
     head = 0;
-    while (queue.empty() && !failed && !finished) {
-      stop_requested = false;
-      XML_Status st;
-      if (suspended) {
-        st = XML_ResumeParser(parser);
-      } else {
-        const std::size_t n = std::min(kMaxPiece, input.size() - fed);
-        final_sent = fed + n == input.size();
-        st = XML_Parse(parser, input.data() + fed, static_cast<int>(n), final_sent ? XML_TRUE : XML_FALSE);
-        fed += n;
-      }
-      if (failed) break;
-      if (st == XML_STATUS_ERROR) {
-        const XML_Error code = XML_GetErrorCode(parser);
-        const bool truncated = code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN ||
-                               code == XML_ERROR_PARTIAL_CHAR || code == XML_ERROR_UNCLOSED_CDATA_SECTION;
-        failed = true;
-        fail_at(ReaderError::Kind::Syntax, truncated ? "Unexpected EOF" : XML_ErrorString(code), here());
-        break;
-      }
-      suspended = st == XML_STATUS_SUSPENDED;
-      if (!suspended && final_sent) {
-        flush_text();
-        end_position = here();
-        push(EndDocument{}, end_position);
-        finished = true;
-      }
+    if (!stack) stack.emplace(parse, this);
+    stack->resume();
+    if (failed || !stack->done()) return;
+    if (status == XML_STATUS_ERROR) {
+      const XML_Error code = XML_GetErrorCode(parser);
+      const bool truncated = code == XML_ERROR_NO_ELEMENTS || code == XML_ERROR_UNCLOSED_TOKEN ||
+                             code == XML_ERROR_PARTIAL_CHAR || code == XML_ERROR_UNCLOSED_CDATA_SECTION;
+      failed = true;
+      fail_at(ReaderError::Kind::Syntax, truncated ? "Unexpected EOF" : XML_ErrorString(code), here());
+      return;
     }
+    flush_text();
+    end_position = here();
+    slot(end_position).emplace<EndDocument>();
+    finished = true;
   }
 
   XML_Parser parser = nullptr;
   std::string owned;
   std::string_view input;
   std::size_t fed = 0;
-  bool final_sent = false;
-  std::size_t batch = kBatch;  // events queued before expat is suspended
-  bool suspended = false;
-  bool stop_requested = false;
+  bool parsing = false;        // the handlers run on the parse's stack
+  XML_Status status = XML_STATUS_OK;  // of the parse, once it has returned
   bool finished = false;
   bool failed = false;
   bool started = false;
@@ -473,6 +446,9 @@ struct EventReader::Impl {
   std::uint64_t light = 0;  // the open element whose contents are reported by name only (0: none)
   std::vector<std::size_t> value_lengths;  // of the attributes of the element being started
   std::vector<std::vector<Attribute>> spare;  // attribute lists given back (recycle)
+  // The parse's stack, from the first `pump`; released after ~Impl has freed the parser, which
+  // abandons a parse still switched out.
+  std::optional<ParseStack> stack;
 };
 
 EventReader::EventReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -484,7 +460,6 @@ EventReader EventReader::over_text(std::string text, ReaderSettings settings, Re
   auto impl = std::make_unique<Impl>(std::string_view(), settings, limits);
   impl->owned = std::move(text);
   impl->input = impl->owned;
-  impl->batch = batch_for(impl->input);
   impl->counter = PositionCounter(impl->input);
   return EventReader(std::move(impl));
 }

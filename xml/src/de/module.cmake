@@ -2,6 +2,7 @@
 target_sources(vel_xml PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/event.cpp
   ${CMAKE_CURRENT_LIST_DIR}/event_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/parse_stack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/position_counter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/deserializer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/writer.cpp)

@@ -1,9 +1,9 @@
 // A pull reader of XML events over libexpat.
 //
-// Expat pushes; this reader gives it the whole input in one call and, for an input larger than a
-// few hundred kilobytes, suspends it (XML_StopParser with resumption) once a batch of events is
-// queued, so that at most a batch is parsed ahead of the caller; a smaller input is parsed whole
-// at the first call.  Adjacent character data is joined into one event (across entity references and,
+// Expat pushes; this reader gives it the whole input in one call, run on a stack of its own
+// (`ParseStack`, xml/src/de/parse_stack.hpp), which switches back to the caller once a batch of
+// events is queued, so that at most a batch is parsed ahead of the caller: a few dozen events for
+// an input larger than a few hundred kilobytes, a few thousand for a smaller one.  Adjacent character data is joined into one event (across entity references and,
 // when comments are dropped, across comments).  Each event keeps the byte offset where it starts;
 // its row and column (counting from 0, as expat counts them) are worked out when asked for.
 //
