@@ -116,6 +116,10 @@ TEST(XmlCheck, HostileDocumentsFailPromptlyWithinBoundedMemory) {
   laughs += "]>\n<l>&k;</l>";
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<a>";
+  // A chain of entities long enough to overflow the parse's stack when expanded.
+  std::string chain = "<!DOCTYPE c [";
+  for (int i = 1; i <= 50000; ++i) chain += "<!ENTITY e" + std::to_string(i) + " \"x&e" + std::to_string(i + 1) + ";\">";
+  chain += "<!ENTITY e50001 \"x\">]>\n<c>&e1;</c>";
   std::string attribute = "<svg a=\"" + std::string(std::size_t{100} << 20, 'x') + "\"/>";
   struct Case {
     const char* name;
@@ -126,6 +130,7 @@ TEST(XmlCheck, HostileDocumentsFailPromptlyWithinBoundedMemory) {
       {"external entity", "<!DOCTYPE a [<!ENTITY s SYSTEM \"file://" + (dir / "secret.txt").string() + "\">]>\n<a>&s;</a>",
        "error in processing external entity reference (line 1, column 3) at /a (line 1, column 0)"},
       {"deep nesting", deep, "nesting depth limit exceeded at /a/a/a/"},
+      {"entity chain", chain, "entity nesting depth limit exceeded at / (line 0, column 0)"},
       {"100 MB attribute", attribute, "attribute value too long at / (line 0, column 0)"},
       {"truncated", attribute.substr(0, 1000), "Unexpected EOF (line 0, column 0) at / (line 0, column 0)"},
   };

@@ -312,6 +312,11 @@ std::vector<std::string> rest_of(EventReader& r) {
   }
 }
 
+std::vector<std::string> rest_of_doc(const std::string& doc) {
+  EventReader r(doc, ReaderSettings::for_deserializer());
+  return rest_of(r);
+}
+
 TEST(EventReader, DeeplyChainedEntitiesAreReadWhole) {
   // 5,000 levels of expansion, in a document read in one batch and in one read in many: a
   // batch ends deep inside the expansion.
@@ -326,6 +331,40 @@ TEST(EventReader, DeeplyChainedEntitiesAreReadWhole) {
     EXPECT_EQ(ev[10002], "StartElement(e)");
     EXPECT_EQ(ev.back(), "end 5004:0") << padding;
   }
+}
+
+TEST(EventReader, EntitiesNestedTooDeeplyAreRefusedAtTheEndOfTheDtd) {
+  // Expat expands nested entities by recursion: past a few tens of thousands of levels the
+  // parse's stack overflows.  10,000 levels read; one more, or far more, is refused before any
+  // expansion, in element content and in attribute values alike.
+  const auto refused = [](const std::string& doc) {
+    EventReader r(doc, ReaderSettings::for_deserializer());
+    const std::vector<std::string> ev = rest_of(r);
+    return ev.back() == "error: entity nesting depth limit exceeded" &&
+           r.error().kind == ReaderError::Kind::Limit;
+  };
+  EXPECT_EQ(rest_of_doc(entity_chain(10000, 0)).back(), "end 10004:0");
+  EXPECT_TRUE(refused(entity_chain(10001, 0)));
+  EXPECT_TRUE(refused(entity_chain(100000, 0)));
+  std::string in_attribute = "<!DOCTYPE r [\n";
+  for (int i = 1; i <= 60000; ++i)
+    in_attribute += "<!ENTITY a" + std::to_string(i) + " \"x" + (i < 60000 ? "&a" + std::to_string(i + 1) + ";" : "") + "\">\n";
+  EXPECT_TRUE(refused(in_attribute + "]>\n<r v=\"&a1;\"/>"));
+  // The DTD is judged whole: a chain that no reference uses is refused too.
+  EXPECT_TRUE(refused(in_attribute + "]>\n<r/>"));
+}
+
+TEST(EventReader, EntityNestingCountsChainsNotReferences) {
+  // Many references to the same shallow entities, character references, an unused cycle and a
+  // reference to an undeclared name add no depth; the first declaration of a name binds.
+  std::string doc = "<!DOCTYPE r [\n<!ENTITY leaf \"&#65;&#x42;t\">\n";
+  doc += "<!ENTITY wide \"";
+  for (int i = 0; i < 20000; ++i) doc += "&leaf;";
+  doc += "\">\n<!ENTITY c1 \"&c2;\">\n<!ENTITY c2 \"&c1;\">\n";
+  doc += "<!ENTITY odd \"&nowhere;\">\n<!ENTITY leaf \"&c1;\">\n]>\n<r>&wide;</r>\n";
+  const std::vector<std::string> ev = rest_of_doc(doc);
+  EXPECT_EQ(ev.back(), "end 9:0");
+  EXPECT_EQ(ev[2].substr(0, 20), "Characters(\"ABtABtAB");
 }
 
 TEST(EventReader, AReaderDroppedMidDocumentLeavesTheNextOneWhole) {

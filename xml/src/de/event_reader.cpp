@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "de/entity_nesting.hpp"
 #include "de/parse_stack.hpp"
 #include "de/position_counter.hpp"
 
@@ -39,6 +41,9 @@ constexpr std::size_t kSpareLists = 2 * kBatch;
 constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
 
 constexpr float kMaxAmplification = 100.0f;
+// Entities open at once in an expansion.  Expat recurses for each on the parse's stack (8 MiB),
+// a few hundred bytes a level: a chain of 50,000 declarations overflows it, 30,000 do not.
+constexpr std::size_t kMaxEntityNesting = 10000;
 constexpr unsigned long long kAmplificationThreshold = 8ull << 20;
 
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
@@ -85,6 +90,8 @@ struct EventReader::Impl {
     XML_SetBillionLaughsAttackProtectionActivationThreshold(parser, kAmplificationThreshold);
     XML_SetExternalEntityRefHandler(parser, on_external_entity);
     XML_SetSkippedEntityHandler(parser, on_skipped_entity);
+    XML_SetEntityDeclHandler(parser, on_entity_decl);
+    XML_SetEndDoctypeDeclHandler(parser, on_doctype_end);
     XML_SetXmlDeclHandler(parser, on_xml_decl);
     XML_SetElementHandler(parser, on_start, on_end);
     XML_SetCharacterDataHandler(parser, on_text);
@@ -367,6 +374,24 @@ struct EventReader::Impl {
     self(p).fail(ReaderError::Kind::Syntax, XML_ErrorString(XML_ERROR_UNDEFINED_ENTITY));
   }
 
+  static void XMLCALL on_entity_decl(void* p, const XML_Char* name, int is_parameter_entity, const XML_Char* value,
+                                     int value_length, const XML_Char*, const XML_Char*, const XML_Char*,
+                                     const XML_Char*) {
+    if (is_parameter_entity || !value) return;
+    Impl& r = self(p);
+    if (!r.entities) r.entities = std::make_unique<EntityNesting>();
+    r.entities->declare(name, std::string_view(value, static_cast<std::size_t>(value_length)));
+  }
+
+  // The DTD is whole: its entities are refused if expanding them could nest too deeply.
+  static void XMLCALL on_doctype_end(void* p) {
+    Impl& r = self(p);
+    if (!r.entities) return;
+    const std::size_t deepest = r.entities->deepest();
+    r.entities.reset();
+    if (deepest > kMaxEntityNesting) r.fail(ReaderError::Kind::Limit, "entity nesting depth limit exceeded");
+  }
+
   // ---- driving expat ----
 
   // The parse, on its own stack: the whole input through expat, in pieces if it is large.  The
@@ -444,6 +469,7 @@ struct EventReader::Impl {
   std::uint64_t starts = 0;
   std::uint64_t current_open = 0;  // the number the last event handed out carries (Item::open)
   std::uint64_t light = 0;  // the open element whose contents are reported by name only (0: none)
+  std::unique_ptr<EntityNesting> entities;  // the DTD's entities, until it ends
   std::vector<std::size_t> value_lengths;  // of the attributes of the element being started
   std::vector<std::vector<Attribute>> spare;  // attribute lists given back (recycle)
   // The parse's stack, from the first `pump`; released after ~Impl has freed the parser, which

@@ -1,6 +1,7 @@
 # The pull deserializer: events, the expat pull reader, the deserializer and the event writer.
 target_sources(vel_xml PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/event.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/entity_nesting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/event_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parse_stack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/position_counter.cpp
