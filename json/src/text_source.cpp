@@ -182,7 +182,7 @@ int TextSource::next_member_general(bool& first, std::string_view& key, const sc
 
 std::size_t TextSource::array_estimate(std::size_t from, std::size_t count, std::size_t element_size) {
   const std::size_t used = offset() - from;
-  if (count < 16 || used == 0 || element_size == 0) return 0;
+  if (count < 64 || used == 0 || element_size == 0) return 0;
   const double left = static_cast<double>(end_ - p_);
   double estimate = static_cast<double>(count) + left * static_cast<double>(count) / static_cast<double>(used);
   estimate += estimate / 8;

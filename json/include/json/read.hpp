@@ -39,11 +39,16 @@ std::size_t array_offset(const S& s) {
   if constexpr (requires { s.offset(); }) return s.offset();
   else return 0;
 }
+// Whether room was made.
 template <class S, class V>
-void reserve_estimate(S& s, V& out, std::size_t from) {
+bool reserve_estimate(S& s, V& out, std::size_t from) {
   if constexpr (requires { s.array_estimate(from, out.size(), sizeof(typename V::value_type)); }) {
-    if (const std::size_t n = s.array_estimate(from, out.size(), sizeof(typename V::value_type))) out.reserve(n);
+    if (const std::size_t n = s.array_estimate(from, out.size(), sizeof(typename V::value_type))) {
+      out.reserve(n);
+      return true;
+    }
   }
+  return false;
 }
 
 template <class S, class T>
@@ -70,11 +75,17 @@ bool read_any(S& s, T& out) {
     const std::size_t from = array_offset(s);
     if (!s.begin_array()) return false;
     bool first = true;
+    bool estimated = false;
     for (;;) {
       const int r = s.next_element(first);
       if (r < 0) return false;
-      if (r == 0) return true;
-      if (out.size() == out.capacity()) reserve_estimate(s, out, from);
+      if (r == 0) {
+        // An estimate that took the array for longer than it is keeps no more room than growing
+        // by doubling would have.
+        if (estimated && out.capacity() / 2 > out.size()) out.shrink_to_fit();
+        return true;
+      }
+      if (out.size() == out.capacity()) estimated |= reserve_estimate(s, out, from);
       if (!read_any(s, out.emplace_back())) return false;
     }
   } else if constexpr (is_string_map<T>::value) {

@@ -189,7 +189,7 @@ class TextSource {
   // The room an array whose storage is full should make, estimated from the text: `count`
   // elements have taken the text from offset `from` (its bracket) to here, and as many again are
   // expected per byte of the text that remains, an eighth more for elements that grow longer.
-  // 0 leaves the array to grow as it would: fewer than 16 elements read, an estimate under twice
+  // 0 leaves the array to grow as it would: fewer than 64 elements read, an estimate under twice
   // `count`, or a storage of `element_size` bytes per element beyond the room left for estimates
   // (all the estimates of one read reserve together at most twice the size of the text).
   std::size_t array_estimate(std::size_t from, std::size_t count, std::size_t element_size);
