@@ -180,6 +180,19 @@ int TextSource::next_member_general(bool& first, std::string_view& key, const sc
   return found;
 }
 
+std::size_t TextSource::array_estimate(std::size_t from, std::size_t count, std::size_t element_size) {
+  const std::size_t used = offset() - from;
+  if (count < 64 || used == 0 || element_size == 0) return 0;
+  const double left = static_cast<double>(end_ - p_);
+  double estimate = static_cast<double>(count) + left * static_cast<double>(count) / static_cast<double>(used);
+  estimate += estimate / 8;
+  if (estimate < 2.0 * static_cast<double>(count)) return 0;
+  if (estimate * static_cast<double>(element_size) > static_cast<double>(estimate_room_)) return 0;
+  const auto n = static_cast<std::size_t>(estimate);
+  estimate_room_ -= n * element_size;
+  return n;
+}
+
 bool TextSource::take_literal(const char* word, int n) {
   for (int i = 0; i < n; ++i) {
     if (p_ == end_) return fail_peek("EOF while parsing a value");

@@ -1,6 +1,7 @@
 // Reading records from JSON text and from parsed values: forms, presence, errors and limits.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,26 @@ TEST(ReadRecord, KeysNumbersAndCutTextAtTheKeyTable) {
       {R"({"axcya":-})", "invalid number at line 1 column 11"},
       {R"({"axcya":1)", "EOF while parsing an object at line 1 column 10"},
       {R"({"axcya":1})", "missing field `aycxa` at line 1 column 11"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Keys>(c.input), c.expected) << c.input;
+}
+
+// Members in declaration order are taken one after another; any other member (out of order,
+// unknown, repeated, with white space before its colon) is taken from where the order broke.
+TEST(ReadRecord, FieldsInOrderThenAnyOther) {
+  const Case cases[] = {
+      {R"({"axcya":1,"b":4,"aycxa":2,"a_key_longer_than_sixteen":3})",
+       "ok: Keys { axcya: 1, aycxa: 2, a_key_longer_than_sixteen: 3, b: 4 }"},
+      {R"({"axcya":1,"aycxa":2,"zz":{"b":1},"a_key_longer_than_sixteen":3,"b":4})",
+       "ok: Keys { axcya: 1, aycxa: 2, a_key_longer_than_sixteen: 3, b: 4 }"},
+      {R"({"axcya":1,"aycxa" :2,"a_key_longer_than_sixteen":3,"b":4})",
+       "ok: Keys { axcya: 1, aycxa: 2, a_key_longer_than_sixteen: 3, b: 4 }"},
+      {R"({"axcya":1,"aycxa":2,"axcya":5})", "duplicate field `axcya` at line 1 column 28"},
+      {R"({"axcya":1,"aycxa":2,"a_key_longer_than_sixteen":3,"b":4,"aycxa":1})",
+       "duplicate field `aycxa` at line 1 column 64"},
+      {R"({"axcya":1,"aycxa":"2"})", "invalid type: string \"2\", expected i32 at line 1 column 22"},
+      {R"({"axcya":1,"aycxa":2})", "missing field `a_key_longer_than_sixteen` at line 1 column 21"},
+      {R"({"axcya":1,"aycxa":2,})", "trailing comma at line 1 column 22"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_outcome<Keys>(c.input), c.expected) << c.input;
 }
@@ -332,6 +353,31 @@ TEST(ReadContainers, ListsMapsAndNestedFailures) {
     }
     EXPECT_EQ(got, c.expected) << c.input;
   }
+}
+
+// A long array makes room for the elements the rest of the text is expected to hold; it keeps
+// no more than twice the room its elements take, whatever follows it, and an error deep inside it
+// is placed as anywhere else.
+TEST(ReadContainers, LongArraysBeforeMoreText) {
+  for (const std::size_t tail : {std::size_t{0}, std::size_t{200000}}) {
+    for (const int count : {63, 64, 65, 100, 3000}) {
+      std::string text = R"({"points":[)";
+      for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::string("[") + std::to_string(i) + ",-1]";
+      text += R"(],"password":")" + std::string(tail, 'p') + R"("})";
+      Bag bag;
+      ASSERT_FALSE(read_text(text, bag)) << count;
+      ASSERT_EQ(bag.points.size(), static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) ASSERT_EQ(bag.points[static_cast<std::size_t>(i)], (Point{i, -1}));
+      EXPECT_LE(bag.points.capacity(), 2 * bag.points.size()) << count << " points, " << tail;
+      EXPECT_EQ(bag.password->size(), tail);
+    }
+  }
+  std::string text = R"({"points":[)";
+  for (int i = 0; i < 500; ++i) text += (i ? "," : "") + std::string(i == 400 ? R"([1,"x"])" : "[1,2]");
+  text += "]}";
+  const std::size_t column = text.find(R"("x")") + 3;
+  EXPECT_EQ(text_outcome<Bag>(text),
+            "invalid type: string \"x\", expected i32 at line 1 column " + std::to_string(column));
 }
 
 // The parsed-value source: keys in ascending byte order, no positions, its own texts for arrays

@@ -11,6 +11,7 @@
 // among them (`read_any`) and holds the entry points.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -31,12 +32,29 @@ namespace vel::json {
 
 namespace detail {
 
+// A source that can estimate how long an array is (from the text it has left) has an array
+// whose storage is full make room for the elements expected, rather than double it each time.
+template <class S>
+std::size_t array_offset(const S& s) {
+  if constexpr (requires { s.offset(); }) return s.offset();
+  else return 0;
+}
+// Whether room was made.
+template <class S, class V>
+bool reserve_estimate(S& s, V& out, std::size_t from) {
+  if constexpr (requires { s.array_estimate(from, out.size(), sizeof(typename V::value_type)); }) {
+    if (const std::size_t n = s.array_estimate(from, out.size(), sizeof(typename V::value_type))) {
+      out.reserve(n);
+      return true;
+    }
+  }
+  return false;
+}
+
 template <class S, class T>
 bool read_any(S& s, T& out) {
   if constexpr (std::is_same_v<T, bool>) {
-    const Tok t = s.peek();
-    if (t != Tok::true_ && t != Tok::false_) return s.fail_invalid_type("a boolean");
-    return s.take_bool(out);
+    return read_bool(s, out);
   } else if constexpr (std::is_same_v<T, std::string>) {
     return read_string(s, out);
   } else if constexpr (std::is_integral_v<T>) {
@@ -54,12 +72,20 @@ bool read_any(S& s, T& out) {
   } else if constexpr (is_vector<T>::value) {
     if (s.peek() != Tok::array) return s.fail_invalid_type("a sequence");
     out.clear();
+    const std::size_t from = array_offset(s);
     if (!s.begin_array()) return false;
     bool first = true;
+    bool estimated = false;
     for (;;) {
       const int r = s.next_element(first);
       if (r < 0) return false;
-      if (r == 0) return true;
+      if (r == 0) {
+        // An estimate that took the array for longer than it is keeps no more room than growing
+        // by doubling would have.
+        if (estimated && out.capacity() / 2 > out.size()) out.shrink_to_fit();
+        return true;
+      }
+      if (out.size() == out.capacity()) estimated |= reserve_estimate(s, out, from);
       if (!read_any(s, out.emplace_back())) return false;
     }
   } else if constexpr (is_string_map<T>::value) {

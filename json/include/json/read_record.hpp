@@ -13,6 +13,7 @@
 #include "json/declare.hpp"
 #include "json/error.hpp"
 #include "json/key_table.hpp"
+#include "json/read_scalar.hpp"
 #include "json/text_source.hpp"
 
 namespace vel::json::detail {
@@ -45,10 +46,19 @@ template <class S>
   return s.take_string(out);
 }
 
+// A member by read_any's rule; texts, booleans and integers, the most common, without a call.
 template <class S, class M>
 [[gnu::always_inline]] inline bool read_member(S& s, M& out) {
   if constexpr (std::is_same_v<M, std::string>) return read_string(s, out);
+  else if constexpr (std::is_same_v<M, bool>) return read_bool(s, out);
+  else if constexpr (std::is_integral_v<M>) return read_integer(s, out);
   else return read_any(s, out);
+}
+
+// A member read through a call, one for each type of member: the fields taken out of order.
+template <class S, class M>
+[[gnu::noinline]] bool read_member_call(S& s, M& out) {
+  return read_member(s, out);
 }
 
 // Reads the value of field `index`.
@@ -56,26 +66,72 @@ template <class S, class T, class Meta>
 bool read_field_at(S& s, const Meta& meta, int index, T& out) {
   bool ok = false;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (void)((static_cast<int>(I) == index ? (ok = read_member(s, out.*(std::get<I>(meta.fields).member)), true)
+    (void)((static_cast<int>(I) == index ? (ok = read_member_call(s, out.*(std::get<I>(meta.fields).member)), true)
                                          : false) ||
            ...);
   }(std::make_index_sequence<Meta::size>{});
   return ok;
 }
 
+// Where a record's object stands while its members are read.
+template <std::size_t N>
+struct ObjectState {
+  std::bitset<N == 0 ? 1 : N> seen;
+  bool first = true;
+  std::string_view key;
+  std::size_t expected = 0;  // the field after the one found last
+  int member = 0;            // next_member's answer not yet dealt with, when `pending`
+  bool pending = false;
+  bool failed = false;
+};
+
+// Field F, when the next member is its key as the text gives it (see read_record_object).
+template <std::size_t F, class S, class T, class Meta>
+[[gnu::always_inline]] inline bool read_in_order(S& s, const Meta& meta, T& out, ObjectState<Meta::size>& st) {
+  constexpr auto& table = key_table_of<typename Meta::type>;
+  st.member = s.next_member(st.first, st.key, &table.quoted[F]);
+  if (st.member != 2) {
+    st.pending = true;
+    return false;
+  }
+  st.seen.set(F);
+  st.expected = F + 1;
+  if (!read_member(s, out.*(std::get<F>(meta.fields).member))) {
+    st.failed = true;
+    return false;
+  }
+  return true;
+}
+
+template <class S, class T, class Meta, std::size_t... I>
+[[gnu::always_inline]] inline void read_all_in_order(S& s, const Meta& meta, T& out, ObjectState<Meta::size>& st,
+                                                     std::index_sequence<I...>) {
+  (void)(read_in_order<I>(s, meta, out, st) && ...);
+}
+
 template <class S, class T, class Meta>
 bool read_record_object(S& s, const Meta& meta, const RecordTexts&, T& out) {
   constexpr std::size_t n = Meta::size;
-  std::bitset<n == 0 ? 1 : n> seen;
   if (!s.begin_object()) return false;
-  bool first = true;
-  std::string_view key;
-  std::size_t expected = 0;
+  ObjectState<n> st;
+  auto& seen = st.seen;
+  auto& first = st.first;
+  auto& key = st.key;
+  auto& expected = st.expected;
+  auto& r = st.member;
   constexpr auto& table = key_table_of<typename Meta::type>;
+  // A source that can take the expected key at once (2) reads the fields given in declaration
+  // order first, each where it is found; at the first other member (a key out of order, an
+  // unknown key, the end of the object, an error) the loop below goes on from that member.
+  if constexpr (requires(const scan::QuotedKey* q) { s.next_member(first, key, q); }) {
+    read_all_in_order(s, meta, out, st, std::make_index_sequence<n>{});
+    if (st.failed) return false;
+  }
   for (;;) {
     // A source that can take the expected key at once does (2); any other key is looked up.
-    int r;
-    if constexpr (requires(const scan::QuotedKey* q) { s.next_member(first, key, q); }) {
+    if (st.pending) {
+      st.pending = false;
+    } else if constexpr (requires(const scan::QuotedKey* q) { s.next_member(first, key, q); }) {
       r = s.next_member(first, key, expected < n ? &table.quoted[expected] : nullptr);
     } else {
       r = s.next_member(first, key);
@@ -97,6 +153,7 @@ bool read_record_object(S& s, const Meta& meta, const RecordTexts&, T& out) {
     seen.set(static_cast<std::size_t>(idx));
     if (!read_field_at(s, meta, idx, out)) return false;
   }
+  if (n > 0 && seen.all()) return true;
   bool ok = true;
   for_each_field(meta, [&](const auto& f, auto index) {
     if (!ok || seen.test(index)) return;

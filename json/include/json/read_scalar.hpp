@@ -27,41 +27,40 @@ constexpr std::string_view int_name() {
   else static_assert(sizeof(I) == 0, "integer fields use the fixed-width types");
 }
 
+// The error of an integer of the wrong kind or out of the range of the field's type `name`.
+template <class S>
+[[gnu::noinline]] bool fail_integer(S& s, const Number& n, std::string_view name) {
+  std::string m = n.kind == Number::floating ? "invalid type: " : "invalid value: ";
+  m += describe_number(n);
+  m += ", expected ";
+  m += name;
+  return s.fail(std::move(m));
+}
+
+// Read where the field is found: a record's integers are read without a call.
 template <class S, class I>
-bool read_integer(S& s, I& out) {
+[[gnu::always_inline]] inline bool read_integer(S& s, I& out) {
   if (s.peek() != Tok::number) return s.fail_invalid_type(int_name<I>());
   Number n;
   if (!s.take_number(n)) return false;
-  auto invalid_value = [&] {
-    std::string m = "invalid value: ";
-    m += describe_number(n);
-    m += ", expected ";
-    m += int_name<I>();
-    return s.fail(std::move(m));
-  };
-  switch (n.kind) {
-    case Number::unsigned_:
-      if (n.u > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return invalid_value();
-      out = static_cast<I>(n.u);
-      return true;
-    case Number::signed_:
-      if constexpr (std::is_unsigned_v<I>) {
-        return invalid_value();
-      } else {
-        if (n.i < static_cast<std::int64_t>(std::numeric_limits<I>::min())) return invalid_value();
-        out = static_cast<I>(n.i);
-        return true;
-      }
-    case Number::big:
-      return invalid_value();
-    case Number::floating:
-      break;
+  if (n.kind == Number::unsigned_ && n.u <= static_cast<std::uint64_t>(std::numeric_limits<I>::max())) {
+    out = static_cast<I>(n.u);
+    return true;
   }
-  std::string m = "invalid type: ";
-  m += describe_float(n.f);
-  m += ", expected ";
-  m += int_name<I>();
-  return s.fail(std::move(m));
+  if constexpr (std::is_signed_v<I>) {
+    if (n.kind == Number::signed_ && n.i >= static_cast<std::int64_t>(std::numeric_limits<I>::min())) {
+      out = static_cast<I>(n.i);
+      return true;
+    }
+  }
+  return fail_integer(s, n, int_name<I>());
+}
+
+template <class S>
+[[gnu::always_inline]] inline bool read_bool(S& s, bool& out) {
+  const Tok t = s.peek();
+  if (t != Tok::true_ && t != Tok::false_) return s.fail_invalid_type("a boolean");
+  return s.take_bool(out);
 }
 
 // The nearest 32-bit float of `v`; beyond the 32-bit range, the infinity of its sign.

@@ -11,6 +11,8 @@
 // Thread safety: one source belongs to one read on one thread.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -39,7 +41,11 @@ std::string describe_number(const Number& n);
 class TextSource {
  public:
   explicit TextSource(std::string_view text, const ReadOptions& options = {})
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), options_(options) {}
+      : begin_(text.data()),
+        p_(text.data()),
+        end_(text.data() + text.size()),
+        estimate_room_(2 * text.size()),
+        options_(options) {}
 
   static constexpr bool has_positions = true;
 
@@ -54,7 +60,7 @@ class TextSource {
   }
 
   bool take_null() { return take_literal("null", 4); }
-  bool take_bool(bool& out) {
+  [[gnu::always_inline]] bool take_bool(bool& out) {
     if (*p_ == 't') {
       out = true;
       if (end_ - p_ >= 4 && std::memcmp(p_, "true", 4) == 0) {
@@ -180,6 +186,16 @@ class TextSource {
     if (*p_ == ']') return fail_peek("trailing comma"), -1;
     return 1;
   }
+  // The room an array whose storage is full should make, estimated from the text: `count`
+  // elements have taken the text from offset `from` (its bracket) to here, and as many again are
+  // expected per byte of the text that remains, an eighth more for elements that grow longer.
+  // 0 leaves the array to grow as it would: fewer than 64 elements read, an estimate under twice
+  // `count`, or a storage of `element_size` bytes per element beyond the room left for estimates
+  // (all the estimates of one read reserve together at most twice the size of the text).
+  std::size_t array_estimate(std::size_t from, std::size_t count, std::size_t element_size);
+  // The offset of the next byte in the text.
+  std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+
   // A record's positional form has an element after its last field.  A record without fields
   // given `[,]` has a trailing comma rather than an element.
   bool fail_trailing_elements() {
@@ -225,19 +241,21 @@ class TextSource {
   void set_options(const ReadOptions& options) { options_ = options; }
 
  private:
-  static Tok tok_of(unsigned char c) {
-    switch (c) {
-      case 'n': return Tok::null;
-      case 't': return Tok::true_;
-      case 'f': return Tok::false_;
-      case '"': return Tok::string;
-      case '[': return Tok::array;
-      case '{': return Tok::object;
-      case '-': case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9': return Tok::number;
-      default: return Tok::other;
-    }
-  }
+  // The kind of value each first byte begins.
+  static constexpr std::array<Tok, 256> k_tokens = [] {
+    std::array<Tok, 256> t{};
+    t.fill(Tok::other);
+    t['n'] = Tok::null;
+    t['t'] = Tok::true_;
+    t['f'] = Tok::false_;
+    t['"'] = Tok::string;
+    t['['] = Tok::array;
+    t['{'] = Tok::object;
+    t['-'] = Tok::number;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = Tok::number;
+    return t;
+  }();
+  static Tok tok_of(unsigned char c) { return k_tokens[c]; }
   // White space: none at all and a single space (between the tokens of compact text and after a
   // colon or comma of spaced text) are the common cases; longer runs go eight bytes at a time.
   [[gnu::always_inline]] void skip_ws() {
@@ -265,6 +283,7 @@ class TextSource {
   const char* p_;
   const char* end_;
   const char* key_end_ = nullptr;
+  std::size_t estimate_room_;  // bytes that array estimates may still reserve
   int depth_ = 0;
   bool failed_ = false;
   ReadOptions options_;
