@@ -181,16 +181,17 @@ struct EventReader::Impl {
 
   // The shared copy of the namespace URI `uri`.  Names alternate between a few namespaces (an
   // editor's elements in SVG's, their attributes in the editor's own): the first ones of the
-  // document are compared directly, which is cheaper than hashing the URI.
+  // document are compared directly, which is cheaper than hashing the URI, and only the URIs
+  // after them go into the map (a drawing of Tango's then allocates no map at all).
   const std::shared_ptr<const std::string>& namespace_named(std::string_view uri) {
     for (std::size_t i = 0; i < recent_count; ++i) {
       const std::string& ns = *recent[i];
       if (ns.size() == uri.size() && std::memcmp(ns.data(), uri.data(), uri.size()) == 0) return recent[i];
     }
+    if (recent_count < recent.size()) return recent[recent_count++] = std::make_shared<const std::string>(uri);
     auto it = namespaces.find(uri);
     if (it != namespaces.end()) return it->second;
     auto s = std::make_shared<const std::string>(uri);
-    if (recent_count < recent.size()) recent[recent_count++] = s;
     return namespaces.emplace(std::string_view(*s), std::move(s)).first->second;
   }
 
