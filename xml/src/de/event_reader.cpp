@@ -35,6 +35,9 @@ constexpr std::size_t kKeptQueue = kBatch + 8;
 // Attribute lists given back by the caller and kept for later start elements: two batches' worth,
 // since a batch is parsed before the caller is done with the elements of the one before.
 constexpr std::size_t kSpareLists = 2 * kBatch;
+// The largest open-element stack and attribute count whose storage the next reader on the thread
+// inherits (`Storage`): a small document then grows none of its working lists.
+constexpr std::size_t kKeptDepth = 64;
 // Expat takes the input in one call, which switches back to the caller at each batch; its length
 // is an int, so a larger input goes in pieces of this size (expat scans a token that a piece cuts
 // again from its start).
@@ -102,24 +105,51 @@ struct EventReader::Impl {
     Storage& kept = storage();
     queue = std::move(kept.queue);
     spare = std::move(kept.spare);
+    open_names = std::move(kept.open_names);
+    open_numbers = std::move(kept.open_numbers);
+    value_lengths = std::move(kept.value_lengths);
     kept.queue = {};
     kept.spare = {};
+    kept.open_names = {};
+    kept.open_numbers = {};
+    kept.value_lengths = {};
     queue.reserve(kKeptQueue);
   }
   ~Impl() {
     XML_ParserFree(parser);
     queue.clear();
+    open_names.clear();
+    open_numbers.clear();
     Storage& kept = storage();
     if (kept.queue.capacity() < queue.capacity() && queue.capacity() <= kKeptQueue) kept.queue = std::move(queue);
+    // The lists go back whole (the store is empty after a reader took them): built up again one
+    // by one, the store would grow from nothing at every document.
+    if (kept.spare.empty()) {
+      if (spare.size() > kSpareLists) spare.resize(kSpareLists);
+      kept.spare = std::move(spare);
+    }
     while (!spare.empty() && kept.spare.size() < kSpareLists) {
       kept.spare.push_back(std::move(spare.back()));
       spare.pop_back();
     }
+    keep(kept.open_names, open_names);
+    keep(kept.open_numbers, open_numbers);
+    keep(kept.value_lengths, value_lengths);
   }
+  // Queued events, attribute lists and working lists kept for the next reader on the thread.
   struct Storage {
     std::vector<Item> queue;
     std::vector<std::vector<Attribute>> spare;
+    std::vector<QName> open_names;
+    std::vector<std::uint64_t> open_numbers;
+    std::vector<std::size_t> value_lengths;
   };
+  // Hands the empty list `mine` to the thread's store when its storage is larger than the kept one
+  // and not too large to keep.
+  template <class T>
+  static void keep(std::vector<T>& kept, std::vector<T>& mine) {
+    if (kept.capacity() < mine.capacity() && mine.capacity() <= kKeptDepth) kept = std::move(mine);
+  }
   static Storage& storage() {
     thread_local Storage s;
     return s;
@@ -188,16 +218,17 @@ struct EventReader::Impl {
 
   // The shared copy of the namespace URI `uri`.  Names alternate between a few namespaces (an
   // editor's elements in SVG's, their attributes in the editor's own): the first ones of the
-  // document are compared directly, which is cheaper than hashing the URI.
+  // document are compared directly, which is cheaper than hashing the URI, and only the URIs
+  // after them go into the map (a drawing of Tango's then allocates no map at all).
   const std::shared_ptr<const std::string>& namespace_named(std::string_view uri) {
     for (std::size_t i = 0; i < recent_count; ++i) {
       const std::string& ns = *recent[i];
       if (ns.size() == uri.size() && std::memcmp(ns.data(), uri.data(), uri.size()) == 0) return recent[i];
     }
+    if (recent_count < recent.size()) return recent[recent_count++] = std::make_shared<const std::string>(uri);
     auto it = namespaces.find(uri);
     if (it != namespaces.end()) return it->second;
     auto s = std::make_shared<const std::string>(uri);
-    if (recent_count < recent.size()) recent[recent_count++] = s;
     return namespaces.emplace(std::string_view(*s), std::move(s)).first->second;
   }
 
