@@ -320,8 +320,10 @@ std::size_t RequestReader::body_capacity_for(std::size_t read) const {
 void RequestReader::reserve_body(std::size_t capacity) {
   std::string& body = request_.body;
   if (capacity <= body.capacity()) return;
-  std::string grown;  // a new string takes the capacity asked for, where reserve would double
-  grown.reserve(capacity);
+  // A string made that long takes the capacity asked for exactly; reserve would double one asked
+  // for under twice what it has, and a new string has its inline room (15 bytes) already.
+  std::string grown(capacity, '\0');
+  grown.clear();
   grown.append(body);
   body.swap(grown);
 }

@@ -244,6 +244,7 @@ TEST(RequestReader, PlansTheBodysGrowthBeforeEachRead) {
   const RequestLimits limits{.max_body = 1 << 20};
   const std::vector<Case> cases = {
       {"a small body: just its length", post("Content-Length: 200\r\n", ""), 0, 200},
+      {"one just past a string's inline room", post("Content-Length: 22\r\n", ""), 0, 22},
       {"a large one: a read's worth first", post("Content-Length: 900000\r\n", ""), 0, kRead},
       {"then twice what it has", post("Content-Length: 900000\r\n", ""), kRead, 2 * kRead},
       {"never past its declared length", post("Content-Length: 900000\r\n", ""), 524288, 900000},
