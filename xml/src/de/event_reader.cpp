@@ -27,8 +27,10 @@ constexpr char kSep = '\x1f';
 // caller skips are built in full before it says so (`skip_open_element`).  Measured on a 32 MB
 // drawing: 64 and 256 alike, 1024 slower.  Against a batch of 4096 for inputs up to 256 KiB
 // (what suited a parse that was suspended, and then counted lines and columns, at each batch):
-// Tango's 20 largest icons read 6% faster, all of them 2%.
-constexpr std::size_t kBatch = 64;
+// Tango's 20 largest icons read 6% faster, all of them 2%.  16 against 64: the attribute lists
+// in use stay in the first-level cache (a simulated 48 KiB one misses a sixth less), and Tango's
+// icons read about 1% faster; a switch costs 15 ns.
+constexpr std::size_t kBatch = 16;
 // Queued events kept for the next reader on the thread (`Storage`): a batch and the few that the
 // end of the document adds.
 constexpr std::size_t kKeptQueue = kBatch + 8;
@@ -49,7 +51,18 @@ constexpr float kMaxAmplification = 100.0f;
 constexpr std::size_t kMaxEntityNesting = 10000;
 constexpr unsigned long long kAmplificationThreshold = 8ull << 20;
 
-bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+// XML white space: ' ', '\t', '\n' and '\r', by one comparison and one bit test.
+bool is_space(char c) {
+  constexpr std::uint64_t kSpaces = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && (kSpaces >> u & 1) != 0;
+}
+
+bool all_space(std::string_view t) {
+  for (char c : t)
+    if (!is_space(c)) return false;
+  return true;
+}
 
 // The text without the XML white space at its ends (empty when it is all white space).
 std::string_view trimmed(std::string_view t) {
@@ -338,7 +351,7 @@ struct EventReader::Impl {
     if (buf.size() + chunk.size() > r.limits.max_text) return r.fail(ReaderError::Kind::Limit, "text too long");
     if (buf.empty() && !r.in_cdata) {
       // Whitespace that starts a text is trimmed away: indentation never reaches the buffer.
-      if (r.settings.trim_whitespace && trimmed(chunk).empty()) return;
+      if (r.settings.trim_whitespace && all_space(chunk)) return;
       r.text_pos = r.here();
     }
     buf += chunk;
