@@ -18,6 +18,9 @@ bool dropped(const XmlEvent& e) {
 
 }  // namespace
 
+Deserializer::Deserializer(EventReader reader)
+    : reader_(std::move(reader)), debug_log_(vel::log::enabled(vel::log::Level::Debug, kTarget)) {}
+
 Deserializer Deserializer::new_from_reader(std::string_view bytes, ReaderLimits limits) {
   return Deserializer(EventReader(bytes, ReaderSettings::for_deserializer(), limits));
 }
@@ -136,9 +139,11 @@ void Deserializer::update_diagnostics(const XmlEvent& event) {
 
 void Deserializer::account(const XmlEvent& e) {
   if (tracker_ || collector_) update_diagnostics(e);
-  const auto* s = std::get_if<StartElement>(&e);
-  if (s) {
+  if (const auto* s = std::get_if<StartElement>(&e)) {
     ++depth_;
+    path_starts_.push_back(path_.size());
+    path_ += '/';
+    path_ += s->name.local_name;
   } else if (std::holds_alternative<EndElement>(e)) {
     --depth_;  // wraps like the counter it mirrors; the reader never ends more than it started
     if (!path_starts_.empty()) {
@@ -146,12 +151,7 @@ void Deserializer::account(const XmlEvent& e) {
       path_starts_.pop_back();
     }
   }
-  if (vel::log::enabled(vel::log::Level::Debug, kTarget))
-    vel::log::debug(kTarget, fmt::format("Fetched {}, new depth {}", debug_string(e), depth_));
-  if (!s) return;
-  path_starts_.push_back(path_.size());
-  path_ += '/';
-  path_ += s->name.local_name;
+  if (debug_log_) vel::log::debug(kTarget, fmt::format("Fetched {}, new depth {}", debug_string(e), depth_));
 }
 
 Result<XmlEvent> Deserializer::next_event() {
@@ -190,7 +190,7 @@ Status Deserializer::read_rest_of_element(std::string* text) {
   const std::uint64_t depth = depth_;
   // What is skipped needs no attributes: unless they are looked at (a tracker's estimate, a
   // collector's path, the debug log) or an event stands peeked beyond the element's start.
-  if (!text && !peeked_ && !peek_held_ && !tracker_ && !collector_ && !vel::log::enabled(vel::log::Level::Debug, kTarget))
+  if (!text && !peeked_ && !peek_held_ && !tracker_ && !collector_ && !debug_log_)
     reader_.skip_open_element();
   for (;;) {
     auto taken = take();

@@ -41,7 +41,8 @@ namespace vel::xml::de {
 class Deserializer {
  public:
   // Over a ready reader (the generated readers' re-parse of a buffered fragment).
-  explicit Deserializer(EventReader reader) : reader_(std::move(reader)) {}
+  // Whether the debug record of every event is wanted is asked here, once for the whole read.
+  explicit Deserializer(EventReader reader);
   // Over borrowed bytes with the deserializer's reader settings (trimmed, joined text; CDATA and
   // whitespace as characters; comments dropped).
   static Deserializer new_from_reader(std::string_view bytes, ReaderLimits limits = {});
@@ -122,6 +123,8 @@ class Deserializer {
   XmlEvent* peeked_ = nullptr;
   std::optional<XmlEvent> held_;
   bool peek_held_ = false;
+  // The debug log wants a record of every event handed out.
+  bool debug_log_ = false;
   std::uint64_t depth_ = 0;
 };
 
