@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <type_traits>
+#include <variant>
+
 #include "base/log.hpp"
 #include "diagnostic/unicode.hpp"
 
@@ -11,10 +15,17 @@ namespace {
 
 constexpr std::string_view kTarget = "velkor::de";
 
-bool dropped(const XmlEvent& e) {
-  return std::holds_alternative<StartDocument>(e) || std::holds_alternative<ProcessingInstruction>(e) ||
-         std::holds_alternative<Comment>(e);
+template <class T, std::size_t I = 0>
+constexpr std::size_t index_of() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, XmlEvent>, T>) return I;
+  else return index_of<T, I + 1>();
 }
+
+// The events no reader wants, one bit for each by its index in XmlEvent.
+constexpr std::uint32_t kDropped = (1u << index_of<StartDocument>()) | (1u << index_of<ProcessingInstruction>()) |
+                                   (1u << index_of<Comment>());
+
+bool dropped(const XmlEvent& e) { return (kDropped >> e.index()) & 1u; }
 
 }  // namespace
 
@@ -82,21 +93,25 @@ std::string Deserializer::reader_failure() {
   return text;
 }
 
-Result<XmlEvent*> Deserializer::pull() {
+inline XmlEvent* Deserializer::pull_event() {
   for (;;) {
     XmlEvent* e = reader_.next();
-    if (!e) return Error(reader_failure());
-    if (!dropped(*e)) return e;
+    if (!e || !dropped(*e)) return e;
   }
 }
 
-Result<XmlEvent*> Deserializer::take() {
+Result<XmlEvent*> Deserializer::pull() {
+  if (XmlEvent* e = pull_event()) return e;
+  return Error(reader_failure());
+}
+
+inline XmlEvent* Deserializer::take_event() {
   if (peek_held_) {
     peek_held_ = false;
     return &*held_;
   }
   if (peeked_) return std::exchange(peeked_, nullptr);
-  return pull();
+  return pull_event();
 }
 
 Result<XmlEvent> Deserializer::inner_next() {
@@ -113,9 +128,8 @@ Result<XmlEvent> Deserializer::inner_next() {
 Result<const XmlEvent*> Deserializer::peek() {
   if (peek_held_) return &*held_;
   if (!peeked_) {
-    auto r = pull();
-    if (!r) return std::move(r).error();
-    peeked_ = *r;
+    peeked_ = pull_event();
+    if (!peeked_) return Error(reader_failure());
   }
   return peeked_;
 }
@@ -137,8 +151,7 @@ void Deserializer::update_diagnostics(const XmlEvent& event) {
   }
 }
 
-void Deserializer::account(const XmlEvent& e) {
-  if (tracker_ || collector_) update_diagnostics(e);
+inline void Deserializer::keep_books(const XmlEvent& e) {
   if (const auto* s = std::get_if<StartElement>(&e)) {
     ++depth_;
     path_starts_.push_back(path_.size());
@@ -151,15 +164,34 @@ void Deserializer::account(const XmlEvent& e) {
       path_starts_.pop_back();
     }
   }
+}
+
+void Deserializer::account_with_records(const XmlEvent& e) {
+  if (tracker_ || collector_) update_diagnostics(e);
+  keep_books(e);
   if (debug_log_) vel::log::debug(kTarget, fmt::format("Fetched {}, new depth {}", debug_string(e), depth_));
 }
 
+inline void Deserializer::account(const XmlEvent& e) {
+  if (tracker_ || collector_ || debug_log_) [[unlikely]]
+    account_with_records(e);
+  else
+    keep_books(e);
+}
+
 Result<XmlEvent> Deserializer::next_event() {
-  auto e = take();
-  if (!e) return std::move(e).error();
-  Result<XmlEvent> r(std::move(**e));
+  XmlEvent* e = take_event();
+  if (!e) return Error(reader_failure());
+  Result<XmlEvent> r(std::move(*e));
   account(*r);
   return r;
+}
+
+Result<XmlEvent*> Deserializer::next_in_place() {
+  XmlEvent* e = take_event();
+  if (!e) return Error(reader_failure());
+  account(*e);
+  return e;
 }
 
 Status Deserializer::expect_end_element(const QName& start_name) {
@@ -193,9 +225,9 @@ Status Deserializer::read_rest_of_element(std::string* text) {
   if (!text && !peeked_ && !peek_held_ && !tracker_ && !collector_ && !debug_log_)
     reader_.skip_open_element();
   for (;;) {
-    auto taken = take();
-    if (!taken) return std::move(taken).error();
-    XmlEvent& event = **taken;
+    XmlEvent* taken = take_event();
+    if (!taken) return Error(reader_failure());
+    XmlEvent& event = *taken;
     account(event);
     if (std::holds_alternative<EndElement>(event)) {
       if (depth_ < depth) return {};

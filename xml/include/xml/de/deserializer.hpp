@@ -52,6 +52,10 @@ class Deserializer {
   Result<const XmlEvent*> peek();
   // Hands out the next significant event with the depth, path, tracker and collector updated.
   Result<XmlEvent> next_event();
+  // Hands out the next significant event as next_event does, but where it is held: the pointer
+  // stays valid until the next call that moves the deserializer on, and the caller may move from
+  // the event.  A start element read this way saves moving the whole event out.
+  Result<XmlEvent*> next_in_place();
   // The next significant event straight from the reader; no bookkeeping.
   Result<XmlEvent> inner_next();
   // Gives an event that the caller is done with back to the reader, which reuses a start element's
@@ -59,6 +63,7 @@ class Deserializer {
   void recycle(XmlEvent&& event) {
     if (auto* s = std::get_if<StartElement>(&event)) reader_.recycle(std::move(s->attributes));
   }
+  void recycle(std::vector<Attribute>&& attributes) { reader_.recycle(std::move(attributes)); }
   // Consumes one event: succeeds when it ends the element `start_name`.
   Status expect_end_element(const QName& start_name);
   // Consumes the rest of the document once its root has been read: what a record reader left of
@@ -101,12 +106,17 @@ class Deserializer {
   // The failure text of the reader's failure; moves an attached tracker to the failure.
   std::string reader_failure();
   // The next significant event where the reader holds it (until it is next asked), or the
-  // reader's failure text.
+  // reader's failure text; null for the failure in pull_event.
   Result<XmlEvent*> pull();
-  // The peeked event, or the next one pulled: the event to hand out next.
-  Result<XmlEvent*> take();
+  XmlEvent* pull_event();
+  // The peeked event, or the next one pulled: the event to hand out next (null: the reader failed).
+  XmlEvent* take_event();
   // The books kept for an event handed out (depth, path, tracker, collector, debug record).
   void account(const XmlEvent& event);
+  // Depth and path alone.
+  void keep_books(const XmlEvent& event);
+  // The books with an attached tracker or collector, or the debug log.
+  void account_with_records(const XmlEvent& event);
   // The rest of the open element; its own text appended to `text` when given.
   Status read_rest_of_element(std::string* text);
   void update_diagnostics(const XmlEvent& event);
