@@ -36,17 +36,18 @@ Deserializer Deserializer::new_from_reader(std::string_view bytes, ReaderLimits 
   return Deserializer(EventReader(bytes, ReaderSettings::for_deserializer(), limits));
 }
 
-std::string Deserializer::current_path() const { return path_.empty() ? std::string("/") : path_; }
+std::string Deserializer::current_path() const {
+  if (open_ == 0) return "/";
+  std::string path;
+  for (std::size_t i = 0; i < open_; ++i) {
+    path += '/';
+    path += open_names_[i];
+  }
+  return path;
+}
 
 std::vector<std::string> Deserializer::element_path() const {
-  std::vector<std::string> names;
-  names.reserve(path_starts_.size());
-  for (std::size_t i = 0; i < path_starts_.size(); ++i) {
-    const std::size_t from = path_starts_[i] + 1;
-    const std::size_t to = i + 1 < path_starts_.size() ? path_starts_[i + 1] : path_.size();
-    names.push_back(path_.substr(from, to - from));
-  }
-  return names;
+  return std::vector<std::string>(open_names_.begin(), open_names_.begin() + static_cast<std::ptrdiff_t>(open_));
 }
 
 std::string Deserializer::fmt_err(std::string_view message) const {
@@ -154,15 +155,12 @@ void Deserializer::update_diagnostics(const XmlEvent& event) {
 inline void Deserializer::keep_books(const XmlEvent& e) {
   if (const auto* s = std::get_if<StartElement>(&e)) {
     ++depth_;
-    path_starts_.push_back(path_.size());
-    path_ += '/';
-    path_ += s->name.local_name;
+    if (open_ == open_names_.size()) open_names_.push_back(s->name.local_name);
+    else open_names_[open_].assign(s->name.local_name);
+    ++open_;
   } else if (std::holds_alternative<EndElement>(e)) {
     --depth_;  // wraps like the counter it mirrors; the reader never ends more than it started
-    if (!path_starts_.empty()) {
-      path_.resize(path_starts_.back());
-      path_starts_.pop_back();
-    }
+    if (open_ > 0) --open_;
   }
 }
 
@@ -195,9 +193,9 @@ Result<XmlEvent*> Deserializer::next_in_place() {
 }
 
 Status Deserializer::expect_end_element(const QName& start_name) {
-  auto r = next_event();
+  auto r = next_in_place();
   if (!r) return std::move(r).error();
-  if (const auto* end = std::get_if<EndElement>(&*r)) {
+  if (const auto* end = std::get_if<EndElement>(*r)) {
     if (end->name == start_name) return {};
     return Error(fmt_err(fmt::format("End tag </{}> didn't match the start tag <{}>", end->name.local_name,
                                      start_name.local_name)));
@@ -206,7 +204,7 @@ Status Deserializer::expect_end_element(const QName& start_name) {
 }
 
 Status Deserializer::expect_end_document() {
-  while (!path_starts_.empty()) {
+  while (open_ > 0) {
     if (auto skipped = skip_element(); !skipped) return skipped;
   }
   // The reader drops whitespace, comments and processing instructions after the root and fails on

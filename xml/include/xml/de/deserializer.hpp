@@ -122,10 +122,10 @@ class Deserializer {
   void update_diagnostics(const XmlEvent& event);
 
   EventReader reader_;
-  // The open elements' path as current_path() words it ("/svg/g", empty at the top) and where
-  // each element's '/' stands in it.
-  std::string path_;
-  std::vector<std::size_t> path_starts_;
+  // The local names of the open elements, outermost first: the first `open_` of `open_names_`,
+  // whose later texts are kept for their storage.
+  std::vector<std::string> open_names_;
+  std::size_t open_ = 0;
   std::optional<diagnostic::PositionTracker> tracker_;
   std::optional<diagnostic::ContextCollector> collector_;
   // The peeked event where the reader holds it, or in `held_` (then `peek_held_`) once a direct
