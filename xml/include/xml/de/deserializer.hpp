@@ -106,7 +106,7 @@ class Deserializer {
   // The failure text of the reader's failure; moves an attached tracker to the failure.
   std::string reader_failure();
   // The next significant event where the reader holds it (until it is next asked), or the
-  // reader's failure text; null for the failure in pull_event.
+  // reader's failure text (pull_event: null for the failure).
   Result<XmlEvent*> pull();
   XmlEvent* pull_event();
   // The peeked event, or the next one pulled: the event to hand out next (null: the reader failed).
