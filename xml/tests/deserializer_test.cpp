@@ -33,14 +33,29 @@ TEST(Deserializer, SvgWithCommentCdataAndWhitespace) {
       "    <rect width=\"3\" height=\"4\"/>\n"
       "  </g>\n"
       "</svg>\n";
-  auto de = Deserializer::new_from_reader(doc);
-  std::vector<Step> steps;
-  for (;;) {
-    auto e = de.next_event();
-    ASSERT_TRUE(e) << e.error().text();
-    steps.push_back({debug_string(*e), de.depth(), de.current_path()});
-    if (std::holds_alternative<EndDocument>(*e)) break;
-  }
+  // The events moved out, and the events read where they are held (each one peeked first).
+  const auto moved = [](Deserializer& de) -> Result<XmlEvent> { return de.next_event(); };
+  const auto in_place = [](Deserializer& de) -> Result<XmlEvent> {
+    if (auto p = de.peek(); !p) return std::move(p).error();
+    auto e = de.next_in_place();
+    if (!e) return std::move(e).error();
+    return **e;
+  };
+  const auto read = [&](const auto& next) {
+    auto de = Deserializer::new_from_reader(doc);
+    std::vector<Step> steps;
+    for (;;) {
+      auto e = next(de);
+      EXPECT_TRUE(e) << e.error().text();
+      if (!e) break;
+      steps.push_back({debug_string(*e), de.depth(), de.current_path()});
+      std::string joined;
+      for (const std::string& name : de.element_path()) joined += '/' + name;
+      EXPECT_EQ(joined.empty() ? "/" : joined, de.current_path()) << "the names of the path, one by one";
+      if (std::holds_alternative<EndDocument>(*e)) break;
+    }
+    return steps;
+  };
   const std::vector<Step> expected = {
       {"StartElement(svg [width=\"10\", height=\"20\"])", 1, "/svg"},
       {"StartElement(g [id=\"layer\"])", 2, "/svg/g"},
@@ -53,7 +68,8 @@ TEST(Deserializer, SvgWithCommentCdataAndWhitespace) {
       {"EndElement(svg)", 0, "/"},
       {"EndDocument", 0, "/"},
   };
-  EXPECT_EQ(steps, expected);
+  EXPECT_EQ(read(moved), expected);
+  EXPECT_EQ(read(in_place), expected);
 }
 
 TEST(Deserializer, PeekLooksAheadWithoutBookkeeping) {

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <type_traits>
+#include <variant>
+
 #include "base/log.hpp"
 #include "diagnostic/unicode.hpp"
 
@@ -11,28 +15,39 @@ namespace {
 
 constexpr std::string_view kTarget = "velkor::de";
 
-bool dropped(const XmlEvent& e) {
-  return std::holds_alternative<StartDocument>(e) || std::holds_alternative<ProcessingInstruction>(e) ||
-         std::holds_alternative<Comment>(e);
+template <class T, std::size_t I = 0>
+constexpr std::size_t index_of() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, XmlEvent>, T>) return I;
+  else return index_of<T, I + 1>();
 }
 
+// The events no reader wants, one bit for each by its index in XmlEvent.
+constexpr std::uint32_t kDropped = (1u << index_of<StartDocument>()) | (1u << index_of<ProcessingInstruction>()) |
+                                   (1u << index_of<Comment>());
+
+bool dropped(const XmlEvent& e) { return (kDropped >> e.index()) & 1u; }
+
 }  // namespace
+
+Deserializer::Deserializer(EventReader reader)
+    : reader_(std::move(reader)), debug_log_(vel::log::enabled(vel::log::Level::Debug, kTarget)) {}
 
 Deserializer Deserializer::new_from_reader(std::string_view bytes, ReaderLimits limits) {
   return Deserializer(EventReader(bytes, ReaderSettings::for_deserializer(), limits));
 }
 
-std::string Deserializer::current_path() const { return path_.empty() ? std::string("/") : path_; }
+std::string Deserializer::current_path() const {
+  if (open_ == 0) return "/";
+  std::string path;
+  for (std::size_t i = 0; i < open_; ++i) {
+    path += '/';
+    path += open_names_[i];
+  }
+  return path;
+}
 
 std::vector<std::string> Deserializer::element_path() const {
-  std::vector<std::string> names;
-  names.reserve(path_starts_.size());
-  for (std::size_t i = 0; i < path_starts_.size(); ++i) {
-    const std::size_t from = path_starts_[i] + 1;
-    const std::size_t to = i + 1 < path_starts_.size() ? path_starts_[i + 1] : path_.size();
-    names.push_back(path_.substr(from, to - from));
-  }
-  return names;
+  return std::vector<std::string>(open_names_.begin(), open_names_.begin() + static_cast<std::ptrdiff_t>(open_));
 }
 
 std::string Deserializer::fmt_err(std::string_view message) const {
@@ -79,21 +94,25 @@ std::string Deserializer::reader_failure() {
   return text;
 }
 
-Result<XmlEvent*> Deserializer::pull() {
+inline XmlEvent* Deserializer::pull_event() {
   for (;;) {
     XmlEvent* e = reader_.next();
-    if (!e) return Error(reader_failure());
-    if (!dropped(*e)) return e;
+    if (!e || !dropped(*e)) return e;
   }
 }
 
-Result<XmlEvent*> Deserializer::take() {
+Result<XmlEvent*> Deserializer::pull() {
+  if (XmlEvent* e = pull_event()) return e;
+  return Error(reader_failure());
+}
+
+inline XmlEvent* Deserializer::take_event() {
   if (peek_held_) {
     peek_held_ = false;
     return &*held_;
   }
   if (peeked_) return std::exchange(peeked_, nullptr);
-  return pull();
+  return pull_event();
 }
 
 Result<XmlEvent> Deserializer::inner_next() {
@@ -110,9 +129,8 @@ Result<XmlEvent> Deserializer::inner_next() {
 Result<const XmlEvent*> Deserializer::peek() {
   if (peek_held_) return &*held_;
   if (!peeked_) {
-    auto r = pull();
-    if (!r) return std::move(r).error();
-    peeked_ = *r;
+    peeked_ = pull_event();
+    if (!peeked_) return Error(reader_failure());
   }
   return peeked_;
 }
@@ -134,38 +152,50 @@ void Deserializer::update_diagnostics(const XmlEvent& event) {
   }
 }
 
-void Deserializer::account(const XmlEvent& e) {
-  if (tracker_ || collector_) update_diagnostics(e);
-  const auto* s = std::get_if<StartElement>(&e);
-  if (s) {
+inline void Deserializer::keep_books(const XmlEvent& e) {
+  if (const auto* s = std::get_if<StartElement>(&e)) {
     ++depth_;
+    if (open_ == open_names_.size()) open_names_.push_back(s->name.local_name);
+    else open_names_[open_].assign(s->name.local_name);
+    ++open_;
   } else if (std::holds_alternative<EndElement>(e)) {
     --depth_;  // wraps like the counter it mirrors; the reader never ends more than it started
-    if (!path_starts_.empty()) {
-      path_.resize(path_starts_.back());
-      path_starts_.pop_back();
-    }
+    if (open_ > 0) --open_;
   }
-  if (vel::log::enabled(vel::log::Level::Debug, kTarget))
-    vel::log::debug(kTarget, fmt::format("Fetched {}, new depth {}", debug_string(e), depth_));
-  if (!s) return;
-  path_starts_.push_back(path_.size());
-  path_ += '/';
-  path_ += s->name.local_name;
+}
+
+void Deserializer::account_with_records(const XmlEvent& e) {
+  if (tracker_ || collector_) update_diagnostics(e);
+  keep_books(e);
+  if (debug_log_) vel::log::debug(kTarget, fmt::format("Fetched {}, new depth {}", debug_string(e), depth_));
+}
+
+inline void Deserializer::account(const XmlEvent& e) {
+  if (tracker_ || collector_ || debug_log_) [[unlikely]]
+    account_with_records(e);
+  else
+    keep_books(e);
 }
 
 Result<XmlEvent> Deserializer::next_event() {
-  auto e = take();
-  if (!e) return std::move(e).error();
-  Result<XmlEvent> r(std::move(**e));
+  XmlEvent* e = take_event();
+  if (!e) return Error(reader_failure());
+  Result<XmlEvent> r(std::move(*e));
   account(*r);
   return r;
 }
 
+Result<XmlEvent*> Deserializer::next_in_place() {
+  XmlEvent* e = take_event();
+  if (!e) return Error(reader_failure());
+  account(*e);
+  return e;
+}
+
 Status Deserializer::expect_end_element(const QName& start_name) {
-  auto r = next_event();
+  auto r = next_in_place();
   if (!r) return std::move(r).error();
-  if (const auto* end = std::get_if<EndElement>(&*r)) {
+  if (const auto* end = std::get_if<EndElement>(*r)) {
     if (end->name == start_name) return {};
     return Error(fmt_err(fmt::format("End tag </{}> didn't match the start tag <{}>", end->name.local_name,
                                      start_name.local_name)));
@@ -174,7 +204,7 @@ Status Deserializer::expect_end_element(const QName& start_name) {
 }
 
 Status Deserializer::expect_end_document() {
-  while (!path_starts_.empty()) {
+  while (open_ > 0) {
     if (auto skipped = skip_element(); !skipped) return skipped;
   }
   // The reader drops whitespace, comments and processing instructions after the root and fails on
@@ -190,12 +220,12 @@ Status Deserializer::read_rest_of_element(std::string* text) {
   const std::uint64_t depth = depth_;
   // What is skipped needs no attributes: unless they are looked at (a tracker's estimate, a
   // collector's path, the debug log) or an event stands peeked beyond the element's start.
-  if (!text && !peeked_ && !peek_held_ && !tracker_ && !collector_ && !vel::log::enabled(vel::log::Level::Debug, kTarget))
+  if (!text && !peeked_ && !peek_held_ && !tracker_ && !collector_ && !debug_log_)
     reader_.skip_open_element();
   for (;;) {
-    auto taken = take();
-    if (!taken) return std::move(taken).error();
-    XmlEvent& event = **taken;
+    XmlEvent* taken = take_event();
+    if (!taken) return Error(reader_failure());
+    XmlEvent& event = *taken;
     account(event);
     if (std::holds_alternative<EndElement>(event)) {
       if (depth_ < depth) return {};

@@ -126,6 +126,7 @@ template <class U, std::size_t I>
 bool read_variant_at(Reader& r, de::StartElement& s, U& u) {
   using V = std::variant_alternative_t<I, typename U::variant_type>;
   if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, json::Unit>) {
+    r.de().recycle(std::move(s.attributes));
     return r.skip_element();  // __Unknown__ has no element
   } else {
     return read_element(r, s, u.as_variant().template emplace<I>());
@@ -241,6 +242,10 @@ bool read_record(Reader& r, de::StartElement& s, T& out) {
       }
     });
   }
+  // The start element may stand where the reader holds it, which the next event reuses: its name
+  // is kept for the check of the end tag, its attribute list given back.
+  const de::QName name = std::move(s.name);
+  r.de().recycle(std::move(s.attributes));
   bool ok = true;
   std::bitset<n == 0 ? 1 : n> filled;
   for (;;) {
@@ -251,39 +256,40 @@ bool read_record(Reader& r, de::StartElement& s, T& out) {
     }
     if (const auto* child = std::get_if<de::StartElement>(*peeked)) {
       const auto [first, last] = form.find_children(r.element_ns(child->name), child->name.local_name);
-      auto event = r.de().next_event();
+      // The child is read where the reader holds it; its reader gives its attribute list back.
+      auto event = r.de().next_in_place();
       if (!event) {
         ok = r.fail_reader(event.error());
         break;
       }
-      de::StartElement& start = std::get<de::StartElement>(*event);
+      de::StartElement& start = std::get<de::StartElement>(**event);
       const ChildEntry* target = nullptr;
       for (const ChildEntry* e = first; e != last && !target; ++e) {
         const Role role = form.fields[e->field].role;
         if (role == Role::choices || !filled.test(e->field)) target = e;
       }
       if (!target) {
+        r.de().recycle(std::move(start.attributes));
         ok = r.skip_element();
       } else {
         filled.set(target->field);
         ok = child_fns[target->field](r, out, start, target->variant);
       }
       if (!ok) break;
-      r.de().recycle(std::move(*event));
     } else if (std::holds_alternative<de::EndElement>(**peeked)) {
-      if (auto end = r.de().expect_end_element(s.name); !end) ok = r.fail_reader(end.error());
+      if (auto end = r.de().expect_end_element(name); !end) ok = r.fail_reader(end.error());
       break;
     } else if (std::holds_alternative<de::EndDocument>(**peeked)) {
       ok = r.fail(Fault::structure, "Unexpected EOF");
       break;
     } else {
-      auto event = r.de().next_event();
+      auto event = r.de().next_in_place();
       if (!event) {
         ok = r.fail_reader(event.error());
         break;
       }
       if (text) {
-        if (const auto* c = std::get_if<de::Characters>(&*event)) *text += c->text;
+        if (const auto* c = std::get_if<de::Characters>(*event)) *text += c->text;
       }
     }
   }
@@ -318,7 +324,8 @@ bool read_union(Reader& r, de::StartElement& s, U& out) {
 }
 
 template <class K>
-bool read_keyword_element(Reader& r, K& out) {
+bool read_keyword_element(Reader& r, de::StartElement& s, K& out) {
+  r.de().recycle(std::move(s.attributes));
   std::string text;
   if (!r.read_text_content(&text)) return false;
   de::Attribute a;
@@ -329,13 +336,14 @@ bool read_keyword_element(Reader& r, K& out) {
 template <class T>
 bool read_declared(Reader& r, de::StartElement& s, T& out) {
   if constexpr (is_marker<T>) {
+    r.de().recycle(std::move(s.attributes));
     return r.skip_element();
   } else if constexpr (json::RecordType<T>) {
     return read_record(r, s, out);
   } else if constexpr (json::UnionType<T>) {
     return read_union(r, s, out);
   } else if constexpr (json::KeywordType<T>) {
-    return read_keyword_element(r, out);
+    return read_keyword_element(r, s, out);
   } else {
     static_assert(sizeof(T) == 0, "type without an XML form");
   }

@@ -59,11 +59,25 @@ struct AttributeEntry {
   std::uint16_t field = 0;
 };
 
+// Where each run of names of one namespace and one length begins in a table sorted by name
+// (namespace, then length, then text): a lookup scans the one run its name can stand in, a few
+// entries at most.  Names of kLengths - 1 bytes or more share their namespace's last run.
+struct NameIndex {
+  static constexpr std::size_t kLengths = 32;
+  std::vector<std::uint16_t> starts;  // by run, and the table's size at the end
+
+  static std::size_t run(Ns ns, std::size_t size) {
+    return static_cast<std::size_t>(ns) * kLengths + (size < kLengths ? size : kLengths - 1);
+  }
+};
+
 struct RecordForm {
   std::vector<FieldForm> fields;            // by field index
   std::vector<AttributeEntry> attributes;   // sorted by name
   std::vector<ChildEntry> children;         // sorted by name, record fields before unions
   std::vector<std::uint16_t> required_attributes;
+  NameIndex attribute_index;
+  NameIndex child_index;
 
   // The field of an attribute, or -1.
   int find_attribute(Ns ns, std::string_view local) const;
@@ -77,6 +91,7 @@ struct UnionForm {
   std::vector<XmlName> names;        // by variant index (empty for __Unknown__)
   std::vector<std::string> written;  // by variant index
   int unknown = -1;                  // the __Unknown__ variant
+  NameIndex variant_index;
 
   int find_variant(Ns ns, std::string_view local) const;
   void sort();

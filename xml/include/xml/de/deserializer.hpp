@@ -41,7 +41,8 @@ namespace vel::xml::de {
 class Deserializer {
  public:
   // Over a ready reader (the generated readers' re-parse of a buffered fragment).
-  explicit Deserializer(EventReader reader) : reader_(std::move(reader)) {}
+  // Whether the debug record of every event is wanted is asked here, once for the whole read.
+  explicit Deserializer(EventReader reader);
   // Over borrowed bytes with the deserializer's reader settings (trimmed, joined text; CDATA and
   // whitespace as characters; comments dropped).
   static Deserializer new_from_reader(std::string_view bytes, ReaderLimits limits = {});
@@ -51,6 +52,10 @@ class Deserializer {
   Result<const XmlEvent*> peek();
   // Hands out the next significant event with the depth, path, tracker and collector updated.
   Result<XmlEvent> next_event();
+  // Hands out the next significant event as next_event does, but where it is held: the pointer
+  // stays valid until the next call that moves the deserializer on, and the caller may move from
+  // the event.  A start element read this way saves moving the whole event out.
+  Result<XmlEvent*> next_in_place();
   // The next significant event straight from the reader; no bookkeeping.
   Result<XmlEvent> inner_next();
   // Gives an event that the caller is done with back to the reader, which reuses a start element's
@@ -58,6 +63,7 @@ class Deserializer {
   void recycle(XmlEvent&& event) {
     if (auto* s = std::get_if<StartElement>(&event)) reader_.recycle(std::move(s->attributes));
   }
+  void recycle(std::vector<Attribute>&& attributes) { reader_.recycle(std::move(attributes)); }
   // Consumes one event: succeeds when it ends the element `start_name`.
   Status expect_end_element(const QName& start_name);
   // Consumes the rest of the document once its root has been read: what a record reader left of
@@ -100,21 +106,26 @@ class Deserializer {
   // The failure text of the reader's failure; moves an attached tracker to the failure.
   std::string reader_failure();
   // The next significant event where the reader holds it (until it is next asked), or the
-  // reader's failure text.
+  // reader's failure text (pull_event: null for the failure).
   Result<XmlEvent*> pull();
-  // The peeked event, or the next one pulled: the event to hand out next.
-  Result<XmlEvent*> take();
+  XmlEvent* pull_event();
+  // The peeked event, or the next one pulled: the event to hand out next (null: the reader failed).
+  XmlEvent* take_event();
   // The books kept for an event handed out (depth, path, tracker, collector, debug record).
   void account(const XmlEvent& event);
+  // Depth and path alone.
+  void keep_books(const XmlEvent& event);
+  // The books with an attached tracker or collector, or the debug log.
+  void account_with_records(const XmlEvent& event);
   // The rest of the open element; its own text appended to `text` when given.
   Status read_rest_of_element(std::string* text);
   void update_diagnostics(const XmlEvent& event);
 
   EventReader reader_;
-  // The open elements' path as current_path() words it ("/svg/g", empty at the top) and where
-  // each element's '/' stands in it.
-  std::string path_;
-  std::vector<std::size_t> path_starts_;
+  // The local names of the open elements, outermost first: the first `open_` of `open_names_`,
+  // whose later texts are kept for their storage.
+  std::vector<std::string> open_names_;
+  std::size_t open_ = 0;
   std::optional<diagnostic::PositionTracker> tracker_;
   std::optional<diagnostic::ContextCollector> collector_;
   // The peeked event where the reader holds it, or in `held_` (then `peek_held_`) once a direct
@@ -122,6 +133,8 @@ class Deserializer {
   XmlEvent* peeked_ = nullptr;
   std::optional<XmlEvent> held_;
   bool peek_held_ = false;
+  // The debug log wants a record of every event handed out.
+  bool debug_log_ = false;
   std::uint64_t depth_ = 0;
 };
 
