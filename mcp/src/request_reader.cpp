@@ -320,10 +320,17 @@ std::size_t RequestReader::body_capacity_for(std::size_t read) const {
 void RequestReader::reserve_body(std::size_t capacity) {
   std::string& body = request_.body;
   if (capacity <= body.capacity()) return;
-  // A string made that long takes the capacity asked for exactly; reserve would double one asked
-  // for under twice what it has, and a new string has its inline room (15 bytes) already.
-  std::string grown(capacity, '\0');
-  grown.clear();
+  // The capacity asked for, exactly.  A new string has its inline room (15 bytes) already, and
+  // reserve rounds a capacity under twice what a string has up to that: so a small one is made by
+  // filling a string that long; a larger one is reserved, which leaves its pages untouched (out of
+  // the resident memory) until the body fills them.
+  std::string grown;
+  if (capacity < 2 * grown.capacity()) {
+    grown = std::string(capacity, '\0');
+    grown.clear();
+  } else {
+    grown.reserve(capacity);
+  }
   grown.append(body);
   body.swap(grown);
 }
