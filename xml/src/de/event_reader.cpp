@@ -540,6 +540,15 @@ EventReader::~EventReader() = default;
 
 XmlEvent* EventReader::next() {
   Impl& r = *impl_;
+  // The event handed out before is the caller's no longer: freed now, while it is in the cache,
+  // rather than with the whole queue, and a start element's attribute list, unless the caller
+  // moved it out, taken back before the next batch is parsed, which then fills it while it is
+  // still in the cache.
+  if (r.head > 0) {
+    XmlEvent& done = r.queue[r.head - 1].event;
+    if (auto* s = std::get_if<StartElement>(&done)) recycle(std::move(s->attributes));
+    done.emplace<EndDocument>();
+  }
   if (r.head == r.queue.size()) {
     if (!r.failed && !r.finished) r.pump();
     if (r.head == r.queue.size()) {
@@ -550,9 +559,6 @@ XmlEvent* EventReader::next() {
       return &r.end_event;
     }
   }
-  // The event handed out before is the caller's no longer: freed now, while it is in the cache,
-  // rather than with the whole queue.
-  if (r.head > 0) r.queue[r.head - 1].event.emplace<EndDocument>();
   Impl::Item& item = r.queue[r.head++];
   r.current = item.offset;
   r.current_open = item.open;

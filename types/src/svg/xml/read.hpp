@@ -126,7 +126,6 @@ template <class U, std::size_t I>
 bool read_variant_at(Reader& r, de::StartElement& s, U& u) {
   using V = std::variant_alternative_t<I, typename U::variant_type>;
   if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, json::Unit>) {
-    r.de().recycle(std::move(s.attributes));
     return r.skip_element();  // __Unknown__ has no element
   } else {
     return read_element(r, s, u.as_variant().template emplace<I>());
@@ -243,9 +242,8 @@ bool read_record(Reader& r, de::StartElement& s, T& out) {
     });
   }
   // The start element may stand where the reader holds it, which the next event reuses: its name
-  // is kept for the check of the end tag, its attribute list given back.
+  // is kept for the check of the end tag.
   const de::QName name = std::move(s.name);
-  r.de().recycle(std::move(s.attributes));
   bool ok = true;
   std::bitset<n == 0 ? 1 : n> filled;
   for (;;) {
@@ -256,7 +254,7 @@ bool read_record(Reader& r, de::StartElement& s, T& out) {
     }
     if (const auto* child = std::get_if<de::StartElement>(*peeked)) {
       const auto [first, last] = form.find_children(r.element_ns(child->name), child->name.local_name);
-      // The child is read where the reader holds it; its reader gives its attribute list back.
+      // The child is read where the reader holds it, which takes its attribute list back.
       auto event = r.de().next_in_place();
       if (!event) {
         ok = r.fail_reader(event.error());
@@ -269,7 +267,6 @@ bool read_record(Reader& r, de::StartElement& s, T& out) {
         if (role == Role::choices || !filled.test(e->field)) target = e;
       }
       if (!target) {
-        r.de().recycle(std::move(start.attributes));
         ok = r.skip_element();
       } else {
         filled.set(target->field);
@@ -324,8 +321,7 @@ bool read_union(Reader& r, de::StartElement& s, U& out) {
 }
 
 template <class K>
-bool read_keyword_element(Reader& r, de::StartElement& s, K& out) {
-  r.de().recycle(std::move(s.attributes));
+bool read_keyword_element(Reader& r, K& out) {
   std::string text;
   if (!r.read_text_content(&text)) return false;
   de::Attribute a;
@@ -336,14 +332,13 @@ bool read_keyword_element(Reader& r, de::StartElement& s, K& out) {
 template <class T>
 bool read_declared(Reader& r, de::StartElement& s, T& out) {
   if constexpr (is_marker<T>) {
-    r.de().recycle(std::move(s.attributes));
     return r.skip_element();
   } else if constexpr (json::RecordType<T>) {
     return read_record(r, s, out);
   } else if constexpr (json::UnionType<T>) {
     return read_union(r, s, out);
   } else if constexpr (json::KeywordType<T>) {
-    return read_keyword_element(r, s, out);
+    return read_keyword_element(r, out);
   } else {
     static_assert(sizeof(T) == 0, "type without an XML form");
   }

@@ -63,7 +63,6 @@ class Deserializer {
   void recycle(XmlEvent&& event) {
     if (auto* s = std::get_if<StartElement>(&event)) reader_.recycle(std::move(s->attributes));
   }
-  void recycle(std::vector<Attribute>&& attributes) { reader_.recycle(std::move(attributes)); }
   // Consumes one event: succeeds when it ends the element `start_name`.
   Status expect_end_element(const QName& start_name);
   // Consumes the rest of the document once its root has been read: what a record reader left of

@@ -83,7 +83,8 @@ class EventReader {
   // every call yields EndDocument again.
   XmlEvent* next();
   // Takes back the attribute list of a start element that the caller is done with; a later start
-  // element reuses its storage.  Optional: a list never given back is simply freed by its owner.
+  // element reuses its storage.  The list of a start element still held here is taken back at the
+  // next call; one moved out may be given back, or is simply freed by its owner.
   void recycle(std::vector<Attribute>&& attributes);
   // Tells the reader that the caller skips the element open at the last event handed out: the
   // start elements inside it that the reader has yet to queue then carry their names only (no
