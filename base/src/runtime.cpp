@@ -34,7 +34,7 @@ unsigned available_processors() {
 // Set once per process, before the lanes start.
 void keep_freed_memory_for_reuse() {
   static const bool done = [] {
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlockSize));
     mallopt(M_TRIM_THRESHOLD, 2 << 20);
     return true;
   }();

@@ -14,6 +14,9 @@ using Json = nlohmann::json;
 
 // The binary subtype that marks an escaped string.
 constexpr std::uint64_t kEscapedString = 0x6573;
+// An escaped string this large gets room of its own in the text, with `kClosingRoom` after it.
+constexpr std::size_t kLargeText = 64 * 1024;
+constexpr std::size_t kClosingRoom = 256;
 
 // Appends `text` as a quoted, escaped string; false (and nothing appended) when the text is not
 // valid UTF-8, which nlohmann writes with replacement characters.
@@ -78,6 +81,10 @@ void append_compact(std::string& out, const Json& value) {
     case Json::value_t::binary: {
       const auto& b = value.get_binary();
       if (b.has_subtype() && b.subtype() == kEscapedString) {
+        // A large text (a tool's rows) is most of what is written: room for it and for the few
+        // bytes that close the message, so that they do not double the text's room.
+        if (b.size() >= kLargeText && out.capacity() < out.size() + b.size() + 2)
+          out.reserve(out.size() + b.size() + kClosingRoom);
         out += '"';
         out.append(reinterpret_cast<const char*>(b.data()), b.size());
         out += '"';

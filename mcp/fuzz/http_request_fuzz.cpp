@@ -9,11 +9,13 @@
 //   - every answer's head is a well-formed HTTP/1.x response head whose Content-Length is its
 //     body's size;
 //   - the budget counts what the connection holds: a body grows only by the room reserved for it
-//     before a read (but for the bytes that came with its head, which are counted after), room
-//     that finds the budget taken waits until the other connection gives its share back and is
-//     then granted, a request is let through to be routed when nothing else is routed or
-//     written, an answer past the budget closes its writer once stalled, and when all is given
-//     back the budget holds nothing.
+//     before a read (but for the bytes that came with its head, which are counted after), a step
+//     ahead of what it has received; room that finds the budget taken by another body past it
+//     waits until that body gives its share back and is then granted, and room that does not fit
+//     otherwise lets the body grow past the budget; a request is let through to be routed when
+//     nothing else is routed; an answer that does not fit beside what is held is replaced by a
+//     503 that tells the client to come back; an answer whose client never reads is closed once
+//     stalled while room is wanted; and when all is given back the budget holds nothing.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +38,7 @@ constexpr std::uint16_t kPort = 8080;
 // Small bounds, so that the fuzzer reaches them: bodies of a few KiB pass the budget.
 constexpr std::size_t kBudget = 8 * 1024;
 constexpr std::size_t kFloor = 256;  // room given whatever the total (the server: a read buffer)
+constexpr std::size_t kSmall = 512;  // an answer always held
 
 struct World {
   vel::rt::Runtime runtime{1};
@@ -45,6 +48,7 @@ struct World {
     s.request.max_head = 2 * 1024;
     s.request.max_line = 512;
     s.max_sessions = 8;
+    s.body_step = 1024;
     return s;
   }();
   HttpRouter router{std::make_shared<const testing::EchoHandler>(), settings, kPort};
@@ -76,60 +80,70 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   const auto stall = std::chrono::seconds(1);
-  ConnectionTable table({.capacity = 4, .budget = kBudget, .stall = stall});
+  ConnectionTable table({.capacity = 4, .budget = kBudget, .stall = stall, .small = kSmall, .making = 4});
   bool woken = false, shed = false;
-  auto slot = table.admit([&] { shed = true; }, [&] { woken = true; }, Clock::time_point{});
-  auto other = table.admit([] {}, {}, Clock::time_point{});
-  require(slot && other && table.reserve(*other, other_holds));  // nothing else held: granted
-  std::size_t other_held = other_holds, body_held = 0;
-  auto now = Clock::time_point{} + std::chrono::hours(1);
+  const auto t0 = Clock::time_point{};
+  auto slot = table.admit([&] { shed = true; }, [&] { woken = true; }, t0);
+  auto other = table.admit([] {}, {}, t0);
+  auto third = table.admit([] {}, {}, t0);
+  // A byte held by a third connection, so that the other one's body, when it does not fit, grows
+  // past the budget and this connection's room waits for it.
+  require(slot && other && third && table.reserve(*third, 1, true, t0));
+  require(table.reserve(*other, other_holds, false, t0));
+  bool other_past = 1 + other_holds > kBudget;
+  std::size_t other_held = other_holds + 1, body_held = 0;
+  auto now = t0 + std::chrono::hours(1);
 
   RequestReader reader(world->settings.request);
   std::string buffered;  // what the connection has read and the reader has not taken
   bool open = true;
   std::size_t answers = 0, requests = 0;
-  // Writes `reply` as the server does: counted in the budget, and past it its writer closed once
-  // stalled.  False when it was closed.
-  auto write = [&](const HttpReply& reply, unsigned version, bool keep_alive) {
+  // Writes `reply` as the server does: counted in the budget (`counted` of it already), and its
+  // writer closed once stalled while room is wanted.  False when it was closed.
+  auto write = [&](const HttpReply& reply, unsigned version, bool keep_alive, std::size_t counted) {
     const std::string head = wire_head(reply, version, keep_alive);
     check_wire(head, reply.body);
     const std::size_t held = head.capacity() + reply.body.capacity();
     slot->enter(Stage::Answering, now);
-    if (table.charge(*slot, held, now)) {
-      const bool over = table.sweep(now + 2 * stall);  // its client never took a byte
-      require(shed || !over);
-      if (shed) {
-        require(table.held() == other_held);
-        return false;
-      }
-    }
+    table.charge(*slot, held - counted);
     require(table.held() == other_held + body_held + held);
+    const bool wanted = table.held() > kBudget;
+    table.sweep(now + 2 * stall);  // its client never took a byte
+    require(shed == wanted);
+    if (shed) {
+      require(table.held() == other_held);
+      return false;
+    }
     table.release(*slot, held);
     return true;
   };
   while (open && !(bytes.empty() && buffered.empty())) {
     bool planned = false;  // room was reserved for what the reader is given now
     if (buffered.empty() || reader.status() == Status::Head || reader.status() == Status::Body) {
+      const std::size_t n = std::min(step, bytes.size());
       if (reader.status() == Status::Body) {
         require(buffered.empty());
-        // As the server asks: a declared length all at once, a chunked body a read at a time.
-        const std::size_t want =
-            reader.body_capacity_for(reader.content_length() ? world->settings.request.max_body : step);
+        // As the server asks: room for the read a step ahead of what has come, at once when it
+        // fits or stays within the floor.
+        const std::size_t want = world->settings.body_room(reader, n);
         if (want > body_held) {
           woken = false;
           slot->enter(Stage::Body, now);
-          if (!table.reserve(*slot, want - body_held, want <= kFloor)) {
-            require(!woken && other_held > 0);
+          const bool fits = want <= kFloor || other_held + want <= kBudget || !other_past;
+          if (!table.reserve(*slot, want - body_held, want <= kFloor, now)) {
+            require(!fits && !woken);
             table.leave(*other);  // the other connection ends and gives its share back
-            other_held = 0;
+            other_held = 1;
+            other_past = false;
             require(woken);
+          } else {
+            require(fits);
           }
           body_held = want;
           reader.reserve_body(want);
         }
         planned = true;
       }
-      const std::size_t n = std::min(step, bytes.size());
       buffered.append(bytes.substr(0, n));
       bytes.remove_prefix(n);
     }
@@ -141,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (planned) {
       require(body.capacity() <= body_held);
     } else if (body.capacity() > body_held) {  // the bytes that came with the head
-      table.charge(*slot, body.capacity() - body_held, now);  // never closes a connection that reads
+      table.charge(*slot, body.capacity() - body_held);
       body_held = body.capacity();
     }
     require(!shed && table.held() == other_held + body_held);
@@ -154,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case Status::Refused: {
         const RequestRefusal& r = reader.refusal();
         require(r.status == 400 || r.status == 413 || r.status == 431 || r.status == 501 || r.status == 505);
-        write(rpc_error_reply(r.status, kInvalidRequest, r.reason), reader.version(), false);
+        write(rpc_error_reply(r.status, kInvalidRequest, r.reason), reader.version(), false, 0);
         require(reader.read(buffered) == 0 && reader.read("GET / HTTP/1.1\r\n\r\n") == 0);
         ++answers;
         open = false;
@@ -162,21 +176,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case Status::Done: {
         ++requests;
+        table.end_body(*slot);
         const bool keep_alive = reader.keep_alive();
         const unsigned version = reader.version();
         HttpReply reply;
+        std::size_t counted = 0;
         {
           const HttpRequest req = reader.take_request();
-          require(table.begin_routing());  // no answer is being written, none being routed
+          HttpRouter::Call call = world->router.prepare(req);
+          const std::uint64_t kind = call.kind();
+          require(table.begin_routing(*slot, kind, now));  // nothing else is routed
           slot->enter(Stage::Routing, now);
-          reply = world->runtime.block_on(world->router.route(req));
-          table.routed(reply.body.capacity());
+          reply = world->runtime.block_on(world->router.answer(std::move(call)));
+          body_held = 0;
+          const std::size_t made = reply.body.capacity();
+          const bool fits = made <= kSmall || other_held + made <= kBudget || other_held <= kSmall;
+          if (table.routed(*slot, kind, made)) {
+            require(fits && table.held() == other_held + made);
+            counted = made;
+          } else {
+            require(!fits && table.held() == other_held);
+            reply = rpc_error_reply(503, -32000, "Service Unavailable: no memory for the answer now");
+            reply.headers.emplace_back("Retry-After", "1");
+          }
         }
-        table.release(*slot, body_held);  // the request's body has gone
-        body_held = 0;
         ++answers;
         require(answers == requests);
-        open = write(reply, version, keep_alive && !reply.close) && keep_alive && !reply.close;
+        open = write(reply, version, keep_alive && !reply.close, counted) && keep_alive && !reply.close;
         reader.reset();
         now += std::chrono::seconds(10);
         slot->enter(Stage::Headers, now);
@@ -187,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(answers <= requests + 1);
   table.leave(*slot);
   table.leave(*other);
-  require(table.held() == 0);
+  table.leave(*third);
+  require(table.held() == 0 && table.freeing() == 0);
   return 0;
 }

@@ -1,34 +1,56 @@
 // The open connections of the MCP HTTP server: the stage each is in and when it last made
-// progress, the memory they hold against one budget, and the choices of which one to close when
-// a new connection needs its room or the answers being written need memory.
+// progress, the memory they hold against one budget, the turns of the requests waiting to be
+// routed, and the choices of which connection to close when a new one needs its room or the
+// memory is wanted.
 //
 // The table bounds how many connections are served at once, and how much memory their request
-// bodies and unsent answers hold together.  A connection that arrives when the table is full is
-// not refused: the connection whose progress is oldest is closed instead (`shed_choice`), so
-// that stalled, silent or slow clients cannot keep others out, while one that has just received
-// or sent a byte is the last to go.  Progress is what a connection did for the server: a byte of
-// its request received, a byte of its answer taken by the socket, its answer sent; a body that
-// stops waits from its last byte, whatever it received before.  A connection whose request is
-// being routed is never shed, nor one whose answer is being written while its socket takes bytes
-// (a writer is shed once it has taken none for the stall time); when nothing can be shed the
-// newcomer is refused.
+// bodies, the answers being made and the answers being written hold together.  A connection that
+// arrives when the table is full is not refused: the connection whose progress is oldest is
+// closed instead (`shed_choice`), so that stalled, silent or slow clients cannot keep others out,
+// while one that has just received or sent a byte is the last to go.  Progress is what a
+// connection did for the server: a byte of its request received, a byte of its answer taken by
+// the socket, its answer sent; a body that stops waits from its last byte, whatever it received
+// before.  A connection whose request is being routed is never shed, nor one whose answer is
+// being written while its socket takes bytes (a writer is shed once it has taken none for the
+// stall time); when nothing can be shed the newcomer is refused.
 //
 // Only writers are kept for having made progress lately: a flood that reopens every connection
 // it loses makes thousands of fresh connections a second, and were each kept for a while, they
 // would fill the table with connections too young to shed and shut fresh clients out.
 //
-// The memory budget counts the capacity of every request body being read and every answer being
-// written.  A body asks for room before it grows (`reserve`): past the budget it waits, unread in
-// the kernel's buffers, until room is given back (first come, first served), and meanwhile it
-// makes no progress.  An answer is already made when it is counted (`charge`): it is never kept
-// waiting, but once the total is past the budget the stalled writers are closed, oldest progress
-// first (`writers_to_close`), so that clients that do not read their answers pay for them.  A
-// request is routed, and its answer made, only while answers being written do not keep the total
-// past the budget, and beside other requests being routed only while the budget has room for
-// their answers too, each counted twice, for its making and its holding (`begin_routing`); so
-// the memory of answers stays within the budget plus what requests routed at once make before
-// any large answer is known (at most one per worker).  A single answer larger than the whole
-// budget is still written to a client that reads it.
+// The memory budget counts:
+//   - request bodies, by the room they were given.  A body asks for room as it arrives, a step
+//     ahead of what it has received (`reserve`), so a client that declares megabytes and trickles
+//     them holds only its step.  Room that does not fit waits in turn, first come first served,
+//     the body unread in the kernel's buffers meanwhile.  So that bodies which each hold part of
+//     the budget never wait on one another for ever, one body at a time may grow past the budget
+//     until it is whole;
+//   - answers being made, by a claim made before routing: the answer expected for the request's
+//     kind (AnswerSizes) times `making` (an answer is made from rows, a message and its text, each
+//     about as large as the answer);
+//   - answers being written, by their size, once made (`routed`).  An answer that does not fit
+//     beside what is held and claimed is not held at all: it is refused, and the client told to
+//     come back (503), unless it is small or nothing else of size is held, so that a client that
+//     reads at full speed from an idle service gets any answer.
+// Requests are let through to be routed in the order they come (`begin_routing`): at once when
+// the claim fits, and, whatever the budget, when nothing else is being routed through its turn,
+// so that routing never stops.  A request whose kind answers small (within `small`) takes no
+// turn: it is routed at once and never waits behind large ones.  The first requests of a kind
+// never answered yet, whose answers nothing tells, are routed one at a time, in the order they
+// come, beside the others: one is not kept waiting behind large answers for being new, and those
+// still waiting when their kind is answered take their turn as its other requests do.  So what
+// is held stays within the budget, and what is made beyond it is at most the answers to one
+// request routed past it and to one first request of its kind, and small answers.
+//
+// While room is wanted (what is held and claimed, with what the first body and the first request
+// waiting ask for, passes the budget), connections that hold memory and have made no progress
+// for the stall time are closed, oldest progress first (`holders_to_close`): writers whose
+// clients do not read and bodies whose clients stopped sending pay for the room, never a
+// connection that is waiting for room itself.
+//
+// A connection that is closed to make room holds its memory until its task has ended: that is
+// counted as being freed, so that room is granted only from memory that is free, while no further
+// holder is closed for it.
 //
 // Thread safety: every member of the table locks it; `ConnectionSlot::enter` is lock-free and is
 // called by the connection's own task.
@@ -46,6 +68,8 @@
 #include <span>
 #include <vector>
 
+#include "answer_sizes.hpp"
+
 namespace vel::mcp {
 
 using Clock = std::chrono::steady_clock;
@@ -55,7 +79,7 @@ using Clock = std::chrono::steady_clock;
 enum class Stage : std::uint8_t {
   Idle,       // kept alive after an answer, nothing of a next request received
   Headers,    // accepted or started a request, its headers not complete
-  Body,       // headers complete, the body being read (or waiting for room in the budget)
+  Body,       // headers complete, the body being read (or waiting for room, or for its turn)
   Closing,    // a refusal answered, the rest of what the client sends let go
   Routing,    // the request is being routed: the server is at work, not the client
   Answering,  // the answer is being written
@@ -68,6 +92,7 @@ struct ShedCandidate {
   Stage stage;
   Clock::time_point since;  // its last progress
   std::size_t held = 0;     // bytes it holds against the memory budget
+  bool waits = false;       // waiting for room or for its turn to be routed
 };
 
 // The connection to close so that a new one can be served: of those that may be shed, writers
@@ -77,11 +102,12 @@ struct ShedCandidate {
 std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Clock::time_point now,
                                        Clock::duration stall);
 
-// The writers to close so that `total` held bytes come within `budget`: writers (Answering,
-// holding bytes) that have made no progress since `now - stall`, oldest progress first, until
-// what they hold covers the excess.  Fewer (or none) when the stalled writers do not hold enough:
-// an answer that its client is reading is never closed for the budget.
-std::vector<std::size_t> writers_to_close(std::span<const ShedCandidate> open, std::size_t total, std::size_t budget,
+// The connections to close so that `wanted` bytes come within `budget`: those that hold bytes,
+// write an answer or read a body, wait for nothing and have made no progress since
+// `now - stall`, oldest progress first, until what they hold covers the excess.  Fewer (or none)
+// when they do not hold enough: an answer that its client is reading, a body that keeps coming
+// and a connection that waits for room are never closed for the budget.
+std::vector<std::size_t> holders_to_close(std::span<const ShedCandidate> open, std::size_t wanted, std::size_t budget,
                                           Clock::time_point now, Clock::duration stall);
 
 // When to give freed memory back to the system after connections held much of it.  Told, period
@@ -111,15 +137,23 @@ class ConnectionSlot {
 
  private:
   friend class ConnectionTable;
+  enum class Wait : std::uint8_t { None, Room, Turn };
+
   std::atomic<Stage> stage_{Stage::Headers};
   std::atomic<Clock::rep> since_{0};
   // Guarded by the table's lock:
   std::function<void()> shed_;   // closes the connection (from any thread)
-  std::function<void()> wake_;   // tells the connection its reservation was granted (from any thread)
+  std::function<void()> wake_;   // tells the connection its room or turn was granted (from any thread)
   std::size_t index_ = 0;        // position in the table
   bool listed_ = false;
   std::size_t held_ = 0;         // counted in the table's total while listed
-  std::size_t wanted_ = 0;       // a reservation waiting in the queue, 0 when none
+  std::size_t freeing_ = 0;      // once shed, what it held, being freed until its task leaves
+  Wait waits_ = Wait::None;      // in the queue of rooms or of turns
+  std::size_t wanted_ = 0;       // the room asked for, or the claim of the turn
+  bool first_ = false;           // of a kind never answered: its turn is among the first requests
+  std::uint64_t kind_ = 0;       // of the request waiting for its turn
+  bool routing_ = false;         // let through by its turn, counted in the table's routings
+  std::size_t claim_ = 0;        // its routing's claim, counted in the table's claims
 };
 
 class ConnectionTable {
@@ -128,11 +162,19 @@ class ConnectionTable {
     std::size_t capacity = 1024;                  // connections at once
     std::size_t budget = std::size_t{256} << 20;  // bytes of bodies and answers
     Clock::duration stall = std::chrono::seconds(1);
+    // An answer this small is always held, and a request whose kind answers this small is routed
+    // at once: a JSON-RPC error, `initialize` or one catalogue row is a few hundred bytes to a few
+    // KiB.  With one such answer per connection the total stays within 64 MiB of the budget.
+    std::size_t small = 64 * 1024;
+    // An answer's making, counted as this many times the answer expected: the rows, the message
+    // and the answer's text are each about its size, and making the largest catalogue answer
+    // (27.5 MB) was measured at 3.3 times it.
+    std::size_t making = 4;
   };
   explicit ConnectionTable(Limits limits) : limits_(limits) {}
 
   // A slot for a new connection (in stage Headers, progress at `now`), whose `shed` closes it
-  // when it must make room later and whose `wake` tells it a waiting reservation was granted.
+  // when it must make room later and whose `wake` tells it a waiting room or turn was granted.
   // When the table is full one connection is shed first; null when none can be, and the new
   // connection is to be refused.
   std::shared_ptr<ConnectionSlot> admit(std::function<void()> shed, std::function<void()> wake = {},
@@ -140,60 +182,81 @@ class ConnectionTable {
   // Sheds one connection as `admit` does when full (for when the process runs out of
   // descriptors); false when none can be shed.
   bool shed_one(Clock::time_point now = Clock::now());
-  // The connection has ended: what it still holds is given back.  A shed one has left already.
+  // The connection has ended: what it still holds is given back; for a shed one, what it held
+  // when it was shed, being freed since.
   void leave(ConnectionSlot& slot);
   std::size_t size() const;
   const Limits& limits() const { return limits_; }
 
-  // Room for `bytes` more of the slot's request body.  Granted at once when the total stays
-  // within the budget, when the slot holds all that is held (a body larger than the whole budget
-  // still goes, alone), or `always` (for what costs no more than a read buffer); otherwise the
-  // reservation waits in turn and the slot's `wake` is called once it is granted (false here).
-  // One reservation at a time per slot; `withdraw` takes back one that is still waiting.
-  bool reserve(ConnectionSlot& slot, std::size_t bytes, bool always = false);
-  void withdraw(ConnectionSlot& slot);
-  // Counts `bytes` more for the slot (an answer, or a body's growth past its reservation),
-  // whatever the total.  Past the budget, stalled writers are closed until it is met; true when
-  // it is still exceeded, and `sweep` is then to be called every so often.
-  bool charge(ConnectionSlot& slot, std::size_t bytes, Clock::time_point now = Clock::now());
-  // Gives back `bytes` of what the slot holds; waiting reservations that now fit are granted.
+  // Room for `bytes` more of the slot's request body.  Granted at once, when no room waits
+  // before it: when it fits beside what is held and claimed, when the slot holds all that is
+  // held, when no other body is past the budget (the slot then is, until `end_body`), or
+  // `always` (for what costs no more than a read buffer).  Otherwise it waits in turn and the
+  // slot's `wake` is called once it is granted (false here), and the holders that have stalled
+  // by `now` are closed for it.  One room or turn at a time per slot; `withdraw` takes back one
+  // that is still waiting.
+  bool reserve(ConnectionSlot& slot, std::size_t bytes, bool always = false, Clock::time_point now = Clock::now());
+  // The slot's body is whole: if it grew past the budget, the next body may.
+  void end_body(ConnectionSlot& slot);
+  // Takes back the slot's waiting room or turn.  True when its request had been let through to
+  // be routed already (its wake on its way): it is counted as routed until `routed`.
+  bool withdraw(ConnectionSlot& slot);
+  // Counts `bytes` more for the slot, whatever the total: the head of an answer, a refusal, the
+  // bytes of a body that came with its head.
+  void charge(ConnectionSlot& slot, std::size_t bytes);
+  // Gives back `bytes` of what the slot holds; waiting rooms and turns that now fit are granted.
   void release(ConnectionSlot& slot, std::size_t bytes);
-  // Closes the writers that have stalled while the total is past the budget; true while it still
-  // is (call again later), false once it is met.
+
+  // True when the slot's request, of `kind` (0: its answer is known to be small), may be routed
+  // now; it is then counted as routed until `routed`.  False when it waits for its turn (and
+  // the holders that have stalled by `now` are closed for its claim): the slot's `wake` is called
+  // once it is let through, and `withdraw` takes it back.
+  bool begin_routing(ConnectionSlot& slot, std::uint64_t kind, Clock::time_point now = Clock::now());
+  // The slot's request has been routed and its answer made, of `bytes`: what the slot held for
+  // the request is given back.  True when the answer is counted for the slot and is to be
+  // written; false when it does not fit, and the client is to be refused instead.
+  bool routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t bytes);
+
+  // While room is wanted, closes the holders that have stalled; true while room is still wanted.
   bool sweep(Clock::time_point now = Clock::now());
-  // True, and the request counts as being routed until `routed`, when a request may be routed
-  // now.  With none being routed: when the total is within the budget, or no answer being written
-  // holds any of it (what bodies hold past the budget, their first bytes, does not keep answers
-  // from being made).  Beside others being routed: when the total leaves room for each of them,
-  // and this one, to make and hold an answer as large as the recent largest (twice its size; the
-  // largest forgets a sixteenth with every answer), so that requests routed at once cannot take
-  // the memory far past the budget; a newcomer waits, and is let through when the others are done.
-  bool begin_routing();
-  // The routing that `begin_routing` let through has made an answer of `bytes`.
-  void routed(std::size_t bytes);
-  // Bytes held by the listed connections, and the most they held since the last `take_peak`.
+  // Bytes held by the listed connections; bytes that shed connections held, until their tasks
+  // have left (what is being freed); and the most of both since the last `take_peak`.
   std::size_t held() const;
+  std::size_t freeing() const;
   std::size_t take_peak();
+  // Bytes claimed by the answers being made.
+  std::size_t claimed() const;
 
  private:
+  using Wait = ConnectionSlot::Wait;
+
   bool shed_locked(Clock::time_point now);          // mu_ held
-  bool close_writers_locked(Clock::time_point now);  // mu_ held; true when still over budget
-  void unlist(ConnectionSlot& slot);                 // mu_ held
+  bool close_holders_locked(Clock::time_point now);  // mu_ held; true when room is still wanted
+  void unlist(ConnectionSlot& slot, bool freed);     // mu_ held; not freed: shed, its task still holds it
   void grant_waiting();                              // mu_ held
+  void promote_firsts();                             // mu_ held: first requests of kinds now answered
   void candidates_locked();                          // mu_ held: fills scratch_ from open_
   void add_held(ConnectionSlot& slot, std::size_t bytes);  // mu_ held
-  bool writers_keep_budget_exceeded() const;              // mu_ held
-  bool fits(const ConnectionSlot& slot, std::size_t bytes) const;  // mu_ held
+  void dequeue(ConnectionSlot& slot);                      // mu_ held: out of its queue
+  bool room_now(ConnectionSlot& slot, std::size_t bytes);  // mu_ held: grants the room if it may be
+  bool turn_now(ConnectionSlot& slot, std::size_t claim, bool first);  // mu_ held: lets it be routed if it may
+  std::size_t wanted_locked() const;                       // mu_ held
+  std::size_t taken_locked() const;                        // mu_ held: held, being freed and claimed
 
   Limits limits_;
   mutable std::mutex mu_;
   std::vector<std::shared_ptr<ConnectionSlot>> open_;
-  std::deque<std::shared_ptr<ConnectionSlot>> waiting_;  // reservations in turn
+  std::deque<std::shared_ptr<ConnectionSlot>> rooms_;  // bodies waiting for room, in turn
+  std::deque<std::shared_ptr<ConnectionSlot>> turns_;   // requests waiting to be routed, in turn
+  std::deque<std::shared_ptr<ConnectionSlot>> firsts_;  // requests of kinds never answered, in turn
   std::vector<ShedCandidate> scratch_;
+  AnswerSizes sizes_;
   std::size_t held_ = 0, peak_ = 0;
-  std::size_t routing_ = 0;  // requests being routed
-  std::size_t largest_ = 0;  // the recent largest answer
-  bool sweeping_ = false;
+  std::size_t freeing_ = 0;                 // held by shed connections whose tasks have not left yet
+  std::size_t claimed_ = 0;                 // claims of the answers being made
+  std::size_t routing_ = 0;                 // requests let through by their turn, being routed
+  bool first_routing_ = false;              // a first request of its kind is being routed
+  const ConnectionSlot* past_ = nullptr;    // the body that may grow past the budget
 };
 
 }  // namespace vel::mcp

@@ -64,10 +64,33 @@ bool accepts_json(std::string_view accept) {
          contains_ci(accept, "application/*");
 }
 
+// A request's kind: its method and, for a method whose params name what it calls (a tool or a
+// prompt), that name, hashed (FNV-1a, never 0).
+std::uint64_t request_kind(const Message& msg) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto add = [&h](std::string_view text) {
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    h = (h ^ 0xffu) * 1099511628211ull;  // the end of a part: "ab" + "c" is not "a" + "bc"
+  };
+  add(msg.method);
+  if (msg.params.is_object())
+    if (auto it = msg.params.find("name"); it != msg.params.end() && it->is_string())
+      add(it->get_ref<const std::string&>());
+  return h ? h : 1;
+}
+
 }  // namespace
 
 HttpReply rpc_error_reply(int status, int code, std::string message) {
   return json_reply(status, make_error(nullptr, RpcError{code, std::move(message), {}}));
+}
+
+std::size_t HttpSettings::body_room(const RequestReader& reader, std::size_t read) const {
+  const std::size_t capacity = reader.request().body.capacity();
+  const std::size_t need = reader.body_capacity_for(read);
+  if (need <= capacity) return capacity;
+  const std::size_t ahead = capacity < body_step ? body_step : std::max(body_step, rt::kMappedBlockSize);
+  return std::max(need, reader.body_capacity_for(ahead));
 }
 
 HttpRouter::HttpRouter(HandlerPtr handler, HttpSettings settings, std::uint16_t bound_port)
@@ -101,23 +124,42 @@ std::optional<HttpReply> HttpRouter::refusal(const HttpRequest& req) const {
   return r;
 }
 
-rt::Task<HttpReply> HttpRouter::route(const HttpRequest& req) {
-  if (auto refused = refusal(req)) co_return std::move(*refused);
-  if (req.method == "POST") co_return co_await post(req);
-  co_return remove(req);
+rt::Task<HttpReply> HttpRouter::route(const HttpRequest& req) { co_return co_await answer(prepare(req)); }
+
+HttpRouter::Call HttpRouter::prepare(const HttpRequest& req) const {
+  Call call;
+  call.req_ = &req;
+  if (auto refused = refusal(req)) {
+    call.reply_ = std::move(*refused);
+    return call;
+  }
+  if (req.method != "POST") return call;
+  if (req.body.size() > settings_.request.max_body) {
+    call.reply_ = rpc_error_reply(413, kInvalidRequest, "Payload Too Large");
+    return call;
+  }
+  auto parsed = parse_json(req.body);
+  if (auto* err = std::get_if<std::string>(&parsed)) {
+    call.reply_ = rpc_error_reply(400, kParseError, "Parse error: " + *err);
+    return call;
+  }
+  auto classified = classify(std::move(std::get<Json>(parsed)));
+  if (auto* bad = std::get_if<std::pair<Json, RpcError>>(&classified)) {
+    call.reply_ = json_reply(400, make_error(bad->first, bad->second));
+    return call;
+  }
+  call.msg_ = std::move(std::get<Message>(classified));
+  if (call.msg_->kind == Message::Kind::Request) call.kind_ = request_kind(*call.msg_);
+  return call;
 }
 
-rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req) {
-  if (req.body.size() > settings_.request.max_body)
-    co_return rpc_error_reply(413, kInvalidRequest, "Payload Too Large");
-  auto parsed = parse_json(req.body);
-  if (auto* err = std::get_if<std::string>(&parsed))
-    co_return rpc_error_reply(400, kParseError, "Parse error: " + *err);
-  auto classified = classify(std::move(std::get<Json>(parsed)));
-  if (auto* bad = std::get_if<std::pair<Json, RpcError>>(&classified))
-    co_return json_reply(400, make_error(bad->first, bad->second));
-  const Message& msg = std::get<Message>(classified);
+rt::Task<HttpReply> HttpRouter::answer(Call call) {
+  if (call.reply_) co_return std::move(*call.reply_);
+  if (!call.msg_) co_return remove(*call.req_);
+  co_return co_await post(*call.req_, std::move(*call.msg_));
+}
 
+rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req, Message msg) {
   if (msg.kind == Message::Kind::Request && msg.method == "initialize") {
     auto session = sessions_.create();
     if (!session) co_return rpc_error_reply(503, -32000, "Service Unavailable: too many sessions");

@@ -110,28 +110,28 @@ struct ShedCell {
 // The size of a connection's read buffer, and so of what one read can give the request reader.
 constexpr std::size_t kReadBuffer = 16 * 1024;
 
-// Closes the writers that stall while the memory budget is exceeded, four times per stall time,
-// until it is met again.
-rt::Task<void> sweep_budget(std::shared_ptr<ConnectionTable> table) {
-  do co_await rt::sleep(table->limits().stall / 4);
-  while (table->sweep());
-}
-
-// Gives the memory of a flood back to the system once it has ended: every 2 s the most the
-// connections held during the last 2 s is looked at, and once a period stays low after a high
-// mark of 32 MiB (see MemoryReturn), the freed memory of every arena goes back.  The runtime lets
-// arenas keep freed blocks for reuse, and a flood's bodies and answers, freed in a different order
-// than they were made, leave the arenas with gigabytes of free pages that nothing else would give
-// back.  Ends with the server and its last connection.
+// Tends the memory budget while the server's table lives: four times per stall time, the
+// connections that hold memory and have stalled are closed while room is wanted (see
+// ConnectionTable::sweep); and every 2 s the most the connections held during the last 2 s is
+// looked at, and once a period stays low after a high mark of 32 MiB (see MemoryReturn), the
+// freed memory of every arena goes back to the system.  The runtime lets arenas keep freed
+// blocks for reuse, and a flood's bodies and answers, freed in a different order than they were
+// made, leave the arenas with gigabytes of free pages that nothing else would give back.
 constexpr auto kMemoryPeriod = std::chrono::seconds(2);
 constexpr std::size_t kMemoryHighMark = std::size_t{32} << 20;
 
-rt::Task<void> return_memory(std::weak_ptr<ConnectionTable> watched) {
+rt::Task<void> tend_budget(std::weak_ptr<ConnectionTable> watched, Clock::duration stall) {
   MemoryReturn when(kMemoryHighMark);
+  const auto tick = std::max<Clock::duration>(stall / 4, std::chrono::milliseconds(10));
+  auto period_end = Clock::now() + kMemoryPeriod;
   for (;;) {
-    co_await rt::sleep(kMemoryPeriod);
+    co_await rt::sleep(tick);
     auto table = watched.lock();
     if (!table) co_return;
+    const auto now = Clock::now();
+    table->sweep(now);
+    if (now < period_end) continue;
+    period_end = now + kMemoryPeriod;
     if (when.after_period(table->take_peak())) rt::return_free_memory();
   }
 }
@@ -158,6 +158,10 @@ class Connection {
 
   rt::Task<void> run(Clock::time_point accepted) {
     cell_.conn = this;
+    if (settings_.send_buffer) {
+      error_code ignored;
+      socket_.set_option(asio::socket_base::send_buffer_size(static_cast<int>(settings_.send_buffer)), ignored);
+    }
     auto header_deadline = accepted + settings_.header_timeout;
     for (bool first = true;; first = false) {
       if (!first) {
@@ -238,7 +242,7 @@ class Connection {
     }
     if (begin_ != end_) co_return true;
     static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-    dog_.expires_after(settings_.write_timeout);
+    dog_.expires_after(settings_.write_grace);
     auto [ec, n] = co_await asio::async_write(socket_, asio::buffer(kContinue), kAsTuple);
     dog_.idle();
     co_return !ec;
@@ -259,28 +263,23 @@ class Connection {
       progress();
       feed();
     }
+    table_->end_body(slot_);
     co_return co_await refused_or_on();
   }
 
-  // Room in the budget for the body to take one more read: at once when the budget has it (or
-  // when the body stays within a read buffer's size); else the body waits unread, until room is
-  // granted or its deadline passes.  False when it did not get room, or the connection was shed.
-  // A body of a declared length asks for all of it at once, so that it never waits holding part
-  // of the budget: bodies that each held half of what they needed and waited for the other half
-  // kept one another waiting until their deadlines, not even seeing their clients go.  A chunked
-  // body grows a read at a time.
+  // Room in the budget for the body to take one more read: none to ask for while the room it
+  // holds takes the read; else what `HttpSettings::body_room` plans (a step ahead of what it has
+  // received, then a block mapped alone, doubling), at once when the budget has it (or when the
+  // body stays within a read buffer's size); else the body waits unread, until room is granted
+  // or its deadline passes.  False when it did not get room, or the connection was shed.  So a
+  // client that declares megabytes and sends a byte a second holds one step, and cannot keep
+  // other bodies out; and a body grows by doubling, so it is copied only a few times on its way.
   rt::Task<bool> body_room(Clock::time_point deadline) {
-    const std::size_t want =
-        reader_.body_capacity_for(reader_.content_length() ? settings_.request.max_body : kReadBuffer);
+    const std::size_t want = settings_.body_room(reader_, kReadBuffer);
     if (want <= body_held_) co_return true;
     granted_ = false;
     if (!table_->reserve(slot_, want - body_held_, want <= kReadBuffer)) {
-      room_.expires_at(deadline);
-      while (!granted_ && !dog_.was_shed()) {
-        auto [ec] = co_await room_.async_wait(kAsTuple);
-        if (!ec) break;  // the deadline passed
-      }
-      if (!granted_) {
+      if (!co_await granted_by(deadline)) {
         table_->withdraw(slot_);
         co_return false;
       }
@@ -290,37 +289,78 @@ class Connection {
     co_return !dog_.was_shed();
   }
 
-  // Waits, before the request is routed, while the table does not let it be (the answers being
-  // written keep the memory budget exceeded, or the budget has no room for one more answer beside
-  // those being made): until the stalled writers have been closed or the others have finished, at
-  // most the write time limit.  The request stays in its stage meanwhile, making no progress.
-  // False when the wait ran out or the connection was shed (and it is not counted as routed).
-  rt::Task<bool> answer_room() {
-    const auto deadline = Clock::now() + settings_.write_timeout;
-    while (!table_->begin_routing()) {
-      if (dog_.was_shed() || Clock::now() >= deadline) co_return false;
-      room_.expires_after(settings_.stall_time / 4);
-      co_await room_.async_wait(kAsTuple);
+  // Waits until the table grants the room or turn this connection waits for (its `wake`), the
+  // connection is shed, or `deadline` passes; true when it was granted.
+  rt::Task<bool> granted_by(Clock::time_point deadline) {
+    room_.expires_at(deadline);
+    while (!granted_ && !dog_.was_shed()) {
+      auto [ec] = co_await room_.async_wait(kAsTuple);
+      if (!ec) break;  // the deadline passed
     }
-    if (!dog_.was_shed()) co_return true;
-    table_->routed(0);
-    co_return false;
+    co_return granted_;
   }
 
+  // How a request's wait for its turn to be routed ended.
+  enum class Turn { Routed, Shed, Late };
+
+  // The request's turn to be routed (ConnectionTable::begin_routing): at once, or after waiting
+  // in turn, at most `routing_wait`, while the answers being made and written leave no room for
+  // its answer.  The request stays in its stage meanwhile, making no progress.  A request that
+  // is let through is counted as routed until `routed`; one that was shed, or waited too long,
+  // is not.
+  rt::Task<Turn> turn(std::uint64_t kind) {
+    granted_ = false;
+    bool through = table_->begin_routing(slot_, kind);
+    if (!through) {
+      through = co_await granted_by(Clock::now() + settings_.routing_wait);
+      // Let through after the wait ran out, its wake still on its way, it is routed all the same.
+      if (!through) through = table_->withdraw(slot_);
+    }
+    if (dog_.was_shed()) {
+      if (through) table_->routed(slot_, 0, 0);
+      co_return Turn::Shed;
+    }
+    co_return through ? Turn::Routed : Turn::Late;
+  }
+
+  // Routes the request in its turn and writes its answer: the answer counted in the budget
+  // when it fits, else a 503 in its place (as to a request that waited too long for its turn),
+  // so that memory, not the connection, gives way.
   rt::Task<bool> answer() {
-    if (!co_await answer_room()) co_return false;
-    enter(Stage::Routing);
     const unsigned version = reader_.version();
     HttpReply reply;
+    std::size_t counted = 0;
     {
       const HttpRequest req = reader_.take_request();
-      reply = co_await router_.route(req);
+      HttpRouter::Call call = router_.prepare(req);
+      const std::uint64_t kind = call.kind();
+      const Turn t = co_await turn(kind);
+      if (t == Turn::Shed) co_return false;
+      if (t == Turn::Routed) {
+        enter(Stage::Routing);
+        reply = co_await router_.answer(std::move(call));
+        // The request's body goes with it: `routed` gives back what the slot held for it.
+        body_held_ = 0;
+        if (table_->routed(slot_, kind, reply.body.capacity())) {
+          counted = reply.body.capacity();
+        } else {
+          reply = busy_reply("Service Unavailable: no memory for the answer now");
+        }
+      } else {
+        table_->release(slot_, std::exchange(body_held_, 0));
+        reply = busy_reply("Service Unavailable: the request waited too long to be routed");
+      }
     }
-    table_->routed(reply.body.capacity());
-    table_->release(slot_, std::exchange(body_held_, 0));  // the request's body has gone
     const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed;  // a shed one closes after it
     enter(Stage::Answering);
-    co_return co_await write(reply, version, keep_alive) && keep_alive;
+    co_return co_await write(reply, version, keep_alive, counted) && keep_alive;
+  }
+
+  // A 503 that tells the client to come back, with `busy_retry_after`.
+  HttpReply busy_reply(std::string text) const {
+    HttpReply r = rpc_error_reply(503, -32000, std::move(text));
+    r.headers.emplace_back("Retry-After", std::to_string(settings_.busy_retry_after));
+    return r;
   }
 
   // After the reader has stopped: false, once the refusal is answered, when it refused.
@@ -354,22 +394,25 @@ class Connection {
   rt::Task<bool> send_final(HttpReply reply) { co_return co_await write(reply, reader_.version(), false); }
 
   // Writes the head and then the body of `reply`, as they stand (the body is not copied), counted
-  // in the budget until they are written.  Every byte the socket takes is progress; a client that
-  // takes none is stalled, and one that takes too little is closed at the write deadline.
-  rt::Task<bool> write(const HttpReply& reply, unsigned version, bool keep_alive) {
+  // in the budget until they are written (`counted` of it is counted already).  Every byte the
+  // socket takes is progress and moves the write's deadline on (`answer_due`): a client that
+  // takes none is stalled, and one that takes too little is closed at the deadline.
+  rt::Task<bool> write(const HttpReply& reply, unsigned version, bool keep_alive, std::size_t counted = 0) {
     const std::string head = wire_head(reply, version, keep_alive);
     const std::size_t held = head.capacity() + reply.body.capacity();
-    if (table_->charge(slot_, held)) rt::spawn(ex_, sweep_budget(table_));
+    table_->charge(slot_, held - std::min(counted, held));
     const std::array<asio::const_buffer, 2> wire{asio::buffer(head), asio::buffer(reply.body)};
+    const auto start = Clock::now();
     std::size_t taken = 0;
-    auto took = [this, &taken](const error_code& ec, std::size_t done) -> std::size_t {
+    auto took = [&](const error_code& ec, std::size_t done) -> std::size_t {
       if (done > taken) {
         taken = done;
         progress();
+        dog_.expires_at(start + settings_.write_grace + settings_.answer_due(taken));
       }
       return ec ? 0 : asio::detail::default_max_transfer_size;
     };
-    dog_.expires_after(settings_.write_timeout);
+    dog_.expires_at(start + settings_.write_grace);
     auto [ec, n] = co_await asio::async_write(socket_, wire, took, kAsTuple);
     dog_.idle();
     table_->release(slot_, held);
@@ -383,7 +426,7 @@ class Connection {
     if (begin_ == end_) begin_ = end_ = 0;
     const std::size_t capacity = reader_.request().body.capacity();
     if (capacity > body_held_) {
-      if (table_->charge(slot_, capacity - body_held_)) rt::spawn(ex_, sweep_budget(table_));
+      table_->charge(slot_, capacity - body_held_);
       body_held_ = capacity;
     }
   }
@@ -401,7 +444,7 @@ class Connection {
 
   tcp::socket socket_;
   Watchdog dog_;
-  asio::steady_timer room_;  // a body's wait for room in the budget
+  asio::steady_timer room_;  // a wait for room or for a turn in the budget
   rt::Executor ex_;
   HttpRouter& router_;
   const HttpSettings& settings_;
@@ -410,7 +453,7 @@ class Connection {
   ShedCell& cell_;
   RequestReader reader_;
   Stage stage_ = Stage::Headers;
-  bool granted_ = false;      // the waiting reservation was granted
+  bool granted_ = false;      // the waiting room or turn was granted
   std::size_t body_held_ = 0;  // what the table counts for the body being read
   // What has been read and not yet taken: the reader takes everything up to the end of a
   // request, so only the beginning of a pipelined next request stays here.
@@ -477,8 +520,9 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
   auto ex = co_await asio::this_coro::executor;
   const HttpSettings& settings = router->settings();
   auto table = std::make_shared<ConnectionTable>(
-      ConnectionTable::Limits{settings.max_connections, settings.memory_budget, settings.stall_time});
-  rt::spawn(ex, return_memory(table));
+      ConnectionTable::Limits{.capacity = settings.max_connections, .budget = settings.memory_budget,
+                              .stall = settings.stall_time});
+  rt::spawn(ex, tend_budget(table, settings.stall_time));
   auto turned_away = std::make_shared<std::atomic<int>>(0);
   HttpReply busy = rpc_error_reply(503, -32000, "Service Unavailable: too many connections");
   busy.headers.emplace_back("Retry-After", std::to_string(settings.busy_retry_after));

@@ -13,6 +13,7 @@ Json CallToolResult::to_json() && {
     Json c = Json::object();
     c["type"] = "text";
     c["text"] = escaped ? json::escaped_string(t) : Json(std::move(t));
+    std::string().swap(t);  // an escaped text was copied: its room goes before the next is made
     content.push_back(std::move(c));
   }
   Json r = Json::object();

@@ -59,11 +59,11 @@ TEST(ShedChoice, TheOldestProgressWhateverItsStageNeverOneRoutedNorAWriterWhoseC
   for (const auto& c : cases) EXPECT_EQ(shed_choice(c.open, now, stall), c.victim) << c.what;
 }
 
-TEST(WritersToClose, StalledWritersOldestFirstUntilTheExcessIsCovered) {
+TEST(HoldersToClose, StalledWritersAndBodiesOldestFirstUntilTheExcessIsCovered) {
   struct Case {
     const char* what;
     std::vector<ShedCandidate> open;
-    std::size_t total;
+    std::size_t wanted;
     std::vector<std::size_t> closed;
   };
   const auto now = t0 + 10s;
@@ -84,16 +84,24 @@ TEST(WritersToClose, StalledWritersOldestFirstUntilTheExcessIsCovered) {
        520,
        {1}},
       {"a single answer larger than the whole budget, read", {{Stage::Answering, now, 1000}}, 1000, {}},
-      {"stalled bodies, idle and routed connections are not writers",
-       {{Stage::Body, t0, 80}, {Stage::Idle, t0}, {Stage::Routing, t0, 50}, {Stage::Answering, t0, 0}},
+      {"a body whose client stopped sending pays as a stalled writer does; one that keeps coming does not",
+       {{Stage::Answering, t0 + 2s, 30}, {Stage::Body, t0 + 1s, 40}, {Stage::Body, now - 10ms, 80}},
+       150,
+       {1, 0}},
+      {"a body that waits for room, or a request for its turn, is never closed for it",
+       {{Stage::Body, t0, 80, true}, {Stage::Headers, t0, 30, true}, {Stage::Answering, t0 + 1s, 10}},
+       200,
+       {2}},
+      {"idle, routed and refused connections and writers holding nothing are not holders",
+       {{Stage::Idle, t0}, {Stage::Routing, t0, 50}, {Stage::Closing, t0, 50}, {Stage::Answering, t0, 0}},
        130,
        {}},
-      {"the stalled writers cannot cover all of it: all of them go",
+      {"the stalled holders cannot cover all of it: all of them go",
        {{Stage::Answering, t0, 10}, {Stage::Body, now, 200}, {Stage::Answering, t0 + 1s, 10}},
        220,
        {0, 2}},
   };
-  for (const auto& c : cases) EXPECT_EQ(writers_to_close(c.open, c.total, budget, now, 1s), c.closed) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(holders_to_close(c.open, c.wanted, budget, now, 1s), c.closed) << c.what;
 }
 
 TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllAreAtWork) {
@@ -121,144 +129,147 @@ TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllAreAtWork) {
   EXPECT_EQ(table.size(), 0u);
 }
 
-// One run of the memory budget, step by step: reservations granted, kept waiting and granted in
-// turn; answers counted whatever the total, at the stalled writers' expense; what leaves given
-// back.  Each step gives what it must return and the state after it.
-TEST(ConnectionTable, TheBudgetCountsBodiesAndAnswersTogether) {
-  enum class Op { Reserve, ReserveAlways, Withdraw, Charge, Release, Sweep, Leave, Enter };
-  struct Step {
-    const char* what;
-    Op op;
-    int slot;
-    std::size_t bytes = 0;
-    std::chrono::milliseconds at{};
-    Stage stage = Stage::Body;
-    bool returns = true;             // of reserve (granted), charge and sweep (still over)
-    std::size_t held;                // the table's total after the step
-    std::vector<int> woken = {};     // slots told their reservation was granted, so far
-    std::vector<int> shed = {};      // slots closed, so far
-  };
-  const std::vector<Step> steps = {
-      {"a body's room within the budget", Op::Reserve, 0, 600, 0ms, Stage::Body, true, 600},
-      {"a second body finds no room and waits", Op::Reserve, 1, 500, 0ms, Stage::Body, false, 600},
-      {"a third one waits behind it, though it would fit", Op::Reserve, 2, 300, 0ms, Stage::Body, false, 600},
-      {"a first read's worth is always given", Op::ReserveAlways, 3, 50, 0ms, Stage::Body, true, 650},
-      {"the first body is routed: its room is given back, the waiting ones get theirs in turn",
-       Op::Release, 0, 600, 0ms, Stage::Body, true, 850, {1, 2}},
-      {"its answer is counted past the budget; no writer has stalled", Op::Charge, 0, 400, 100ms, Stage::Answering,
-       true, 1250, {1, 2}},
-      {"the answer's client reads", Op::Enter, 0, 0, 900ms, Stage::Answering, true, 1250, {1, 2}},
-      {"still reading: nothing to close yet", Op::Sweep, 0, 0, 1500ms, Stage::Answering, true, 1250, {1, 2}},
-      {"a second answer, from a client that never reads; the sweep runs already", Op::Charge, 3, 100, 1600ms,
-       Stage::Answering, false, 1350, {1, 2}},
-      {"a reservation waits while the total is past the budget", Op::Reserve, 2, 100, 1600ms, Stage::Body, false,
-       1350, {1, 2}},
-      {"it gives up at its deadline", Op::Withdraw, 2, 0, 1700ms, Stage::Body, true, 1350, {1, 2}},
-      {"both writers stalled: the oldest goes, and that is enough", Op::Sweep, 0, 0, 3000ms, Stage::Answering, false,
-       950, {1, 2}, {0}},
-      {"the closed writer's own end changes nothing", Op::Leave, 0, 0, 3000ms, Stage::Answering, true, 950, {1, 2},
-       {0}},
-      {"a body leaves with what it held", Op::Leave, 1, 0, 3000ms, Stage::Body, true, 450, {1, 2}, {0}},
-      {"room again", Op::Reserve, 2, 100, 3000ms, Stage::Body, true, 550, {1, 2}, {0}},
-  };
-  ConnectionTable table({.capacity = 8, .budget = 1000, .stall = 1s});
+// Runs of the memory budget, step by step: each step gives what it must return and the state
+// after it.  The budget is 1000 bytes, a small answer at most 20 bytes, a claim three times the
+// answer expected.  Before a run, requests of kind 1 were answered 300 bytes, of kind 2 100 bytes
+// and of kind 3 10 bytes; kind 9 has not been answered yet.
+// A shed slot's memory is being freed until its task leaves (Leave).
+enum class Op { Reserve, ReserveAlways, EndBody, Withdraw, Release, Route, Routed, Sweep, Enter, Leave };
+struct Step {
+  const char* what;
+  Op op;
+  int slot;
+  std::size_t bytes = 0;  // of Reserve, Release and Routed
+  std::uint64_t kind = 0;  // of Route and Routed
+  std::chrono::milliseconds at{};
+  Stage stage = Stage::Body;
+  bool returns = true;  // of Reserve (granted), Withdraw and Route (let through), Routed (held), Sweep (still wanted)
+  std::size_t held = 0;     // the table's total after the step
+  std::size_t claimed = 0;  // its claims
+  std::vector<int> woken = {};  // slots told their room or turn was granted, so far
+  std::vector<int> shed = {};   // slots closed, so far
+};
+
+void run_steps(const std::vector<Step>& steps) {
+  ConnectionTable table({.capacity = 16, .budget = 1000, .stall = 1s, .small = 20, .making = 3});
   std::vector<int> woken, shed;
-  std::vector<std::shared_ptr<ConnectionSlot>> slots;
-  for (int i = 0; i < 4; ++i)
-    slots.push_back(table.admit([&shed, i] { shed.push_back(i); }, [&woken, i] { woken.push_back(i); }, t0));
+  std::vector<std::shared_ptr<ConnectionSlot>> open;
+  for (int i = 0; i < 5; ++i)
+    open.push_back(table.admit([&shed, i] { shed.push_back(i); }, [&woken, i] { woken.push_back(i); }, t0));
+  auto teacher = table.admit([] {}, {}, t0);
+  for (auto [kind, bytes] : {std::pair{1, 300}, {2, 100}, {3, 10}}) {
+    EXPECT_TRUE(table.begin_routing(*teacher, kind, t0));  // the first of its kind
+    EXPECT_TRUE(table.routed(*teacher, kind, bytes));
+    table.release(*teacher, bytes);
+  }
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    ConnectionSlot& slot = *slots[static_cast<std::size_t>(s.slot)];
+    ConnectionSlot& slot = *open[static_cast<std::size_t>(s.slot)];
     const auto at = t0 + s.at;
-    if (s.op != Op::Leave && s.op != Op::Sweep) slot.enter(s.stage, at);
+    if (s.op != Op::Sweep && s.op != Op::Leave) slot.enter(s.stage, at);
     bool got = true;
     switch (s.op) {
-      case Op::Reserve: got = table.reserve(slot, s.bytes); break;
-      case Op::ReserveAlways: got = table.reserve(slot, s.bytes, true); break;
-      case Op::Withdraw: table.withdraw(slot); break;
-      case Op::Charge: got = table.charge(slot, s.bytes, at); break;
+      case Op::Reserve: got = table.reserve(slot, s.bytes, false, at); break;
+      case Op::ReserveAlways: got = table.reserve(slot, s.bytes, true, at); break;
+      case Op::EndBody: table.end_body(slot); break;
+      case Op::Withdraw: got = table.withdraw(slot); break;
       case Op::Release: table.release(slot, s.bytes); break;
+      case Op::Route: got = table.begin_routing(slot, s.kind, at); break;
+      case Op::Routed: got = table.routed(slot, s.kind, s.bytes); break;
       case Op::Sweep: got = table.sweep(at); break;
-      case Op::Leave: table.leave(slot); break;
       case Op::Enter: break;
+      case Op::Leave: table.leave(slot); break;
     }
     EXPECT_EQ(got, s.returns);
     EXPECT_EQ(table.held(), s.held);
+    EXPECT_EQ(table.claimed(), s.claimed);
     EXPECT_EQ(woken, s.woken);
     EXPECT_EQ(shed, s.shed);
   }
-  EXPECT_EQ(table.take_peak(), 1350u);
-  for (auto& s : slots) table.leave(*s);
+  for (auto& s : open) table.leave(*s);
   EXPECT_EQ(table.held(), 0u);
-  EXPECT_EQ(table.take_peak(), 550u);  // the most since the last take
-  EXPECT_EQ(table.take_peak(), 0u);
+  EXPECT_EQ(table.freeing(), 0u);
 }
 
-// A reservation larger than the whole budget is granted once nothing else is held (and a body
-// alone may grow past it), and the sweep that a charge past the budget starts is asked for once
-// while it runs.
-TEST(ConnectionTable, WhatIsLargerThanTheBudgetStillGoes) {
-  ConnectionTable table({.capacity = 4, .budget = 100, .stall = 1s});
-  std::vector<int> woken;
-  auto a = table.admit([] {}, [&] { woken.push_back(0); }, t0);
-  auto b = table.admit([] {}, [&] { woken.push_back(1); }, t0);
-  EXPECT_TRUE(table.reserve(*a, 500));  // nothing else held
-  EXPECT_FALSE(table.reserve(*b, 500));
-  table.release(*a, 500);
-  EXPECT_EQ(woken, std::vector<int>{1});
-  EXPECT_TRUE(table.reserve(*b, 300));  // alone, it grows on
-  EXPECT_EQ(table.held(), 800u);
-  a->enter(Stage::Answering, t0);
-  EXPECT_TRUE(table.charge(*a, 50, t0));   // past the budget: a sweep is to start
-  EXPECT_FALSE(table.charge(*a, 50, t0));  // it runs already
-  EXPECT_TRUE(table.sweep(t0 + 500ms));    // a's client is not stalled yet
-  b->enter(Stage::Routing, t0);
-  EXPECT_TRUE(table.sweep(t0 + 2s));  // a goes, b is routed: still past the budget
-  EXPECT_EQ(table.held(), 800u);
-  table.release(*b, 800);
-  EXPECT_FALSE(table.sweep(t0 + 2s));
-  EXPECT_TRUE(table.charge(*b, 200, t0 + 2s));  // a new sweep is to start
+// Bodies get room in turn; one at a time grows past the budget, so that bodies which each hold
+// part of it finish; while room is wanted, the bodies whose clients stopped pay for it, never
+// one that waits.
+TEST(ConnectionTable, BodiesGetRoomInTurnAndNeverWaitOnOneAnotherForEver) {
+  using enum Op;
+  run_steps({
+      {"a body's step", Reserve, 0, 400, 0, 0ms, Stage::Body, true, 400},
+      {"a second one", Reserve, 1, 400, 0, 0ms, Stage::Body, true, 800},
+      {"a third finds no room: it grows past the budget, alone", Reserve, 2, 400, 0, 0ms, Stage::Body, true, 1200},
+      {"and it grows on", Reserve, 2, 400, 0, 0ms, Stage::Body, true, 1600},
+      {"the first body's next step waits; no one has stalled", Reserve, 0, 100, 0, 0ms, Stage::Body, false, 1600},
+      {"the body past the budget is whole: the waiting one may grow past it", EndBody, 2, 0, 0, 0ms, Stage::Body,
+       true, 1700, 0, {0}},
+      {"a first read's worth is always given", ReserveAlways, 3, 10, 0, 0ms, Stage::Body, true, 1710, 0, {0}},
+      {"another waits behind the one past the budget", Reserve, 1, 100, 0, 100ms, Stage::Body, false, 1710, 0, {0}},
+      {"and gives up at its deadline", Withdraw, 1, 0, 0, 200ms, Stage::Body, false, 1710, 0, {0}},
+      {"body 2's client sends the last bytes", Enter, 2, 0, 0, 1500ms, Stage::Body, true, 1710, 0, {0}},
+      {"body 3 waits: bodies 0 and 1, whose clients stopped, go for it, oldest first, and it grows past the budget",
+       Reserve, 3, 700, 0, 1600ms, Stage::Body, false, 1510, 0, {0, 3}, {0, 1}},
+      {"still past the budget: body 2 has stalled since", Sweep, 0, 0, 0, 3000ms, Stage::Body, false, 710, 0, {0, 3},
+       {0, 1, 2}},
+      {"within it, body 3 stalls and stays", Sweep, 0, 0, 0, 9000ms, Stage::Body, false, 710, 0, {0, 3}, {0, 1, 2}},
+      {"a step that fits beside body 3 waits while what the closed bodies held is being freed", Reserve, 4, 200, 0,
+       9000ms, Stage::Body, false, 710, 0, {0, 3}, {0, 1, 2}},
+      {"body 0's task has ended", Leave, 0, 0, 0, 9000ms, Stage::Body, true, 710, 0, {0, 3}, {0, 1, 2}},
+      {"and body 1's", Leave, 1, 0, 0, 9000ms, Stage::Body, true, 710, 0, {0, 3}, {0, 1, 2}},
+      {"and body 2's: the memory is free, and the step granted", Leave, 2, 0, 0, 9000ms, Stage::Body, true, 910, 0,
+       {0, 3, 4}, {0, 1, 2}},
+  });
 }
 
-// Requests are routed only while the answers being written leave the total within the budget:
-// bodies past it by their first reads do not stop answers; an answer does, until it is written
-// or its stalled writer is closed.  Beside requests being routed, one more is routed only while
-// the budget has room, for each, to make an answer as large as the recent largest and hold it
-// (twice its size).
-TEST(ConnectionTable, RequestsAreRoutedWhileAnswersLeaveRoom) {
-  ConnectionTable table({.capacity = 4, .budget = 100, .stall = 1s});
-  auto a = table.admit([] {}, {}, t0);
-  auto b = table.admit([] {}, {}, t0);
-  EXPECT_TRUE(table.reserve(*a, 90));
-  EXPECT_TRUE(table.reserve(*b, 50, true));  // past the budget by a first read
-  ASSERT_TRUE(table.begin_routing()) << "bodies alone";
-  EXPECT_FALSE(table.begin_routing()) << "beside one routed, before any answer is known";
-  a->enter(Stage::Routing, t0);
-  table.release(*a, 90);
-  table.routed(80);
-  a->enter(Stage::Answering, t0);
-  EXPECT_TRUE(table.charge(*a, 80, t0));
-  EXPECT_FALSE(table.begin_routing()) << "an answer keeps the total at 130";
-  table.release(*b, 50);
-  ASSERT_TRUE(table.begin_routing()) << "80 held";
-  EXPECT_FALSE(table.begin_routing()) << "no room to make two more answers of 80";
-  table.routed(10);  // the recent largest forgets a sixteenth: 75
-  b->enter(Stage::Answering, t0 + 500ms);
-  table.charge(*b, 10, t0 + 500ms);
-  ASSERT_TRUE(table.begin_routing()) << "90 held, within the budget";
-  EXPECT_FALSE(table.begin_routing()) << "90 + 2 * 2 * 75 > 100";
-  EXPECT_FALSE(table.sweep(t0 + 2s));  // within the budget: no writer is closed
-  table.release(*a, 80);
-  table.routed(4);  // 71
-  ASSERT_TRUE(table.begin_routing()) << "10 held, none routed";
-  EXPECT_FALSE(table.begin_routing()) << "10 + 2 * 2 * 71 > 100";
-  table.routed(4);  // 67
-  for (int i = 0; i < 23; ++i) {  // small answers: 63, 60, ... 39, ... 22
-    ASSERT_TRUE(table.begin_routing());
-    table.routed(1);
-  }
-  ASSERT_TRUE(table.begin_routing());
-  EXPECT_TRUE(table.begin_routing()) << "10 + 2 * 2 * 22 <= 100";
+// Requests are let through in turn: at once while their claims fit, one at a time past the
+// budget; a kind that answers small at once, whatever waits; the first requests of a kind never
+// answered one at a time, beside the others.  An answer that does not fit is not held, unless
+// nothing else of size is.
+TEST(ConnectionTable, RequestsAreRoutedInTurnAndAnswersThatDoNotFitAreRefused) {
+  using enum Op;
+  run_steps({
+      {"kind 2 claims 300", Route, 0, 0, 2, 0ms, Stage::Body, true, 0, 300},
+      {"a second one beside it", Route, 1, 0, 2, 0ms, Stage::Body, true, 0, 600},
+      {"kind 1's claim of 900 does not fit: it waits", Route, 2, 0, 1, 0ms, Stage::Body, false, 0, 600},
+      {"one behind it waits its turn, though its claim would fit", Route, 3, 0, 2, 0ms, Stage::Body, false, 0, 600},
+      {"a kind that answers small takes no turn", Route, 4, 0, 3, 0ms, Stage::Body, true, 0, 600},
+      {"nor does a request whose answer is known to be small", Route, 4, 0, 0, 0ms, Stage::Body, true, 0, 600},
+      {"an answer fits; the claim of 900 still does not", Routed, 0, 100, 2, 0ms, Stage::Routing, true, 100, 300},
+      {"nothing else is routed: kind 1 goes, past the budget; kind 2 still waits", Routed, 1, 100, 2, 0ms,
+       Stage::Routing, true, 200, 900, {2}},
+      {"an answer is written", Release, 0, 100, 0, 0ms, Stage::Answering, true, 100, 900, {2}},
+      {"kind 1 answers 950: they do not fit beside the 100 held, and are refused", Routed, 2, 950, 1, 0ms,
+       Stage::Routing, false, 100, 300, {2, 3}},
+      {"the other answer is written", Release, 1, 100, 0, 0ms, Stage::Answering, true, 0, 300, {2, 3}},
+      {"a kind never answered is routed at once, as the first of its kind", Route, 2, 0, 9, 0ms, Stage::Body, true,
+       0, 300, {2, 3}},
+      {"the next of that kind waits for the first", Route, 4, 0, 9, 0ms, Stage::Body, false, 0, 300, {2, 3}},
+      {"a small kind does not wait behind it", Route, 1, 0, 3, 0ms, Stage::Body, true, 0, 300, {2, 3}},
+      {"kind 2 answers 2000: nothing else of size is held, so they go", Routed, 3, 2000, 2, 0ms, Stage::Routing, true,
+       2000, 0, {2, 3}},
+      {"kind 2 now claims 6000: nothing else is routed through its turn, it goes", Route, 0, 0, 2, 0ms, Stage::Body,
+       true, 2000, 6000, {2, 3}},
+      {"the next one waits", Route, 1, 0, 2, 0ms, Stage::Body, false, 2000, 6000, {2, 3}},
+      {"the answer of 2000 is being written", Enter, 3, 0, 0, 100ms, Stage::Answering, true, 2000, 6000, {2, 3}},
+      {"its client stops: room is wanted, and the stalled writer goes for it", Sweep, 0, 0, 0, 2000ms, Stage::Body,
+       true, 0, 6000, {2, 3}, {3}},
+      {"and its task ends, its answer freed", Leave, 3, 0, 0, 2000ms, Stage::Body, true, 0, 6000, {2, 3}, {3}},
+      {"the waiting one's time runs out", Withdraw, 1, 0, 0, 2000ms, Stage::Body, false, 0, 6000, {2, 3}, {3}},
+      {"the first of kind 9 answers 40: no room beside the claim of 6000, refused; the next of kind 9 now claims "
+       "120 and takes its turn among the others",
+       Routed, 2, 40, 9, 2000ms, Stage::Routing, false, 0, 6000, {2, 3}, {3}},
+      {"the claim of 6000 is answered 50; kind 9's turn comes", Routed, 0, 50, 2, 2000ms, Stage::Routing, true, 50,
+       120, {2, 3, 4}, {3}},
+      {"and it is answered 10", Routed, 4, 10, 9, 2000ms, Stage::Routing, true, 60, 0, {2, 3, 4}, {3}},
+      {"kind 1 claims 2850", Route, 1, 0, 1, 2000ms, Stage::Body, true, 60, 2850, {2, 3, 4}, {3}},
+      {"another waits", Route, 2, 0, 1, 2000ms, Stage::Body, false, 60, 2850, {2, 3, 4}, {3}},
+      {"the first is answered: the other is let through", Routed, 1, 0, 1, 2000ms, Stage::Routing, true, 60, 2850,
+       {2, 3, 4, 2}, {3}},
+      {"its wait ran out as it was let through: it is routed all the same", Withdraw, 2, 0, 0, 2000ms, Stage::Body,
+       true, 60, 2850, {2, 3, 4, 2}, {3}},
+      {"and counted until it is answered", Routed, 2, 0, 1, 2000ms, Stage::Routing, true, 60, 0, {2, 3, 4, 2}, {3}},
+  });
 }
 
 // Memory goes back once a whole period stays under a quarter of the most held since it last
@@ -282,7 +293,7 @@ TEST(MemoryReturn, AfterAFloodHasEndedNeverUnderASteadyOrSmallLoad) {
   }
 }
 
-TEST(HttpSettings, ABodyIsDueByWhatHasArrivedNotByWhatWasDeclared) {
+TEST(HttpSettings, BodiesAndAnswersAreDueByWhatHasComeNotByWhatWasDeclared) {
   HttpSettings s;
   s.body_min_rate = 64 * 1024;
   EXPECT_EQ(s.body_due(0), 0s);
@@ -290,6 +301,32 @@ TEST(HttpSettings, ABodyIsDueByWhatHasArrivedNotByWhatWasDeclared) {
   EXPECT_EQ(s.body_due(32 * 1024), 500ms);
   EXPECT_EQ(s.body_due(s.request.max_body), 64s);
   EXPECT_EQ(s.body_due(UINT64_MAX), s.body_due(1ull << 40));  // no overflow
+  s.answer_min_rate = 1024 * 1024;
+  EXPECT_EQ(s.answer_due(0), 0s);
+  EXPECT_EQ(s.answer_due(27'500'000), 26'226'043us);  // a large answer read at 1 MiB/s
+  EXPECT_EQ(s.answer_due(UINT64_MAX), s.answer_due(1ull << 40));
+  s.answer_min_rate = 0;
+  EXPECT_EQ(s.answer_due(10), 10s);  // a rate of 0 is taken as 1 byte a second
+}
+
+// What a kind's answers are expected to be: none before the first, then the largest lately,
+// forgetting a sixteenth with each answer; kinds apart keep apart, unless they share a slot.
+TEST(AnswerSizes, TheLargestLatelyPerKind) {
+  AnswerSizes sizes;
+  EXPECT_EQ(sizes.expected(7), std::nullopt);
+  sizes.learn(7, 1600);
+  EXPECT_EQ(sizes.expected(7), 1600u);
+  EXPECT_EQ(sizes.expected(8), std::nullopt);
+  sizes.learn(7, 100);
+  EXPECT_EQ(sizes.expected(7), 1500u);
+  sizes.learn(7, 5000);
+  EXPECT_EQ(sizes.expected(7), 5000u);
+  for (int i = 0; i < 100; ++i) sizes.learn(7, 10);
+  EXPECT_LT(*sizes.expected(7), 16u);  // down to where a sixteenth is less than a byte
+  sizes.learn(7 + AnswerSizes::kSlots, 900);  // the same slot
+  EXPECT_EQ(sizes.expected(7), 900u);
+  sizes.learn(8, 0);
+  EXPECT_EQ(sizes.expected(8), 0u);
 }
 
 TEST(DescriptorBudget, TheCapIsWhatTheServiceLeaves) {

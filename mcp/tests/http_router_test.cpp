@@ -11,6 +11,7 @@
 #include "mcp/http_server.hpp"
 #include "mcp/stdio_transport.hpp"
 #include "echo_handler.hpp"
+#include "http_server_fixture.hpp"
 
 namespace vel::mcp {
 namespace {
@@ -176,6 +177,43 @@ TEST_F(HttpRouterTest, MediaTypesAreMatchedWithoutCaseAnywhereInTheHeader) {
   }
 }
 
+// A request's kind is made of its method and of the tool or prompt it names, whatever else it
+// holds; what is answered without a handler (refusals, errors, notifications, DELETE) is 0.
+TEST_F(HttpRouterTest, RequestsAreOfTheKindOfTheirMethodAndOfWhatTheyName) {
+  auto call = [](const char* name, const char* rest) {
+    return std::string(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")") + name + "\"" + rest + "}}";
+  };
+  auto kind_of = [&](const HttpRequest& r) { return router.prepare(r).kind(); };
+  const std::uint64_t echo = kind_of(post(call("echo", "")));
+  EXPECT_NE(echo, 0u);
+  auto foreign = post(call("echo", ""), "evil.example:50123");
+  HttpRequest del = post("");
+  del.method = "DELETE";
+  const std::pair<HttpRequest, std::uint64_t> same_as_echo[] = {
+      {post(call("echo", R"(,"arguments":{"a":[1,2,3]})")), echo},  // other arguments, the same kind
+      {post(R"({"id":"x","params":{"name":"echo"},"method":"tools/call","jsonrpc":"2.0"})"), echo},
+      {post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), 0},
+      {post(R"({"jsonrpc":"2.0","id":7,"result":{}})"), 0},
+      {post("{not json"), 0},
+      {post(R"({"jsonrpc":"2.0","id":7})"), 0},
+      {foreign, 0},
+      {del, 0},
+  };
+  for (const auto& [r, kind] : same_as_echo) EXPECT_EQ(kind_of(r), kind) << r.method << " " << r.body;
+  // Other tools, other methods, and a name split otherwise between method and tool, differ.
+  const HttpRequest others[] = {
+      post(call("echo2", "")), post(call("ech", "")),
+      post(R"({"jsonrpc":"2.0","id":7,"method":"tools/list"})"),
+      post(R"({"jsonrpc":"2.0","id":7,"method":"prompts/get","params":{"name":"echo"}})"),
+      post(R"({"jsonrpc":"2.0","id":7,"method":"tools/cal","params":{"name":"lecho"}})"),
+  };
+  for (const auto& r : others) {
+    const std::uint64_t k = kind_of(r);
+    EXPECT_NE(k, 0u) << r.body;
+    EXPECT_NE(k, echo) << r.body;
+  }
+}
+
 TEST(JsonRpc, ReplyTextIsTheDumpOfTheReplyObject) {
   CallToolResult escaped = CallToolResult::success({R"([{\"name\":\"a\\u0001\"}])"});
   escaped.escaped = true;
@@ -210,65 +248,17 @@ TEST(SessionTable, CapEvictsTheLeastRecentlyUsedIdleSessionAndExpiresIdleOnes) {
   EXPECT_EQ(t.size(), 1u);
 }
 
-// The HTTP server on a loopback port with a short idle limit; the client is a blocking socket
-// that gives up reading after ten seconds, so a connection left open fails the test, not hangs it.
-class HttpServerTest : public ::testing::Test {
+// The HTTP server on a loopback port with a short idle limit.
+class HttpServerTest : public testing::HttpServerFixture {
  protected:
-  using tcp = boost::asio::ip::tcp;
   static constexpr auto kIdle = std::chrono::milliseconds(300);
 
-  void SetUp() override {
-    runtime.start();
-    acceptor.open(tcp::v4());
-    acceptor.bind(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
-    acceptor.listen();
-    port = acceptor.local_endpoint().port();
-    auto router = std::make_shared<HttpRouter>(served(), settings(), port);
-    server = rt::spawn(runtime.executor(), [](tcp::acceptor& a, std::shared_ptr<HttpRouter> r) -> rt::Task<void> {
-      co_await serve_http(a, std::move(r));
-    }(acceptor, std::move(router)));
-  }
-  virtual HttpSettings settings() const {
+  HttpSettings settings() const override {
     HttpSettings s;
     s.connection_idle_timeout = kIdle;
     s.header_timeout = kIdle;
     return s;
   }
-  virtual HandlerPtr served() const { return handler(); }
-  void TearDown() override {
-    server.cancel();
-    EXPECT_TRUE(server.wait_for(std::chrono::seconds(5)));
-  }
-
-  tcp::socket connect() {
-    tcp::socket s(client_ctx);
-    s.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
-    timeval tv{10, 0};
-    ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return s;
-  }
-  std::string get() const { return "GET /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n"; }
-  // True when the server has closed the connection (end of stream or reset, not the time-out).
-  static bool closed_by_server(tcp::socket& s) {
-    char c;
-    ssize_t n = ::recv(s.native_handle(), &c, 1, 0);  // asio's own read would wait past SO_RCVTIMEO
-    return n == 0 || (n < 0 && errno == ECONNRESET);
-  }
-
-  // Everything the server sends until it closes the connection.
-  static std::string read_all(tcp::socket& s) {
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::recv(s.native_handle(), buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    return out;
-  }
-
-  rt::Runtime runtime{2};
-  tcp::acceptor acceptor{runtime.context()};
-  std::uint16_t port = 0;
-  rt::TaskHandle server;
-  boost::asio::io_context client_ctx;
 };
 
 // A silent connection is closed after the header deadline; one that started a request and did

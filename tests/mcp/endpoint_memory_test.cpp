@@ -1,7 +1,8 @@
 // The built service's MCP endpoint under floods that take memory, as a child process on loopback:
-// bodies that arrive fast and then stop, and clients that ask for megabytes and never read them.
-// Meanwhile a client that keeps its connection, as pooling clients do, visits once a second; the
-// service's memory is taken before the flood, at its peak and 15 s after the flood has ended.
+// bodies that arrive fast and then stop, clients that ask for megabytes and never read them, or
+// read them slowly, and bodies that trickle in.  Meanwhile a client that keeps its connection, as
+// pooling clients do, visits once a second; the service's memory is taken before the flood, at its
+// peak and 15 s after the flood has ended.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -14,7 +15,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <list>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,8 +31,6 @@ using Clock = std::chrono::steady_clock;
 // The service's memory budget for bodies and answers (HttpSettings::memory_budget).
 constexpr std::size_t kBudget = std::size_t{256} << 20;
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-// What one POU adds to a `search_pous` answer, at most.
-constexpr std::size_t kAnswerPerPou = 290;
 
 // Connections that each declare a 4,000,000-byte body, send 2,000,000 bytes of it as fast as the
 // socket takes them, then nothing; each one the service closes is opened again at once.
@@ -142,6 +143,286 @@ class NonReaders {
   std::thread thread_;
 };
 
+// What a flood's connections were answered, counted as they ended.
+struct FloodTally {
+  std::size_t served = 0;  // a call answered 200 and taken whole
+  std::size_t busy = 0;    // 503, to any request
+  std::size_t other = 0;   // any other refusal
+  std::size_t closed = 0;  // connections the service closed after they were made
+};
+
+// How fast a reader takes the body of its call's answer: `bytes` every `every`.
+struct Pace {
+  std::size_t bytes;
+  std::chrono::microseconds every;
+};
+
+// MCP clients, each on a connection of its own whose receive buffer is set to `receive_buffer`
+// bytes (so that the kernel does not take a large answer at once for it), that open a session
+// and call `search_pous` for `limit` POUs.  The heads of the answers, and the bodies of the
+// session's answers and of refusals, are taken as they come; the body of the call's answer at
+// `pace`.  When that has been taken whole, or the call is refused (503), the client asks again at
+// once on the same connection; any other refusal starts a new session on it; each connection the
+// service closes is opened again, with a new session.  One thread polls them all, every wait
+// bounded.
+class PacedReaders {
+ public:
+  PacedReaders(std::uint16_t port, std::size_t count, std::size_t limit, Pace pace, int receive_buffer)
+      : port_(port),
+        pace_(pace),
+        receive_buffer_(receive_buffer),
+        call_(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"search_pous","arguments":{"limit":)" +
+              std::to_string(limit) + "}}}"),
+        clients_(count),
+        fds_(count, pollfd{-1, 0, 0}) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~PacedReaders() {
+    stop_ = true;
+    thread_.join();
+    for (auto& p : fds_)
+      if (p.fd >= 0) ::close(p.fd);
+  }
+  FloodTally tally() const { return {served_.load(), busy_.load(), other_.load(), closed_.load()}; }
+  // Bytes of the call's answers' bodies taken so far, by all the clients.
+  std::uint64_t taken() const { return taken_.load(); }
+
+ private:
+  enum class Step { Connecting, Initialize, Initialized, Call };
+  struct Client {
+    Step step = Step::Connecting;
+    std::string out;  // the request being sent, and how much of it is
+    std::size_t sent = 0;
+    std::string head;      // the answer's head so far
+    bool in_body = false;  // the head is whole: its status, and the bytes of its body still to come
+    int status = 0;
+    std::size_t body_left = 0;
+    std::string session;    // the session's header lines
+    Clock::time_point due;  // when the paced body's next bytes may be taken
+  };
+
+  void open_one(std::size_t i) {
+    clients_[i] = Client{};
+    fds_[i] = pollfd{connect_nonblocking(port_, receive_buffer_), POLLOUT, 0};  // -1: tried again next round
+  }
+  void ask(Client& c, Step step) {
+    c.step = step;
+    c.out = step == Step::Initialize    ? post(port_, initialize_message(1))
+            : step == Step::Initialized ? post(port_, kInitialized, c.session)
+                                        : post(port_, call_, c.session);
+    c.sent = 0;
+    c.head.clear();
+    c.in_body = false;
+  }
+  bool paced(const Client& c) const { return c.in_body && c.step == Step::Call && c.status == 200; }
+
+  // The answer has been taken whole: the next request.
+  void answered(Client& c) {
+    if (c.status == 503) ++busy_;
+    if (c.step == Step::Initialize) {
+      Reply r;
+      r.head = c.head;
+      auto sid = r.header("Mcp-Session-Id");
+      if (c.status == 200 && sid) {
+        c.session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
+        return ask(c, Step::Initialized);
+      }
+    } else if (c.step == Step::Initialized) {
+      if (c.status == 202) return ask(c, Step::Call);
+    } else {
+      if (c.status == 200) ++served_;
+      if (c.status == 200 || c.status == 503) return ask(c, Step::Call);
+    }
+    if (c.status != 503) ++other_;
+    ask(c, Step::Initialize);
+  }
+
+  // Takes what the client may of its answer; false when the connection has ended.
+  bool take(std::size_t i, Clock::time_point now) {
+    Client& c = clients_[i];
+    const int fd = fds_[i].fd;
+    if (!c.in_body) {  // the head, without a byte of the body: what is peeked up to its end
+      char peeked[4096];
+      const ssize_t n = ::recv(fd, peeked, sizeof peeked, MSG_PEEK);
+      if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EINTR);
+      const std::size_t kept = c.head.size();
+      c.head.append(peeked, static_cast<std::size_t>(n));
+      const std::size_t end = c.head.find("\r\n\r\n", kept >= 3 ? kept - 3 : 0);
+      const std::size_t part = end == std::string::npos ? static_cast<std::size_t>(n) : end + 4 - kept;
+      c.head.resize(kept + part);
+      if (::recv(fd, peeked, part, 0) != static_cast<ssize_t>(part)) return false;
+      if (end == std::string::npos) return c.head.size() < 16384;  // longer: no head of this service
+      Reply r;
+      r.head = c.head;
+      c.status = c.head.starts_with("HTTP/1.") && c.head.size() > 12 ? std::atoi(c.head.c_str() + 9) : 0;
+      c.body_left = std::strtoull(r.header("Content-Length").value_or("0").c_str(), nullptr, 10);
+      c.in_body = true;
+      c.due = now;
+      if (c.body_left == 0) answered(c);
+      return true;
+    }
+    const bool slow = paced(c);
+    const ssize_t n = ::recv(fd, scratch_, std::min(c.body_left, slow ? pace_.bytes : sizeof scratch_), 0);
+    if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EINTR);
+    const auto got = static_cast<std::size_t>(n);
+    c.body_left -= got;
+    if (slow) {
+      taken_ += got;
+      // The next bytes are due when these would have been at the pace, but no more than one
+      // step's worth is made up after a wait for the service.
+      c.due = std::max(c.due, now - pace_.every) + pace_.every * got / pace_.bytes;
+    }
+    if (c.body_left == 0) answered(c);
+    return true;
+  }
+
+  void run() {
+    while (!stop_) {
+      auto now = Clock::now();
+      for (std::size_t i = 0; i < fds_.size(); ++i) {
+        if (fds_[i].fd < 0) open_one(i);
+        const Client& c = clients_[i];
+        fds_[i].events = c.step == Step::Connecting || c.sent < c.out.size() ? POLLOUT
+                         : paced(c) && now < c.due                          ? 0  // a close is still told
+                                                                             : POLLIN;
+      }
+      ::poll(fds_.data(), fds_.size(), 10);
+      now = Clock::now();
+      for (std::size_t i = 0; i < fds_.size(); ++i) {
+        pollfd& p = fds_[i];
+        Client& c = clients_[i];
+        if (p.fd < 0 || !p.revents) continue;
+        bool gone = (p.revents & (POLLERR | POLLHUP)) != 0;
+        if (!gone && c.step == Step::Connecting && (p.revents & POLLOUT)) {
+          int err = 0;
+          socklen_t len = sizeof err;
+          gone = ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0;
+          if (!gone) ask(c, Step::Initialize);
+        } else if (!gone && c.sent < c.out.size() && (p.revents & POLLOUT)) {
+          const ssize_t n = ::send(p.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+          if (n > 0) c.sent += static_cast<std::size_t>(n);
+          gone = n < 0 && errno != EAGAIN && errno != EINTR;
+        } else if (!gone && (p.revents & POLLIN)) {
+          gone = !take(i, now);
+        }
+        p.revents = 0;
+        if (!gone) continue;
+        if (c.step != Step::Connecting) ++closed_;
+        ::close(p.fd);
+        p.fd = -1;
+      }
+    }
+  }
+
+  std::uint16_t port_;
+  Pace pace_;
+  int receive_buffer_;
+  std::string call_;
+  std::vector<Client> clients_;
+  std::vector<pollfd> fds_;
+  char scratch_[65536];
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> served_{0}, busy_{0}, other_{0}, closed_{0};
+  std::atomic<std::uint64_t> taken_{0};
+  std::thread thread_;
+};
+
+// Connections that each send the head of a POST declaring a 4,000,000-byte body, then one byte of
+// the body every 0.9 s; each one the service closes is opened again at once.
+class TrickledBodies {
+ public:
+  TrickledBodies(std::uint16_t port, std::size_t count)
+      : head_(post_head(port, 4'000'000)), port_(port), fds_(count, pollfd{-1, 0, 0}), made_(count, false),
+        told_(count, false) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~TrickledBodies() {
+    stop_ = true;
+    thread_.join();
+    for (auto& p : fds_)
+      if (p.fd >= 0) ::close(p.fd);
+  }
+  FloodTally tally() const { return {0, busy_.load(), other_.load(), closed_.load()}; }
+
+ private:
+  void open_one(std::size_t i) {
+    fds_[i] = pollfd{connect_nonblocking(port_), POLLOUT, 0};  // -1: tried again next round
+    made_[i] = told_[i] = false;
+  }
+  void run() {
+    char scratch[4096];
+    auto next_byte = Clock::now() + std::chrono::milliseconds(900);
+    while (!stop_) {
+      for (std::size_t i = 0; i < fds_.size(); ++i)
+        if (fds_[i].fd < 0) open_one(i);
+      const bool trickle = Clock::now() >= next_byte;
+      if (trickle) next_byte += std::chrono::milliseconds(900);
+      ::poll(fds_.data(), fds_.size(), 20);
+      for (std::size_t i = 0; i < fds_.size(); ++i) {
+        pollfd& p = fds_[i];
+        if (p.fd < 0) continue;
+        bool gone = (p.revents & (POLLERR | POLLHUP)) != 0;
+        if (!gone && !made_[i] && (p.revents & POLLOUT)) {  // made: the head goes in one piece
+          gone = ::send(p.fd, head_.data(), head_.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head_.size());
+          made_[i] = !gone;
+          p.events = POLLIN;
+        } else if (!gone && (p.revents & POLLIN)) {  // an answer (its status counted), then the close
+          const ssize_t n = ::recv(p.fd, scratch, sizeof scratch, 0);
+          if (n >= 12 && !told_[i]) {
+            told_[i] = true;
+            ++(std::string_view(scratch, 12) == "HTTP/1.1 503" ? busy_ : other_);
+          }
+          gone = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
+        }
+        if (!gone && made_[i] && trickle) gone = ::send(p.fd, "a", 1, MSG_NOSIGNAL) != 1;
+        p.revents = 0;
+        if (!gone) continue;
+        ::close(p.fd);
+        p.fd = -1;
+        if (made_[i]) ++closed_;
+      }
+    }
+  }
+
+  const std::string head_;
+  std::uint16_t port_;
+  std::vector<pollfd> fds_;
+  std::vector<bool> made_, told_;  // the head sent; the answer's status counted
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> busy_{0}, other_{0}, closed_{0};
+  std::thread thread_;
+};
+
+// Clients that each visit once a second on a fresh connection, as an SDK client does, until they
+// are stopped; a visit under way when they are is finished and counted.
+class FreshProbers {
+ public:
+  FreshProbers(std::uint16_t port, int count) {
+    for (int i = 0; i < count; ++i)
+      threads_.emplace_back([this, port] {
+        for (auto next = Clock::now(); !stop_; next += std::chrono::seconds(1)) {
+          while (!stop_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (stop_) break;
+          ++visits_;
+          served_ += sdk_visit(port);
+        }
+      });
+  }
+  ~FreshProbers() { stop(); }
+  void stop() {
+    stop_ = true;
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
+  }
+  int visits() const { return visits_.load(); }
+  int served() const { return served_.load(); }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> visits_{0}, served_{0};
+  std::vector<std::thread> threads_;
+};
+
 struct MemoryCase {
   const char* name;
   std::optional<unsigned> service_nofile;  // a descriptor limit that lowers the cap
@@ -157,9 +438,8 @@ Memory memory_now(pid_t pid) { return memory_of(pid).value_or(Memory{}); }
 
 // A flood for 20 s, the kept client's visit once a second meanwhile and a few after: at least
 // 95% of the visits during the flood and all after it are served; the service's peak resident
-// memory stays within its budget plus 150 MB (plus the answers being made at once on a machine of
-// more than two processors), and 15 s after the flood its own memory is no more
-// than 64 MB above what it was before (the catalogue's pages, mapped by every database connection
+// memory stays within its budget plus 150 MB, the answers being made included, and 15 s after the
+// flood its own memory is no more than 64 MB above what it was before (the catalogue's pages, mapped by every database connection
 // that read it, are the file's, not the service's).
 TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack) {
   const MemoryCase& c = GetParam();
@@ -205,12 +485,7 @@ TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack
   std::printf("resident: %zu MiB before, %zu MiB at the peak, %zu MiB 15 s after; of it the service's own: %zu "
               "MiB before, %zu MiB after\n",
               before.rss / kMiB, at_end->peak / kMiB, after.rss / kMiB, before.own / kMiB, after.own / kMiB);
-  // Requests that arrive together before any large answer is known are worked on at once, one
-  // per processor, and what they make may pass the budget meanwhile: past two processors, an
-  // answer's room for each.
-  const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
-  const std::size_t making = (processors - 2) * c.pous * kAnswerPerPou;
-  EXPECT_LE(at_end->peak, kBudget + 150 * 1000 * 1000 + making) << processors << " processors";
+  EXPECT_LE(at_end->peak, kBudget + 150 * 1000 * 1000);
   EXPECT_GT(after.own, 0u);
   EXPECT_LE(after.own, before.own + 64 * 1000 * 1000);
   EXPECT_TRUE(probe.visit()) << "at the end";
@@ -224,6 +499,109 @@ INSTANTIATE_TEST_SUITE_P(Floods, EndpointMemory,
                                            MemoryCase{"NonReadersAtACapOf100", 548u, 27000, 110},
                                            MemoryCase{"NonReadersOfLargeAnswers", std::nullopt, 40000, 40}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The get_pou call with spaces in its object, to `size` bytes.
+std::string padded_get_pou(std::size_t size) {
+  std::string call = kGetPou;
+  if (size > call.size()) call.insert(call.size() - 1, size - call.size(), ' ');
+  return call;
+}
+
+struct OwnMemoryCase {
+  const char* name;
+  std::size_t pous;               // POUs added to the demo catalogue, all asked for by the readers
+  std::size_t clients;            // flood connections
+  std::optional<Pace> pace;       // readers that take their answers so; none: trickled bodies
+  int receive_buffer;             // of each reader's socket
+  int fresh_probers;              // clients visiting on fresh connections beside the kept one
+  std::size_t probe_call = 0;     // the kept client's call padded to this size (0: as it is)
+};
+
+void PrintTo(const OwnMemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class EndpointOwnMemory : public ::testing::TestWithParam<OwnMemoryCase> {};
+
+// A flood for 20 s that the service must not simply hold in memory: the kept client's visit once
+// a second meanwhile (and the fresh probers' visits) and a few after: at least 95% of the visits
+// during the flood and all after it are served, and the service's own memory, sampled from before
+// the flood to the end, peaks within its budget plus 150 MB.
+TEST_P(EndpointOwnMemory, FloodsAreServedThroughWithTheServicesOwnMemoryWithinTheBudget) {
+  const OwnMemoryCase& c = GetParam();
+  if (!raise_own_limit(4096)) GTEST_SKIP() << "this process cannot open the flood's descriptors";
+  Service svc(std::nullopt, c.pous);
+  ASSERT_NE(svc.port, 0) << svc.proc->err();
+  KeptClient probe(svc.port, c.probe_call ? padded_get_pou(c.probe_call) : kGetPou);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(probe.visit()) << "visit " << i << " before the flood";
+  if (c.fresh_probers) {
+    ASSERT_TRUE(sdk_visit(svc.port)) << "a fresh visit before the flood";
+  }
+  const Memory before = memory_now(svc.pid());
+  OwnMemoryPeak own(svc.pid());
+  int during = 0, ok_during = 0, fresh = 0, ok_fresh = 0;
+  FloodTally tally;
+  double taken_per_reader = 0;  // bytes a second
+  {
+    std::optional<PacedReaders> readers;
+    std::optional<TrickledBodies> bodies;
+    const auto start = Clock::now();
+    if (c.pace) {
+      readers.emplace(svc.port, c.clients, c.pous, *c.pace, c.receive_buffer);
+    } else {
+      bodies.emplace(svc.port, c.clients);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::optional<FreshProbers> probers;
+    if (c.fresh_probers) probers.emplace(svc.port, c.fresh_probers);
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    for (auto next = Clock::now(); Clock::now() < end; next += std::chrono::seconds(1)) {
+      std::this_thread::sleep_until(next);
+      ++during;
+      ok_during += probe.visit();
+    }
+    if (probers) {
+      probers->stop();
+      fresh = probers->visits();
+      ok_fresh = probers->served();
+    }
+    tally = readers ? readers->tally() : bodies->tally();
+    if (readers)
+      taken_per_reader = static_cast<double>(readers->taken()) / static_cast<double>(c.clients) /
+                         std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  std::printf("%d of %d visits served during the flood (%d connections); %d of %d fresh visits served\n", ok_during,
+              during, probe.connections(), ok_fresh, fresh);
+  std::printf("flood: %zu calls answered 200, %zu answers 503, %zu other refusals, %zu connections closed by the "
+              "service; each reader took %.2f bytes/s\n",
+              tally.served, tally.busy, tally.other, tally.closed, taken_per_reader);
+  EXPECT_GE(ok_during * 100, during * 95) << ok_during << " of " << during << " visits served";
+  EXPECT_GE(ok_fresh * 100, fresh * 95) << ok_fresh << " of " << fresh << " fresh visits served";
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(probe.visit()) << "visit " << i << " after the flood";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(14));
+  const Memory after = memory_now(svc.pid());
+  const std::size_t peak = own.peak();
+  std::printf("the service's own memory: %zu MiB before, %zu MiB at the peak, %zu MiB 15 s after\n",
+              before.own / kMiB, peak / kMiB, after.own / kMiB);
+  EXPECT_GT(peak, 0u);
+  EXPECT_LE(peak, kBudget + 150 * 1000 * 1000) << peak / kMiB << " MiB";
+  EXPECT_TRUE(probe.visit()) << "at the end";
+  EXPECT_TRUE(svc.proc->running()) << svc.proc->err();
+}
+
+// Readers of 27.5 MB answers (100,000 POUs) at 1.5 MB/s each: 40 of them ask for 1.1 GB at once.
+// Readers that take a byte every 0.9 s of 7.4 MB answers (27,000 POUs): each looks alive, and 500
+// of them, below the cap, ask for 3.7 GB.  Bodies of 4 MB that trickle in, while the kept client's
+// call is 64 KiB, a body past the read buffer that must be given room.
+INSTANTIATE_TEST_SUITE_P(
+    Floods, EndpointOwnMemory,
+    ::testing::Values(
+        OwnMemoryCase{"ReadersOfLargeAnswersAt1500KBps", 100000, 40,
+                      Pace{15000, std::chrono::milliseconds(10)}, 128 * 1024, 4},
+        OwnMemoryCase{"SlowReadersOfAByteIn900ms", 27000, 500, Pace{1, std::chrono::milliseconds(900)}, 4096, 0},
+        OwnMemoryCase{"TrickledBodiesUnderA64KiBCall", 0, 100, std::nullopt, 0, 0, 65536}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vel::testing

@@ -25,22 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// One visit as an SDK client makes it: a fresh connection, then `initialize`,
-// `notifications/initialized` and `tools/call get_pou` back to back on it; true when all three
-// are answered rightly.
-bool sdk_visit(std::uint16_t port) {
-  Connection c(port, std::chrono::seconds(3));
-  if (!c.ok() || !c.send(post(port, initialize_message(1)))) return false;
-  Reply r = c.reply();
-  auto sid = r.header("Mcp-Session-Id");
-  if (r.status != 200 || !sid) return false;
-  const std::string session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
-  if (!c.send(post(port, kInitialized, session)) || c.reply().status != 202) return false;
-  if (!c.send(post(port, kGetPou, session))) return false;
-  r = c.reply();
-  return r.status == 200 && r.body.find("TON") != std::string::npos;
-}
-
 // How each flood connection stalls.
 enum class Stall {
   Headers,  // a request line and Host, then nothing

@@ -207,6 +207,19 @@ bool Connection::closed_by_peer() {
   return false;
 }
 
+bool sdk_visit(std::uint16_t port) {
+  Connection c(port, std::chrono::seconds(3));
+  if (!c.ok() || !c.send(post(port, initialize_message(1)))) return false;
+  Reply r = c.reply();
+  auto sid = r.header("Mcp-Session-Id");
+  if (r.status != 200 || !sid) return false;
+  const std::string session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
+  if (!c.send(post(port, kInitialized, session)) || c.reply().status != 202) return false;
+  if (!c.send(post(port, kGetPou, session))) return false;
+  r = c.reply();
+  return r.status == 200 && r.body.find("TON") != std::string::npos;
+}
+
 bool KeptClient::visit() {
   if (!conn_ || conn_->closed_by_peer()) {
     conn_ = std::make_unique<Connection>(port_, std::chrono::seconds(3));
@@ -222,7 +235,7 @@ bool KeptClient::visit() {
   if (r.status != 200 || !sid) return fail();
   const std::string session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
   if (!conn_->send(post(port_, kInitialized, session)) || conn_->reply().status != 202) return fail();
-  if (!conn_->send(post(port_, kGetPou, session))) return fail();
+  if (!conn_->send(post(port_, call_, session))) return fail();
   r = conn_->reply();
   if (r.status != 200 || r.body.find("TON") == std::string::npos) return fail();
   return true;
@@ -237,8 +250,13 @@ std::ostream& operator<<(std::ostream& os, Connection::After a) {
   return os;
 }
 
-int connect_nonblocking(std::uint16_t port) {
+int connect_nonblocking(std::uint16_t port, int receive_buffer) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && receive_buffer > 0 &&
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer) != 0) {
+    ::close(fd);
+    return -1;
+  }
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
@@ -270,6 +288,23 @@ std::optional<Memory> memory_of(pid_t pid) {
   }
   if (!rss || !peak) return std::nullopt;
   return m;
+}
+
+OwnMemoryPeak::OwnMemoryPeak(pid_t pid, std::chrono::milliseconds every) : pid_(pid), every_(every) {
+  if (auto m = memory_of(pid_)) peak_ = m->own;  // at once, so that the peak holds the start
+  thread_ = std::thread([this] { run(); });
+}
+
+OwnMemoryPeak::~OwnMemoryPeak() {
+  stop_ = true;
+  thread_.join();
+}
+
+void OwnMemoryPeak::run() {
+  for (auto next = std::chrono::steady_clock::now(); !stop_; next += every_) {
+    if (auto m = memory_of(pid_); m && m->own > peak_.load()) peak_ = m->own;
+    std::this_thread::sleep_until(next);
+  }
 }
 
 }  // namespace vel::testing

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "process.hpp"
 
@@ -91,12 +93,18 @@ class Connection {
 
 std::ostream& operator<<(std::ostream& os, Connection::After a);
 
+// One visit as an SDK client makes it: a fresh connection, then `initialize`,
+// `notifications/initialized` and `tools/call get_pou` back to back on it; true when all three
+// are answered rightly.
+bool sdk_visit(std::uint16_t port);
+
 // An MCP client that keeps its connection, as a pooling client does: each visit sends
 // `initialize`, `notifications/initialized` and `tools/call get_pou` back to back on its kept
-// connection, after checking that the service has not closed it (else it connects anew).
+// connection, after checking that the service has not closed it (else it connects anew).  The
+// call may be given as other text (the same call padded with white space, say).
 class KeptClient {
  public:
-  explicit KeptClient(std::uint16_t port) : port_(port) {}
+  explicit KeptClient(std::uint16_t port, std::string call = kGetPou) : port_(port), call_(std::move(call)) {}
   // True when all three are answered rightly.
   bool visit();
   // Connections made so far (the first one included).
@@ -104,12 +112,15 @@ class KeptClient {
 
  private:
   std::uint16_t port_;
+  std::string call_;
   std::unique_ptr<Connection> conn_;
   int connections_ = 0;
 };
 
-// A non-blocking socket connecting to the service on loopback (the connect under way), or -1.
-int connect_nonblocking(std::uint16_t port);
+// A non-blocking socket connecting to the service on loopback (the connect under way), or -1;
+// with `receive_buffer`, its receive buffer set to that many bytes before the connect, so that
+// the window it offers is small from the start.
+int connect_nonblocking(std::uint16_t port, int receive_buffer = 0);
 
 // Raises this process's soft descriptor limit to `want` (or the hard limit); false when it
 // cannot hold `want`.
@@ -122,5 +133,25 @@ struct Memory {
   std::size_t rss = 0, peak = 0, own = 0;
 };
 std::optional<Memory> memory_of(pid_t pid);
+
+// The peak of a process's own memory (`Memory::own`), of which /proc keeps no high-water mark: a
+// thread reads it every `every` from the sampler's making until its end.
+class OwnMemoryPeak {
+ public:
+  explicit OwnMemoryPeak(pid_t pid, std::chrono::milliseconds every = std::chrono::milliseconds(10));
+  ~OwnMemoryPeak();
+  OwnMemoryPeak(const OwnMemoryPeak&) = delete;
+  OwnMemoryPeak& operator=(const OwnMemoryPeak&) = delete;
+  // The most seen so far, in bytes.
+  std::size_t peak() const { return peak_.load(); }
+
+ private:
+  void run();
+  pid_t pid_;
+  std::chrono::milliseconds every_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> peak_{0};
+  std::thread thread_;
+};
 
 }  // namespace vel::testing

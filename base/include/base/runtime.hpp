@@ -29,6 +29,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,11 @@ Executor lane_executor(const Executor& ex);
 // a number; otherwise 40 us with more than two processors available and none with two or fewer,
 // and a setting that is neither absent nor empty is warned of, once per call.
 std::chrono::microseconds lane_spin(unsigned processors, const std::optional<std::string>& setting);
+
+// The size from which the allocator maps a block alone and unmaps it when it is freed (the runtime
+// sets it; see runtime.cpp): such a block leaves no hole in an arena, and its pages are resident
+// only once they are written.
+inline constexpr std::size_t kMappedBlockSize = std::size_t{1} << 20;
 
 // Gives the memory that is free in every thread's allocator arena back to the system, the free
 // pages inside an arena as well as its top (glibc's malloc_trim, which walks all arenas).  The

@@ -1,0 +1,153 @@
+// The HTTP server's answers under its memory budget and its minimum read rate, over loopback
+// sockets: a client that reads too slowly is closed, an answer that finds no room is refused
+// with a 503 that tells the client to come back, and a request that waits too long for its turn
+// is told the same, while small answers never wait.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+#include "http_server_fixture.hpp"
+
+namespace vel::mcp {
+namespace {
+
+using namespace std::chrono_literals;
+using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+// A handler whose tool "big" answers `bytes` bytes of text after `wait_ms` milliseconds, beside
+// the echo tool.
+class BigHandler : public testing::EchoHandler {
+ public:
+  BigHandler() {
+    tools_.add(ToolAttr{"echo", "Echo", std::make_shared<const Json>(Json{{"type", "object"}})},
+               [](const Json& args) -> rt::Task<ToolOutcome> { co_return CallToolResult::success({dump(args)}); });
+    tools_.add(ToolAttr{"big", "Big", std::make_shared<const Json>(Json{{"type", "object"}})},
+               [](const Json& args) -> rt::Task<ToolOutcome> {
+                 if (auto ms = args.value("wait_ms", 0)) co_await rt::sleep(std::chrono::milliseconds(ms));
+                 co_return CallToolResult::success({std::string(args.value("bytes", std::size_t{0}), 'x')});
+               });
+  }
+  const ToolRouter& tool_router() const override { return tools_; }
+
+ private:
+  ToolRouter tools_;
+};
+
+std::string big_call(std::size_t bytes, int wait_ms = 0) {
+  return R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"big","arguments":{"bytes":)" +
+         std::to_string(bytes) + R"(,"wait_ms":)" + std::to_string(wait_ms) + "}}}";
+}
+const std::string kEcho = R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"echo","arguments":{"a":1}}})";
+
+// A 503 that tells the client to come back, on a connection kept open, with `text`.
+void expect_come_back(const Response& r, const std::string& text) {
+  EXPECT_EQ(r.result_int(), 503) << r.body();
+  EXPECT_EQ(r["Retry-After"], "1");
+  EXPECT_TRUE(r.keep_alive());
+  EXPECT_NE(r.body().find(text), std::string::npos) << r.body();
+}
+
+class BudgetServerTest : public testing::HttpServerFixture {
+ protected:
+  HandlerPtr served() const override { return std::make_shared<const BigHandler>(); }
+};
+
+// The budget is the default (nothing is closed for memory); the answer's client must take it
+// at 1 MiB/s, after 300 ms of grace.
+class MinRateServerTest : public BudgetServerTest {
+ protected:
+  HttpSettings settings() const override {
+    HttpSettings s;
+    s.write_grace = 300ms;
+    s.answer_min_rate = 1 << 20;
+    return s;
+  }
+};
+
+// A client that takes its 4 MB answer at 160 KB/s, though it never stops reading, is closed once
+// it falls behind the minimum rate; one that reads at full speed takes the whole answer.
+TEST_F(MinRateServerTest, AClientThatReadsSlowerThanTheMinimumRateIsClosed) {
+  const std::size_t bytes = 4'000'000;
+  Client slow = client(16 * 1024);
+  ASSERT_TRUE(open_session(slow));
+  send(slow, big_call(bytes));
+  std::size_t got = 0;
+  char chunk[16 * 1024];
+  const auto start = std::chrono::steady_clock::now();
+  for (ssize_t n; (n = ::recv(slow.socket.native_handle(), chunk, sizeof chunk, 0)) > 0;) {
+    got += static_cast<std::size_t>(n);
+    std::this_thread::sleep_for(100ms);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(got, bytes) << "the slow client took all of its answer in " << seconds << " s";
+  EXPECT_GT(got, 0u);
+
+  Client fast = client();
+  ASSERT_TRUE(open_session(fast));
+  send(fast, big_call(bytes));
+  const Response r = read_reply(fast);
+  EXPECT_EQ(r.result_int(), 200);
+  EXPECT_GT(r.body().size(), bytes);
+}
+
+// A budget of 1 MiB, and a request waits 300 ms at most for its turn.
+class TightBudgetServerTest : public BudgetServerTest {
+ protected:
+  HttpSettings settings() const override {
+    HttpSettings s;
+    s.memory_budget = 1 << 20;
+    s.routing_wait = 300ms;
+    return s;
+  }
+};
+
+// While one client holds a 600 KB answer it has not read, another's answer of the same size does
+// not fit beside it: that client is told to come back, and is served on the same connection once
+// the first answer has been taken.  The answer held is written whole.
+TEST_F(TightBudgetServerTest, AnAnswerThatDoesNotFitIsRefusedAndTheClientServedLater) {
+  const std::size_t bytes = 600'000;
+  Client holder = client(4096);
+  ASSERT_TRUE(open_session(holder));
+  send(holder, big_call(bytes));
+  std::this_thread::sleep_for(100ms);  // its answer is made and being written
+
+  Client other = client();
+  ASSERT_TRUE(open_session(other));
+  send(other, big_call(bytes));
+  expect_come_back(read_reply(other), "Service Unavailable: no memory for the answer now");
+
+  const Response held = read_reply(holder);
+  EXPECT_EQ(held.result_int(), 200);
+  EXPECT_GT(held.body().size(), bytes);
+  send(other, big_call(bytes));
+  const Response later = read_reply(other);
+  EXPECT_EQ(later.result_int(), 200);
+  EXPECT_GT(later.body().size(), bytes);
+}
+
+// While the first request of a kind is being routed, nothing tells how large the answers of its
+// kind are, and a second one waits for it: past the routing wait it is told to come back.  A
+// request whose kind answers small is routed at once meanwhile, and the first is answered.
+TEST_F(TightBudgetServerTest, ARequestWaitingTooLongForItsTurnIsToldToComeBackAndSmallOnesDoNotWait) {
+  Client first = client(), second = client(), small = client();
+  for (Client* c : {&first, &second, &small}) ASSERT_TRUE(open_session(*c));
+  send(small, kEcho);  // the echo's answers are known to be small
+  ASSERT_EQ(read_reply(small).result_int(), 200);
+
+  send(first, big_call(1000, 1500));
+  std::this_thread::sleep_for(100ms);  // its routing is under way
+  send(second, big_call(1000));
+  send(small, kEcho);
+  EXPECT_EQ(read_reply(small).result_int(), 200);
+  char c;
+  EXPECT_LT(::recv(first.socket.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT), 0)
+      << "the small call was answered after the first";
+  expect_come_back(read_reply(second), "Service Unavailable: the request waited too long to be routed");
+  EXPECT_EQ(read_reply(first).result_int(), 200);
+}
+
+}  // namespace
+}  // namespace vel::mcp
