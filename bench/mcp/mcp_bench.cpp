@@ -4,7 +4,9 @@
 // server written with the TypeScript SDK over the same database file (better-sqlite3, an optional
 // npm package that ./test.sh leaves out: `npm ci` in the source folder installs it).  Counters:
 // calls/s (items_per_second) and the p50 and p99 latency in microseconds; a table of the ratios
-// (ours / peer) follows the run.
+// (ours / peer) follows the run.  Then large answers, ours only: 64 sessions at once that each
+// call search_pous for 27,000 rows (about 7 MB) and read the answer at full speed; every call
+// must be answered (a 503 fails the run), and bytes/s counts the answers' bodies.
 //
 //   build/bench/mcp_bench [--benchmark_filter=...]
 //
@@ -239,7 +241,9 @@ class Session {
   std::string sid_, out_, in_;
 };
 
-void run(benchmark::State& state, bool ours, bool search) {
+enum class Call { GetPou, SearchPous, LargeAnswer };
+
+void run(benchmark::State& state, bool ours, Call what) {
   Servers& s = servers();
   if (!s.error.empty()) {
     state.SkipWithError(s.error.c_str());
@@ -256,15 +260,23 @@ void run(benchmark::State& state, bool ours, bool search) {
   lat.reserve(1 << 16);
   long id = 1;
   char call[256];
+  std::int64_t bytes = 0;
   for (auto _ : state) {
-    int n = search ? std::snprintf(call, sizeof call,
-                                   R"({"jsonrpc":"2.0","id":%ld,"method":"tools/call","params":{"name":"search_pous",)"
-                                   R"("arguments":{"query":"POU_%d","limit":100}}})",
-                                   ++id, digit(rng))
-                   : std::snprintf(call, sizeof call,
-                                   R"({"jsonrpc":"2.0","id":%ld,"method":"tools/call","params":{"name":"get_pou",)"
-                                   R"("arguments":{"pou_id":%d}}})",
-                                   ++id, pick(rng));
+    ++id;
+    int n = what == Call::SearchPous
+                ? std::snprintf(call, sizeof call,
+                                R"({"jsonrpc":"2.0","id":%ld,"method":"tools/call","params":{"name":"search_pous",)"
+                                R"("arguments":{"query":"POU_%d","limit":100}}})",
+                                id, digit(rng))
+            : what == Call::LargeAnswer
+                ? std::snprintf(call, sizeof call,
+                                R"({"jsonrpc":"2.0","id":%ld,"method":"tools/call","params":{"name":"search_pous",)"
+                                R"("arguments":{"limit":27000}}})",
+                                id)
+                : std::snprintf(call, sizeof call,
+                                R"({"jsonrpc":"2.0","id":%ld,"method":"tools/call","params":{"name":"get_pou",)"
+                                R"("arguments":{"pou_id":%d}}})",
+                                id, pick(rng));
     auto t0 = std::chrono::steady_clock::now();
     auto res = session.post(std::string_view(call, static_cast<std::size_t>(n)));
     lat.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
@@ -273,8 +285,10 @@ void run(benchmark::State& state, bool ours, bool search) {
       state.SkipWithError(("bad answer: " + std::to_string(res.status) + " " + res.body.substr(0, 200)).c_str());
       break;
     }
+    bytes += static_cast<std::int64_t>(res.body.size());
   }
   state.SetItemsProcessed(static_cast<int64_t>(lat.size()));
+  state.SetBytesProcessed(bytes);
   if (!lat.empty()) {
     std::sort(lat.begin(), lat.end());
     auto at = [&](std::size_t pct) { return lat[std::min(lat.size() - 1, lat.size() * pct / 100)]; };
@@ -293,7 +307,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto c = [&](const char* k) { return r.counters.count(k) ? double(r.counters.at(k)) : 0.0; };
       std::string name = r.benchmark_name();
       bool ours = name.find("Velmaris") != std::string::npos;
-      std::string tool = name.find("GetPou") != std::string::npos ? "get_pou" : "search_pous";
+      std::string tool = name.find("GetPou") != std::string::npos       ? "get_pou"
+                         : name.find("LargeAnswer") != std::string::npos ? "search_large"
+                                                                         : "search_pous";
       figures_[{tool, r.threads}][ours ? 0 : 1] = {c("items_per_second"), c("p50_us"), c("p99_us")};
     }
   }
@@ -304,8 +320,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [key, f] : figures_) {
       const Figures& o = f[0];
       const Figures& p = f[1];
-      std::printf("%-12s %8d  %10.0f %9.0f %9.0f    %10.0f %9.0f %9.0f    %5.1fx\n", key.first.c_str(), key.second,
-                  o.rate, o.p50, o.p99, p.rate, p.p50, p.p99, p.rate > 0 ? o.rate / p.rate : 0.0);
+      if (p.rate > 0)
+        std::printf("%-12s %8d  %10.0f %9.0f %9.0f    %10.0f %9.0f %9.0f    %5.1fx\n", key.first.c_str(), key.second,
+                    o.rate, o.p50, o.p99, p.rate, p.p50, p.p99, o.rate / p.rate);
+      else
+        std::printf("%-12s %8d  %10.0f %9.0f %9.0f    %32s    %5s\n", key.first.c_str(), key.second, o.rate, o.p50,
+                    o.p99, "-", "-");
     }
   }
 
@@ -316,15 +336,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::pair<std::string, int>, std::array<Figures, 2>> figures_;
 };
 
-void BM_Velmaris_GetPou(benchmark::State& st) { run(st, true, false); }
-void BM_TypeScriptSdk_GetPou(benchmark::State& st) { run(st, false, false); }
-void BM_Velmaris_SearchPous(benchmark::State& st) { run(st, true, true); }
-void BM_TypeScriptSdk_SearchPous(benchmark::State& st) { run(st, false, true); }
+void BM_Velmaris_GetPou(benchmark::State& st) { run(st, true, Call::GetPou); }
+void BM_TypeScriptSdk_GetPou(benchmark::State& st) { run(st, false, Call::GetPou); }
+void BM_Velmaris_SearchPous(benchmark::State& st) { run(st, true, Call::SearchPous); }
+void BM_TypeScriptSdk_SearchPous(benchmark::State& st) { run(st, false, Call::SearchPous); }
+void BM_Velmaris_LargeAnswer(benchmark::State& st) { run(st, true, Call::LargeAnswer); }
 
 BENCHMARK(BM_Velmaris_GetPou)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TypeScriptSdk_GetPou)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Velmaris_SearchPous)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_TypeScriptSdk_SearchPous)->Threads(1)->Threads(16)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Velmaris_LargeAnswer)->Threads(64)->UseRealTime()->MinTime(4.0);
 
 }  // namespace
 

@@ -168,8 +168,8 @@ class ConnectionTable {
     std::size_t small = 64 * 1024;
     // An answer's making, counted as this many times the answer expected: the rows, the message
     // and the answer's text are each about its size, and making the largest catalogue answer
-    // (27.5 MB) was measured at 3.3 times it.
-    std::size_t making = 4;
+    // (27.5 MB) was measured at 2.4 times it.
+    std::size_t making = 3;
   };
   explicit ConnectionTable(Limits limits) : limits_(limits) {}
 
