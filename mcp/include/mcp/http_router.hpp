@@ -81,15 +81,16 @@ struct HttpSettings {
   Clock::duration stall_time = std::chrono::seconds(1);
   // What request bodies being read, answers being made and answers being written may hold
   // together (connection_table.hpp tells how each is counted).  A body asks for room a step ahead
-  // of what it has received (`body_step`, then doubling what it holds) and, finding no room,
-  // waits unread in the kernel's buffers until some is given back (a body within 16 KiB, its read
-  // buffer, is always given room); a request waits for its turn to be routed while the answers
+  // of what it has received (`body_room`) and, finding no room, waits unread in the kernel's
+  // buffers until some is given back (a body within 16 KiB, its read buffer, is always given
+  // room); a request waits for its turn to be routed while the answers
   // being made and written leave no room for its answer; an answer that does not fit once made
   // is replaced by a 503 with `busy_retry_after`; and while room is wanted, the connections that
   // hold memory and have stalled are closed, oldest progress first.  256 MiB holds 64 bodies at
   // the 4 MiB limit, or about 30 answers of the demo catalogue's size class (8 MB for 26,000
   // POUs), while a flood of 1,024 connections cannot take the service past it plus 16 MiB of read
-  // buffers, the same of first body bytes, and one answer being made past it.
+  // buffers, the same of first body bytes, a small answer each, one body and the answers to one
+  // request made past it.
   std::size_t memory_budget = std::size_t{256} << 20;
   // The room a body asks for ahead of what it has received, at least: a tool call's arguments
   // fit in one step, and a client that declares megabytes and sends a byte a second holds no more.
