@@ -5,7 +5,7 @@
 // npm package that ./test.sh leaves out: `npm ci` in the source folder installs it).  Counters:
 // calls/s (items_per_second) and the p50 and p99 latency in microseconds; a table of the ratios
 // (ours / peer) follows the run.  Then large answers, ours only: 64 sessions at once that each
-// call search_pous for 27,000 rows (about 7 MB) and read the answer at full speed; every call
+// call search_pous for 33,500 rows (7.4 MB) and read the answer at full speed; every call
 // must be answered (a 503 fails the run), and bytes/s counts the answers' bodies.
 //
 //   build/bench/mcp_bench [--benchmark_filter=...]
@@ -271,7 +271,7 @@ void run(benchmark::State& state, bool ours, Call what) {
             : what == Call::LargeAnswer
                 ? std::snprintf(call, sizeof call,
                                 R"({"jsonrpc":"2.0","id":%ld,"method":"tools/call","params":{"name":"search_pous",)"
-                                R"("arguments":{"limit":27000}}})",
+                                R"("arguments":{"limit":33500}}})",
                                 id)
                 : std::snprintf(call, sizeof call,
                                 R"({"jsonrpc":"2.0","id":%ld,"method":"tools/call","params":{"name":"get_pou",)"

@@ -198,7 +198,8 @@ bool ConnectionTable::reserve(ConnectionSlot& slot, std::size_t bytes, bool alwa
     add_held(slot, bytes);
     return true;
   }
-  if (rooms_.empty() && room_now(slot, bytes)) return true;
+  // The body past the budget grows on until it is whole, whatever waits: the others wait for it.
+  if ((rooms_.empty() || past_ == &slot) && room_now(slot, bytes)) return true;
   slot.waits_ = Wait::Room;
   slot.wanted_ = bytes;
   rooms_.push_back(open_[slot.index_]);

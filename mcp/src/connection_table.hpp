@@ -26,8 +26,8 @@
 //     the budget never wait on one another for ever, one body at a time may grow past the budget
 //     until it is whole;
 //   - answers being made, by a claim made before routing: the answer expected for the request's
-//     kind (AnswerSizes) times `making` (an answer is made from rows, a message and its text, each
-//     about as large as the answer);
+//     kind (AnswerSizes) times `making` (an answer's text is made from a message about as large
+//     as the text);
 //   - answers being written, by their size, once made (`routed`).  An answer that does not fit
 //     beside what is held and claimed is not held at all: it is refused, and the client told to
 //     come back (503), unless it is small or nothing else of size is held, so that a client that
@@ -166,10 +166,11 @@ class ConnectionTable {
     // at once: a JSON-RPC error, `initialize` or one catalogue row is a few hundred bytes to a few
     // KiB.  With one such answer per connection the total stays within 64 MiB of the budget.
     std::size_t small = 64 * 1024;
-    // An answer's making, counted as this many times the answer expected: the rows, the message
-    // and the answer's text are each about its size, and making the largest catalogue answer
-    // (27.5 MB) was measured at 2.4 times it.
-    std::size_t making = 3;
+    // An answer's making, counted as this many times the answer expected: the answer's text and,
+    // until it is written, the message it is made from.  Making catalogue answers of 7.4 MB and
+    // 27.5 MB was measured at 2.0 times their size at the peak (2.3 on a first call, the
+    // database's page cache filling beside it).
+    std::size_t making = 2;
   };
   explicit ConnectionTable(Limits limits) : limits_(limits) {}
 
