@@ -122,8 +122,15 @@ TEST_F(TightBudgetServerTest, AnAnswerThatDoesNotFitIsRefusedAndTheClientServedL
   const Response held = read_reply(holder);
   EXPECT_EQ(held.result_int(), 200);
   EXPECT_GT(held.body().size(), bytes);
-  send(other, big_call(bytes));
-  const Response later = read_reply(other);
+  // Asked again as it was told, the other client is served (the server gives the first answer's
+  // room back just after its last byte has gone, so a retry may come a moment too soon).
+  Response later;
+  for (int tries = 0; tries < 20; ++tries) {
+    send(other, big_call(bytes));
+    later = read_reply(other);
+    if (later.result_int() != 503) break;
+    std::this_thread::sleep_for(50ms);
+  }
   EXPECT_EQ(later.result_int(), 200);
   EXPECT_GT(later.body().size(), bytes);
 }
