@@ -110,6 +110,13 @@ struct ShedCell {
 // The size of a connection's read buffer, and so of what one read can give the request reader.
 constexpr std::size_t kReadBuffer = 16 * 1024;
 
+// A 503 that tells the client to come back, with `busy_retry_after`.
+HttpReply busy_reply(const HttpSettings& settings, std::string text) {
+  HttpReply r = rpc_error_reply(503, -32000, std::move(text));
+  r.headers.emplace_back("Retry-After", std::to_string(settings.busy_retry_after));
+  return r;
+}
+
 // Tends the memory budget while the server's table lives: four times per stall time, the
 // connections that hold memory and have stalled are closed while room is wanted (see
 // ConnectionTable::sweep); and every 2 s the most the connections held during the last 2 s is
@@ -344,23 +351,16 @@ class Connection {
         if (table_->routed(slot_, kind, reply.body.capacity())) {
           counted = reply.body.capacity();
         } else {
-          reply = busy_reply("Service Unavailable: no memory for the answer now");
+          reply = busy_reply(settings_, "Service Unavailable: no memory for the answer now");
         }
       } else {
         table_->release(slot_, std::exchange(body_held_, 0));
-        reply = busy_reply("Service Unavailable: the request waited too long to be routed");
+        reply = busy_reply(settings_, "Service Unavailable: the request waited too long to be routed");
       }
     }
     const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed;  // a shed one closes after it
     enter(Stage::Answering);
     co_return co_await write(reply, version, keep_alive, counted) && keep_alive;
-  }
-
-  // A 503 that tells the client to come back, with `busy_retry_after`.
-  HttpReply busy_reply(std::string text) const {
-    HttpReply r = rpc_error_reply(503, -32000, std::move(text));
-    r.headers.emplace_back("Retry-After", std::to_string(settings_.busy_retry_after));
-    return r;
   }
 
   // After the reader has stopped: false, once the refusal is answered, when it refused.
@@ -524,8 +524,7 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
                               .stall = settings.stall_time});
   rt::spawn(ex, tend_budget(table, settings.stall_time));
   auto turned_away = std::make_shared<std::atomic<int>>(0);
-  HttpReply busy = rpc_error_reply(503, -32000, "Service Unavailable: too many connections");
-  busy.headers.emplace_back("Retry-After", std::to_string(settings.busy_retry_after));
+  const HttpReply busy = busy_reply(settings, "Service Unavailable: too many connections");
   const std::string busy_wire = wire_head(busy, 11, false) + busy.body;
   for (;;) {
     // Each connection keeps to one lane: its reads, its call and its answer stay on one thread.

@@ -343,13 +343,8 @@ class BusyServerTest : public HttpServerTest {
 
 TEST_F(BusyServerTest, ANewcomerFindingEveryConnectionAtWorkIsToldToComeBack) {
   namespace http = boost::beast::http;
-  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
-  auto post_text = [&](const std::string& body, const std::string& extra) {
-    return "POST /mcp HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n" + extra +
-           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  };
   auto busy = connect();
-  boost::asio::write(busy, boost::asio::buffer(post_text(kInit, "")));
+  boost::asio::write(busy, boost::asio::buffer(post_text(kInit)));
   boost::beast::flat_buffer buf;
   http::response<http::string_body> res;
   http::read(busy, buf, res);
@@ -360,7 +355,7 @@ TEST_F(BusyServerTest, ANewcomerFindingEveryConnectionAtWorkIsToldToComeBack) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its call is under way
 
   auto newcomer = connect();
-  boost::asio::write(newcomer, boost::asio::buffer(post_text(kInit, "")));
+  boost::asio::write(newcomer, boost::asio::buffer(post_text(kInit)));
   std::string got = read_all(newcomer);
   EXPECT_TRUE(got.starts_with("HTTP/1.1 503 Service Unavailable\r\n")) << got;
   EXPECT_NE(got.find("Retry-After: 1\r\n"), std::string::npos) << got;
