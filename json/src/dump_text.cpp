@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "base/memory_meter.hpp"
 #include "base/text.hpp"
 #include "json/dump.hpp"
 #include "json/write.hpp"
@@ -41,9 +42,21 @@ void append_integer(std::string& out, Int v) {
   out.append(buf, r.ptr);
 }
 
-}  // namespace
+// Writes a value into one text, its growth counted under the task's meter as it is made: after
+// each element of an array or object, and before a large escaped text is copied in.
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out), metered_(out) {}
+  void write(const Json& value);
+  void done() { metered_.settle(); }
 
-void append_compact(std::string& out, const Json& value) {
+ private:
+  std::string& out_;
+  rt::MeteredText metered_;
+};
+
+void Writer::write(const Json& value) {
+  std::string& out = out_;
   switch (value.type()) {
     case Json::value_t::null: out += "null"; return;
     case Json::value_t::boolean: out += value.get_ref<const bool&>() ? "true" : "false"; return;
@@ -60,7 +73,8 @@ void append_compact(std::string& out, const Json& value) {
       for (const auto& e : value.get_ref<const Json::array_t&>()) {
         if (!first) out += ',';
         first = false;
-        append_compact(out, e);
+        write(e);
+        metered_.settle();
       }
       out += ']';
       return;
@@ -73,7 +87,8 @@ void append_compact(std::string& out, const Json& value) {
         first = false;
         append_text(out, k);
         out += ':';
-        append_compact(out, e);
+        write(e);
+        metered_.settle();
       }
       out += '}';
       return;
@@ -83,8 +98,10 @@ void append_compact(std::string& out, const Json& value) {
       if (b.has_subtype() && b.subtype() == kEscapedString) {
         // A large text (a tool's rows) is most of what is written: room for it and for the few
         // bytes that close the message, so that they do not double the text's room.
-        if (b.size() >= kLargeText && out.capacity() < out.size() + b.size() + 2)
-          out.reserve(out.size() + b.size() + kClosingRoom);
+        if (b.size() >= kLargeText && out.capacity() < out.size() + b.size() + 2) {
+          metered_.settle();
+          metered_.room_exactly(b.size() + kClosingRoom);
+        }
         out += '"';
         out.append(reinterpret_cast<const char*>(b.data()), b.size());
         out += '"';
@@ -99,9 +116,44 @@ void append_compact(std::string& out, const Json& value) {
   }
 }
 
+}  // namespace
+
+void append_compact(std::string& out, const Json& value) {
+  Writer w(out);
+  w.write(value);
+  w.done();
+}
+
 Json escaped_string(std::string_view escaped) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(escaped.data());
   return Json::binary(std::vector<std::uint8_t>(p, p + escaped.size()), kEscapedString);
+}
+
+std::size_t footprint(const Json& value) {
+  constexpr std::size_t kBlock = 16;  // what the allocator adds to each block
+  auto text = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 + kBlock : 0; };
+  switch (value.type()) {
+    case Json::value_t::string: return sizeof(std::string) + kBlock + text(value.get_ref<const std::string&>());
+    case Json::value_t::array: {
+      const auto& a = value.get_ref<const Json::array_t&>();
+      std::size_t n = sizeof(Json::array_t) + kBlock + (a.capacity() ? a.capacity() * sizeof(Json) + kBlock : 0);
+      for (const auto& e : a) n += footprint(e);
+      return n;
+    }
+    case Json::value_t::object: {
+      const auto& o = value.get_ref<const Json::object_t&>();
+      // A map node: its links and colour, the key and the value.
+      constexpr std::size_t kNode = 4 * sizeof(void*) + sizeof(std::string) + sizeof(Json) + kBlock;
+      std::size_t n = sizeof(Json::object_t) + kBlock;
+      for (const auto& [k, e] : o) n += kNode + text(k) + footprint(e);
+      return n;
+    }
+    case Json::value_t::binary: {
+      const auto& b = value.get_binary();
+      return sizeof(Json::binary_t) + kBlock + (b.capacity() ? b.capacity() + kBlock : 0);
+    }
+    default: return 0;
+  }
 }
 
 std::string dump_compact(const Json& value) {

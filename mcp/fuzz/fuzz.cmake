@@ -7,7 +7,7 @@ list(FILTER vel_mcp_fuzz_base EXCLUDE REGEX "(beast_impl|loopback_gate)\\.cpp$")
 file(GLOB vel_mcp_fuzz_json ${PROJECT_SOURCE_DIR}/json/src/*.cpp)
 file(GLOB vel_mcp_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/*.http)
 vel_fuzz_target(NAME mcp_http_request_fuzzer TEST McpHttpRequestFuzz.ShortRun
-  SOURCES fuzz/http_request_fuzz.cpp src/request_reader.cpp src/http_types.cpp src/http_router.cpp src/answer_sizes.cpp src/connection_table.cpp
+  SOURCES fuzz/http_request_fuzz.cpp src/request_reader.cpp src/http_types.cpp src/http_router.cpp src/answer_account.cpp src/answer_sizes.cpp src/connection_table.cpp
           ${PROJECT_SOURCE_DIR}/base/src/loopback_gate.cpp
   SUPPORT src/server_handler.cpp src/json_rpc.cpp src/routers.cpp src/session_table.cpp
           ${vel_mcp_fuzz_base} ${vel_mcp_fuzz_json}

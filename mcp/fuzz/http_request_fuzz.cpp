@@ -13,9 +13,12 @@
 //     ahead of what it has received; room that finds the budget taken by another body past it
 //     waits until that body gives its share back and is then granted, and room that does not fit
 //     otherwise lets the body grow past the budget; a request is let through to be routed when
-//     nothing else is routed; an answer that does not fit beside what is held is replaced by a
-//     503 that tells the client to come back; an answer whose client never reads is closed once
-//     stalled while room is wanted; and when all is given back the budget holds nothing.
+//     nothing else is routed, in the Routing stage at once; an answer is made under its account,
+//     a step at a time, and a making that finds no room for its next step beside others that
+//     hold more than a small answer stops and is replaced by a 503 that tells the client to come
+//     back, in the request's id's name, while no step goes past the budget beside them; an answer
+//     whose client never reads is closed once stalled while room is wanted; and when all is
+//     given back the budget holds nothing.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +27,8 @@
 #include <string_view>
 
 #include "base/runtime.hpp"
+#include "answer_account.hpp"
+#include "base/memory_meter.hpp"
 #include "connection_table.hpp"
 #include "mcp/http_router.hpp"
 #include "mcp/request_reader.hpp"
@@ -39,6 +44,7 @@ constexpr std::uint16_t kPort = 8080;
 constexpr std::size_t kBudget = 8 * 1024;
 constexpr std::size_t kFloor = 256;  // room given whatever the total (the server: a read buffer)
 constexpr std::size_t kSmall = 512;  // an answer always held
+constexpr std::size_t kStep = 1024;  // the room a making takes at a time
 
 struct World {
   vel::rt::Runtime runtime{1};
@@ -80,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   const auto stall = std::chrono::seconds(1);
-  ConnectionTable table({.capacity = 4, .budget = kBudget, .stall = stall, .small = kSmall, .making = 4});
+  ConnectionTable table({.capacity = 4, .budget = kBudget, .stall = stall, .small = kSmall, .step = kStep});
   bool woken = false, shed = false;
   const auto t0 = Clock::time_point{};
   auto slot = table.admit([&] { shed = true; }, [&] { woken = true; }, t0);
@@ -185,18 +191,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const HttpRequest req = reader.take_request();
           HttpRouter::Call call = world->router.prepare(req);
           const std::uint64_t kind = call.kind();
+          const Json id = call.id();
           require(table.begin_routing(*slot, kind, now));  // nothing else is routed
-          slot->enter(Stage::Routing, now);
-          reply = world->runtime.block_on(world->router.answer(std::move(call)));
+          require(slot->stage() == Stage::Routing);        // let through and in its stage at once
+          // The answer made under its account, as the server makes it: its room taken in steps,
+          // and the making stopped when a step finds none.
+          AnswerAccount account(table, *slot);
+          bool made = false;
+          {
+            vel::rt::MeterScope metered(&account);
+            try {
+              reply = world->runtime.block_on(world->router.answer(std::move(call)));
+              made = true;
+            } catch (const vel::rt::NoRoom&) {
+            }
+          }
+          require(made != account.refused());
+          // A step is refused only beside others that hold more than a small answer's worth,
+          // and no step was granted past the budget beside them.
+          require(!account.refused() || other_held > kSmall);
+          require(other_held <= kSmall || table.held() <= std::max(kBudget, other_held + body_held));
           body_held = 0;
-          const std::size_t made = reply.body.capacity();
-          const bool fits = made <= kSmall || other_held + made <= kBudget || other_held <= kSmall;
-          if (table.routed(*slot, kind, made)) {
-            require(fits && table.held() == other_held + made);
-            counted = made;
+          account.settle();
+          const std::size_t size = made ? reply.body.capacity() : 0;
+          require(table.routed(*slot, kind, account.peak(), size));
+          require(table.held() == other_held + size);
+          if (made) {
+            counted = size;
           } else {
-            require(!fits && table.held() == other_held);
-            reply = rpc_error_reply(503, -32000, "Service Unavailable: no memory for the answer now");
+            reply = rpc_error_reply(503, -32000, "Service Unavailable: no memory for the answer now", id);
             reply.headers.emplace_back("Retry-After", "1");
           }
         }

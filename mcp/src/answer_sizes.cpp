@@ -5,15 +5,18 @@
 namespace vel::mcp {
 
 std::optional<std::size_t> AnswerSizes::expected(std::uint64_t kind) const {
-  const std::size_t i = slot(kind);
-  if (!known_[i]) return std::nullopt;
-  return largest_[i];
+  auto it = largest_.find(kind);
+  if (it == largest_.end()) return std::nullopt;
+  return it->second;
 }
 
 void AnswerSizes::learn(std::uint64_t kind, std::size_t bytes) {
-  const std::size_t i = slot(kind);
-  largest_[i] = known_[i] ? std::max(bytes, largest_[i] - largest_[i] / 16) : bytes;
-  known_[i] = true;
+  auto it = largest_.find(kind);
+  if (it == largest_.end()) {
+    if (largest_.size() < kMaxKinds) largest_.emplace(kind, bytes);
+    return;
+  }
+  it->second = std::max(bytes, it->second - it->second / 16);
 }
 
 }  // namespace vel::mcp

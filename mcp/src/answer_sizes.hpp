@@ -1,38 +1,36 @@
-// How large the answers to each kind of request have lately been, so that a request can be let
-// through to be routed by what its answer is likely to cost before it is made.
+// How much memory the answers to each kind of request have lately taken to make, so that
+// requests of kinds that make large answers can be routed in turn, and those of kinds that make
+// small ones never wait behind them.  It orders the turns only: what an answer's making may take
+// is counted while it is made (answer_account.hpp), whatever its kind has made before.
 //
-// A kind is a number the router gives a request (its method and the tool or prompt it names,
-// hashed).  Kinds share a fixed table of slots, so clients that send many methods cannot make it
-// grow; two kinds that share a slot share an expectation, the larger one's, which only makes a
-// small kind wait as a large one would.  An expectation is the largest answer lately given to its
-// slot: it follows a larger answer at once and forgets a sixteenth of itself with every answer,
-// so a kind whose answers shrink is trusted again after a few dozen answers.
+// A kind is a number the router gives a request from the closed set of what the server knows:
+// its method, the tool or prompt it names and the bound its arguments set (HttpRouter::Call);
+// kinds are kept apart exactly.  An expectation is the most lately taken by its kind: it follows
+// a larger making at once and forgets a sixteenth of itself with every answer, so a kind whose
+// answers shrink is trusted again after a few dozen answers.
 //
 // Thread safety: none; the connection table keeps it under its lock.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 namespace vel::mcp {
 
 class AnswerSizes {
  public:
-  static constexpr std::size_t kSlots = 256;
+  // Kinds remembered at most; the set is closed, so this is only a guard.
+  static constexpr std::size_t kMaxKinds = 4096;
 
-  // The size an answer to a request of `kind` is expected to have; none before the first answer
-  // to its slot.
+  // What making an answer to a request of `kind` is expected to take; none before the first.
   std::optional<std::size_t> expected(std::uint64_t kind) const;
-  // An answer of `bytes` was made to a request of `kind`.
+  // Making an answer to a request of `kind` took `bytes`.
   void learn(std::uint64_t kind, std::size_t bytes);
 
  private:
-  static std::size_t slot(std::uint64_t kind) { return (kind ^ (kind >> 29) ^ (kind >> 47)) % kSlots; }
-
-  std::array<std::size_t, kSlots> largest_{};
-  std::array<bool, kSlots> known_{};
+  std::unordered_map<std::uint64_t, std::size_t> largest_;
 };
 
 }  // namespace vel::mcp

@@ -19,6 +19,7 @@ std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Cloc
   for (std::size_t i = 0; i < open.size(); ++i) {
     const ShedCandidate& c = open[i];
     if (!sheddable(c.stage) || (c.stage == Stage::Answering && !stalled(c, now, stall))) continue;
+    if (c.stage == Stage::Idle && !stalled(c, now, 2 * stall)) continue;
     if (!best || c.since < open[*best].since) best = i;
   }
   return best;
@@ -83,10 +84,10 @@ bool ConnectionTable::shed_locked(Clock::time_point now) {
   return true;
 }
 
-// What is held and claimed, with what the first room and the first turn waiting ask for.  The
-// first requests of their kinds ask for no room: room would not let them through sooner.
+// What is held, with what the makings under way are expected still to take and what the first
+// room and the first turn waiting ask for.
 std::size_t ConnectionTable::wanted_locked() const {
-  std::size_t wanted = held_ + claimed_;
+  std::size_t wanted = held_ + expected_;
   if (!rooms_.empty()) wanted += rooms_.front()->wanted_;
   if (!turns_.empty()) wanted += turns_.front()->wanted_;
   return wanted;
@@ -120,7 +121,8 @@ void ConnectionTable::unlist(ConnectionSlot& slot, bool freed) {
   }
   slot.held_ = 0;
   dequeue(slot);
-  if (past_ == &slot) past_ = nullptr;
+  if (past_body_ == &slot) past_body_ = nullptr;
+  if (past_answer_ == &slot) past_answer_ = nullptr;
   std::size_t i = slot.index_;
   if (i + 1 != open_.size()) {
     open_[i] = std::move(open_.back());
@@ -131,7 +133,7 @@ void ConnectionTable::unlist(ConnectionSlot& slot, bool freed) {
 
 void ConnectionTable::dequeue(ConnectionSlot& slot) {
   if (slot.waits_ == Wait::None) return;
-  auto& queue = slot.waits_ == Wait::Room ? rooms_ : slot.first_ ? firsts_ : turns_;
+  auto& queue = slot.waits_ == Wait::Room ? rooms_ : turns_;
   std::erase_if(queue, [&](const auto& w) { return w.get() == &slot; });
   slot.waits_ = Wait::None;
   slot.wanted_ = 0;
@@ -139,6 +141,11 @@ void ConnectionTable::dequeue(ConnectionSlot& slot) {
 
 void ConnectionTable::leave(ConnectionSlot& slot) {
   std::lock_guard lk(mu_);
+  if (slot.routing_) {  // its task ended while it was being routed
+    slot.routing_ = false;
+    --routing_;
+    expected_ -= std::exchange(slot.expects_, 0);
+  }
   if (slot.listed_) {
     unlist(slot, /*freed=*/true);
   } else {  // shed: its memory has gone with its task
@@ -158,36 +165,37 @@ void ConnectionTable::add_held(ConnectionSlot& slot, std::size_t bytes) {
   peak_ = std::max(peak_, held_ + freeing_);
 }
 
-std::size_t ConnectionTable::taken_locked() const { return held_ + freeing_ + claimed_; }
+void ConnectionTable::drop_held(ConnectionSlot& slot, std::size_t bytes) {
+  bytes = std::min(bytes, slot.held_);
+  slot.held_ -= bytes;
+  held_ -= bytes;
+}
 
-// Room that fits beside what is held and claimed is granted; so is room for a slot that holds
-// all that is held, and for the one body that may grow past the budget, so that bodies that each
-// hold part of it do not keep one another waiting.
+std::size_t ConnectionTable::taken_locked() const { return held_ + freeing_; }
+
+// Room that fits beside what is held is granted; so is room for a slot that holds all that is
+// held, and for the one body that may grow past the budget, so that bodies that each hold part of
+// it do not keep one another waiting.
 bool ConnectionTable::room_now(ConnectionSlot& slot, std::size_t bytes) {
   const bool fits = taken_locked() + bytes <= limits_.budget || taken_locked() == slot.held_;
   if (!fits) {
-    if (past_ && past_ != &slot) return false;
-    past_ = &slot;
+    if (past_body_ && past_body_ != &slot) return false;
+    past_body_ = &slot;
   }
   add_held(slot, bytes);
   return true;
 }
 
 // A request is let through when nothing else is being routed through its turn, whatever the
-// budget, and beside others when its claim fits; the first request of its kind when no other
-// first request is being routed.
-bool ConnectionTable::turn_now(ConnectionSlot& slot, std::size_t claim, bool first) {
-  if (first) {
-    if (first_routing_) return false;
-    first_routing_ = true;
-  } else {
-    if (routing_ > 0 && taken_locked() + claim > limits_.budget) return false;
-    ++routing_;
-    slot.claim_ = claim;
-    claimed_ += claim;
-  }
+// budget, and beside others when what is held and expected leaves room for what it expects.  It
+// is in the Routing stage from here on, before its task hears of it.
+bool ConnectionTable::turn_now(ConnectionSlot& slot, std::size_t expects) {
+  if (routing_ > 0 && taken_locked() + expected_ + expects > limits_.budget) return false;
+  ++routing_;
   slot.routing_ = true;
-  slot.first_ = first;
+  slot.expects_ = expects;
+  expected_ += expects;
+  slot.stage_.store(Stage::Routing, std::memory_order_relaxed);
   return true;
 }
 
@@ -199,7 +207,7 @@ bool ConnectionTable::reserve(ConnectionSlot& slot, std::size_t bytes, bool alwa
     return true;
   }
   // The body past the budget grows on until it is whole, whatever waits: the others wait for it.
-  if ((rooms_.empty() || past_ == &slot) && room_now(slot, bytes)) return true;
+  if ((rooms_.empty() || past_body_ == &slot) && room_now(slot, bytes)) return true;
   slot.waits_ = Wait::Room;
   slot.wanted_ = bytes;
   rooms_.push_back(open_[slot.index_]);
@@ -209,8 +217,8 @@ bool ConnectionTable::reserve(ConnectionSlot& slot, std::size_t bytes, bool alwa
 
 void ConnectionTable::end_body(ConnectionSlot& slot) {
   std::lock_guard lk(mu_);
-  if (past_ != &slot) return;
-  past_ = nullptr;
+  if (past_body_ != &slot) return;
+  past_body_ = nullptr;
   grant_waiting();
 }
 
@@ -235,34 +243,12 @@ void ConnectionTable::grant_waiting() {
     rooms_.pop_front();
     wake(s);
   }
-  for (auto* queue : {&turns_, &firsts_}) {
-    while (!queue->empty()) {
-      ConnectionSlot& s = *queue->front();
-      if (!turn_now(s, s.wanted_, s.first_)) break;
-      queue->pop_front();
-      wake(s);
-    }
+  while (!turns_.empty()) {
+    ConnectionSlot& s = *turns_.front();
+    if (!turn_now(s, s.wanted_)) break;
+    turns_.pop_front();
+    wake(s);
   }
-}
-
-// A first request whose kind has been answered since it came takes no turn if its kind answers
-// small, else its turn among the others, claiming what its kind's answers now tell.
-void ConnectionTable::promote_firsts() {
-  std::erase_if(firsts_, [this](const std::shared_ptr<ConnectionSlot>& w) {
-    ConnectionSlot& s = *w;
-    const std::optional<std::size_t> expected = sizes_.expected(s.kind_);
-    if (!expected) return false;
-    s.first_ = false;
-    if (*expected <= limits_.small) {
-      s.waits_ = Wait::None;
-      s.wanted_ = 0;
-      if (s.wake_) s.wake_();
-    } else {
-      s.wanted_ = *expected * limits_.making;
-      turns_.push_back(w);
-    }
-    return true;
-  });
 }
 
 void ConnectionTable::charge(ConnectionSlot& slot, std::size_t bytes) {
@@ -273,52 +259,66 @@ void ConnectionTable::charge(ConnectionSlot& slot, std::size_t bytes) {
 void ConnectionTable::release(ConnectionSlot& slot, std::size_t bytes) {
   std::lock_guard lk(mu_);
   if (!slot.listed_) return;
-  bytes = std::min(bytes, slot.held_);
-  slot.held_ -= bytes;
-  held_ -= bytes;
+  drop_held(slot, bytes);
   grant_waiting();
 }
 
 bool ConnectionTable::begin_routing(ConnectionSlot& slot, std::uint64_t kind, Clock::time_point now) {
   std::lock_guard lk(mu_);
-  const std::optional<std::size_t> expected = kind ? sizes_.expected(kind) : std::optional<std::size_t>(0);
-  if (expected && *expected <= limits_.small) return true;  // takes no turn
   if (!slot.listed_) return true;  // shed: it finishes its answer and closes
-  const bool first = !expected;
-  const std::size_t claim = expected ? *expected * limits_.making : 0;
-  auto& queue = first ? firsts_ : turns_;
-  if (queue.empty() && turn_now(slot, claim, first)) return true;
+  const std::optional<std::size_t> expects = kind ? sizes_.expected(kind) : std::nullopt;
+  if (!expects || *expects <= limits_.small) {  // takes no turn
+    slot.stage_.store(Stage::Routing, std::memory_order_relaxed);
+    return true;
+  }
+  if (turns_.empty() && turn_now(slot, *expects)) return true;
   slot.waits_ = Wait::Turn;
-  slot.wanted_ = claim;
-  slot.first_ = first;
-  slot.kind_ = kind;
-  queue.push_back(open_[slot.index_]);
+  slot.wanted_ = *expects;
+  turns_.push_back(open_[slot.index_]);
   close_holders_locked(now);
   return false;
 }
 
-bool ConnectionTable::routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t bytes) {
+// A step that does not fit goes past the budget when the service is otherwise idle (the others
+// hold no more than a small answer's worth), and then the making goes on past it until its
+// answer is made, whatever comes beside it meanwhile: one at a time.
+bool ConnectionTable::grant_making(ConnectionSlot& slot, std::size_t bytes) {
   std::lock_guard lk(mu_);
-  if (kind) sizes_.learn(kind, bytes);
+  if (!slot.listed_) return false;  // shed: no one waits for the answer
+  const std::size_t taken = taken_locked();
+  if (taken + bytes > limits_.budget && past_answer_ != &slot) {
+    if (taken - slot.held_ > limits_.small) return false;
+    past_answer_ = &slot;
+  }
+  add_held(slot, bytes);
+  const std::size_t met = std::min(bytes, slot.expects_);
+  slot.expects_ -= met;
+  expected_ -= met;
+  return true;
+}
+
+void ConnectionTable::return_making(ConnectionSlot& slot, std::size_t bytes) {
+  std::lock_guard lk(mu_);
+  if (!slot.listed_) return;
+  drop_held(slot, bytes);
+  grant_waiting();
+}
+
+bool ConnectionTable::routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t making, std::size_t bytes) {
+  std::lock_guard lk(mu_);
+  if (kind) sizes_.learn(kind, std::max(making, bytes));
   if (slot.routing_) {
     slot.routing_ = false;
-    if (slot.first_) {
-      first_routing_ = false;
-      promote_firsts();
-    } else {
-      --routing_;
-      claimed_ -= slot.claim_;
-      slot.claim_ = 0;
-    }
+    --routing_;
+    expected_ -= std::exchange(slot.expects_, 0);
   }
-  // The request's room goes with it.
-  held_ -= slot.held_;
-  slot.held_ = 0;
-  // A shed connection, no longer counted, is written only a small answer before it closes.
+  if (past_answer_ == &slot) past_answer_ = nullptr;
   bool held = bytes <= limits_.small;
   if (slot.listed_) {
-    held = held || taken_locked() + bytes <= limits_.budget || taken_locked() <= limits_.small;
-    if (held) add_held(slot, bytes);
+    // The request's room and the making's go; the answer, made within the making, stays.
+    drop_held(slot, slot.held_);
+    add_held(slot, bytes);
+    held = true;
   }
   grant_waiting();
   return held;
@@ -334,9 +334,9 @@ std::size_t ConnectionTable::held() const {
   return held_;
 }
 
-std::size_t ConnectionTable::claimed() const {
+std::size_t ConnectionTable::expected() const {
   std::lock_guard lk(mu_);
-  return claimed_;
+  return expected_;
 }
 
 std::size_t ConnectionTable::take_peak() {

@@ -12,41 +12,45 @@
 // the socket, its answer sent; a body that stops waits from its last byte, whatever it received
 // before.  A connection whose request is being routed is never shed, nor one whose answer is
 // being written while its socket takes bytes (a writer is shed once it has taken none for the
-// stall time); when nothing can be shed the newcomer is refused.
+// stall time), nor a kept-alive one within twice the stall time of its last answer, so that a
+// pooling client that comes back within a second or two is not the one that pays for a flood of
+// connections that never read their answers; when nothing can be shed the newcomer is refused.
 //
-// Only writers are kept for having made progress lately: a flood that reopens every connection
-// it loses makes thousands of fresh connections a second, and were each kept for a while, they
-// would fill the table with connections too young to shed and shut fresh clients out.
+// Only writers and clients just answered are kept for having made progress lately: a flood that
+// reopens every connection it loses makes thousands of fresh connections a second, and were each
+// kept for a while, they would fill the table with connections too young to shed and shut fresh
+// clients out.  A flood's connections reach neither stage while their answers lie unread: the
+// socket's send buffer is small (`HttpSettings::send_buffer`), so their writes stall.
 //
-// The memory budget counts:
+// The memory budget is an account of what the connections hold, counted as it is taken:
 //   - request bodies, by the room they were given.  A body asks for room as it arrives, a step
 //     ahead of what it has received (`reserve`), so a client that declares megabytes and trickles
 //     them holds only its step.  Room that does not fit waits in turn, first come first served,
 //     the body unread in the kernel's buffers meanwhile.  So that bodies which each hold part of
 //     the budget never wait on one another for ever, one body at a time may grow past the budget
 //     until it is whole;
-//   - answers being made, by a claim made before routing: the answer expected for the request's
-//     kind (AnswerSizes) times `making` (an answer's text is made from a message about as large
-//     as the text);
-//   - answers being written, by their size, once made (`routed`).  An answer that does not fit
-//     beside what is held and claimed is not held at all: it is refused, and the client told to
-//     come back (503), unless it is small or nothing else of size is held, so that a client that
-//     reads at full speed from an idle service gets any answer.
-// Requests are let through to be routed in the order they come (`begin_routing`): at once when
-// the claim fits, and, whatever the budget, when nothing else is being routed through its turn,
-// so that routing never stops.  A request whose kind answers small (within `small`) takes no
-// turn: it is routed at once and never waits behind large ones.  The first requests of a kind
-// never answered yet, whose answers nothing tells, are routed one at a time, in the order they
-// come, beside the others: one is not kept waiting behind large answers for being new, and those
-// still waiting when their kind is answered take their turn as its other requests do.  So what
-// is held stays within the budget, and what is made beyond it is at most the answers to one
-// request routed past it and to one first request of its kind, and small answers.
+//   - answers being made, by the room their making takes as it grows (`grant_making`, a step at a
+//     time: answer_account.hpp).  A step that does not fit is refused and the making stops, its
+//     client told to come back (503), unless the others hold no more than a small answer: on an
+//     idle service an answer may be made past the budget (and, once past it, goes on until it is
+//     made, one at a time) and written, so that any answer reaches a client that reads it;
+//   - answers being written, by their size, from the end of their making (`routed`) until they
+//     are written.
+// The first `small` bytes of a making, and an answer of that size, are not refused.
 //
-// While room is wanted (what is held and claimed, with what the first body and the first request
-// waiting ask for, passes the budget), connections that hold memory and have made no progress
-// for the stall time are closed, oldest progress first (`holders_to_close`): writers whose
-// clients do not read and bodies whose clients stopped sending pay for the room, never a
-// connection that is waiting for room itself.
+// The order in which requests are routed is apart from the account: a request of a kind whose
+// makings lately took more than `small` (AnswerSizes) waits its turn, first come first served,
+// until what is held and what the makings under way are expected still to take leave room for
+// its kind's, or nothing else is being routed through its turn.  Kinds that make small answers,
+// and kinds never answered yet, take no turn.  The expectations only order the turns: a request
+// whose kind was expected small takes no more than the account gives it.  A request let through
+// is in the Routing stage from that moment, and is never closed for the memory it holds.
+//
+// While room is wanted (what is held, with what the makings are expected still to take and what
+// the first body and the first request waiting ask for, passes the budget), connections that hold
+// memory and have made no progress for the stall time are closed, oldest progress first
+// (`holders_to_close`): writers whose clients do not read and bodies whose clients stopped
+// sending pay for the room, never a connection that is waiting for room or being routed.
 //
 // A connection that is closed to make room holds its memory until its task has ended: that is
 // counted as being freed, so that room is granted only from memory that is free, while no further
@@ -96,9 +100,10 @@ struct ShedCandidate {
 };
 
 // The connection to close so that a new one can be served: of those that may be shed, writers
-// only when they have made no progress since `now - stall`, the one whose progress is oldest,
-// whatever its stage.  None when every connection is being routed or written to a client that
-// reads.
+// only when they have made no progress since `now - stall` and kept-alive ones only when they
+// have been idle since `now - 2 * stall`, the one whose progress is oldest, whatever its stage.
+// None when every connection is being routed, written to a client that reads or idle after an
+// answer just sent.
 std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Clock::time_point now,
                                        Clock::duration stall);
 
@@ -149,11 +154,9 @@ class ConnectionSlot {
   std::size_t held_ = 0;         // counted in the table's total while listed
   std::size_t freeing_ = 0;      // once shed, what it held, being freed until its task leaves
   Wait waits_ = Wait::None;      // in the queue of rooms or of turns
-  std::size_t wanted_ = 0;       // the room asked for, or the claim of the turn
-  bool first_ = false;           // of a kind never answered: its turn is among the first requests
-  std::uint64_t kind_ = 0;       // of the request waiting for its turn
+  std::size_t wanted_ = 0;       // the room asked for, or what its kind is expected to take
   bool routing_ = false;         // let through by its turn, counted in the table's routings
-  std::size_t claim_ = 0;        // its routing's claim, counted in the table's claims
+  std::size_t expects_ = 0;      // what its making is expected still to take, counted in `expected_`
 };
 
 class ConnectionTable {
@@ -162,15 +165,14 @@ class ConnectionTable {
     std::size_t capacity = 1024;                  // connections at once
     std::size_t budget = std::size_t{256} << 20;  // bytes of bodies and answers
     Clock::duration stall = std::chrono::seconds(1);
-    // An answer this small is always held, and a request whose kind answers this small is routed
-    // at once: a JSON-RPC error, `initialize` or one catalogue row is a few hundred bytes to a few
-    // KiB.  With one such answer per connection the total stays within 64 MiB of the budget.
+    // An answer this small is always held, a making this small is not counted, and a request
+    // whose kind makes answers this small is routed at once: a JSON-RPC error, `initialize` or one
+    // catalogue row is a few hundred bytes to a few KiB.  With one such answer per connection the
+    // total stays within 64 MiB of the budget.
     std::size_t small = 64 * 1024;
-    // An answer's making, counted as this many times the answer expected: the answer's text and,
-    // until it is written, the message it is made from.  Making catalogue answers of 7.4 MB and
-    // 27.5 MB was measured at 2.0 times their size at the peak (2.3 on a first call, the
-    // database's page cache filling beside it).
-    std::size_t making = 2;
+    // The room an answer's making takes at a time (answer_account.hpp), so that a making that is
+    // refused has taken at most a step more than it had.
+    std::size_t step = std::size_t{1} << 20;
   };
   explicit ConnectionTable(Limits limits) : limits_(limits) {}
 
@@ -190,7 +192,7 @@ class ConnectionTable {
   const Limits& limits() const { return limits_; }
 
   // Room for `bytes` more of the slot's request body.  Granted at once, when no room waits
-  // before it: when it fits beside what is held and claimed, when the slot holds all that is
+  // before it: when it fits beside what is held, when the slot holds all that is
   // held, when no other body is past the budget (the slot then is, until `end_body`), or
   // `always` (for what costs no more than a read buffer).  Otherwise it waits in turn and the
   // slot's `wake` is called once it is granted (false here), and the holders that have stalled
@@ -209,14 +211,21 @@ class ConnectionTable {
   void release(ConnectionSlot& slot, std::size_t bytes);
 
   // True when the slot's request, of `kind` (0: its answer is known to be small), may be routed
-  // now; it is then counted as routed until `routed`.  False when it waits for its turn (and
-  // the holders that have stalled by `now` are closed for its claim): the slot's `wake` is called
-  // once it is let through, and `withdraw` takes it back.
+  // now: it is then in the Routing stage, and counted as routed until `routed`.  False when it
+  // waits for its turn (and the holders that have stalled by `now` are closed for it): the slot's
+  // `wake` is called once it is let through, and `withdraw` takes it back.
   bool begin_routing(ConnectionSlot& slot, std::uint64_t kind, Clock::time_point now = Clock::now());
-  // The slot's request has been routed and its answer made, of `bytes`: what the slot held for
-  // the request is given back.  True when the answer is counted for the slot and is to be
-  // written; false when it does not fit, and the client is to be refused instead.
-  bool routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t bytes);
+  // `bytes` more for the making of the slot's answer: true when granted, false when the budget
+  // has no room for them, the others hold more than `small` and the making has not gone past
+  // the budget already (or the slot was shed).
+  bool grant_making(ConnectionSlot& slot, std::size_t bytes);
+  // The making gives back `bytes` of what it was granted.
+  void return_making(ConnectionSlot& slot, std::size_t bytes);
+  // The slot's request has been routed, its making having taken `making` bytes at its most, and
+  // its answer is `bytes` (0: the making was refused): what the slot held for the request and the
+  // making is given back and the answer is held until `release`.  False for a shed slot, no longer
+  // counted, whose answer is not small: it is not to be written.
+  bool routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t making, std::size_t bytes);
 
   // While room is wanted, closes the holders that have stalled; true while room is still wanted.
   bool sweep(Clock::time_point now = Clock::now());
@@ -225,8 +234,8 @@ class ConnectionTable {
   std::size_t held() const;
   std::size_t freeing() const;
   std::size_t take_peak();
-  // Bytes claimed by the answers being made.
-  std::size_t claimed() const;
+  // Bytes the makings under way are expected still to take (the turns' outlook, not counted).
+  std::size_t expected() const;
 
  private:
   using Wait = ConnectionSlot::Wait;
@@ -235,29 +244,28 @@ class ConnectionTable {
   bool close_holders_locked(Clock::time_point now);  // mu_ held; true when room is still wanted
   void unlist(ConnectionSlot& slot, bool freed);     // mu_ held; not freed: shed, its task still holds it
   void grant_waiting();                              // mu_ held
-  void promote_firsts();                             // mu_ held: first requests of kinds now answered
   void candidates_locked();                          // mu_ held: fills scratch_ from open_
-  void add_held(ConnectionSlot& slot, std::size_t bytes);  // mu_ held
-  void dequeue(ConnectionSlot& slot);                      // mu_ held: out of its queue
-  bool room_now(ConnectionSlot& slot, std::size_t bytes);  // mu_ held: grants the room if it may be
-  bool turn_now(ConnectionSlot& slot, std::size_t claim, bool first);  // mu_ held: lets it be routed if it may
-  std::size_t wanted_locked() const;                       // mu_ held
-  std::size_t taken_locked() const;                        // mu_ held: held, being freed and claimed
+  void add_held(ConnectionSlot& slot, std::size_t bytes);   // mu_ held
+  void drop_held(ConnectionSlot& slot, std::size_t bytes);  // mu_ held
+  void dequeue(ConnectionSlot& slot);                       // mu_ held: out of its queue
+  bool room_now(ConnectionSlot& slot, std::size_t bytes);   // mu_ held: grants the room if it may be
+  bool turn_now(ConnectionSlot& slot, std::size_t expects);  // mu_ held: lets it be routed if it may
+  std::size_t wanted_locked() const;                        // mu_ held
+  std::size_t taken_locked() const;                         // mu_ held: held and being freed
 
   Limits limits_;
   mutable std::mutex mu_;
   std::vector<std::shared_ptr<ConnectionSlot>> open_;
   std::deque<std::shared_ptr<ConnectionSlot>> rooms_;  // bodies waiting for room, in turn
   std::deque<std::shared_ptr<ConnectionSlot>> turns_;   // requests waiting to be routed, in turn
-  std::deque<std::shared_ptr<ConnectionSlot>> firsts_;  // requests of kinds never answered, in turn
   std::vector<ShedCandidate> scratch_;
   AnswerSizes sizes_;
   std::size_t held_ = 0, peak_ = 0;
-  std::size_t freeing_ = 0;                 // held by shed connections whose tasks have not left yet
-  std::size_t claimed_ = 0;                 // claims of the answers being made
-  std::size_t routing_ = 0;                 // requests let through by their turn, being routed
-  bool first_routing_ = false;              // a first request of its kind is being routed
-  const ConnectionSlot* past_ = nullptr;    // the body that may grow past the budget
+  std::size_t freeing_ = 0;                  // held by shed connections whose tasks have not left yet
+  std::size_t expected_ = 0;                 // what the makings let through are expected still to take
+  std::size_t routing_ = 0;                  // requests let through by their turn, being routed
+  const ConnectionSlot* past_body_ = nullptr;    // the body that may grow past the budget
+  const ConnectionSlot* past_answer_ = nullptr;  // the making that went past it on an idle service
 };
 
 }  // namespace vel::mcp

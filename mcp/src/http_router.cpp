@@ -1,5 +1,9 @@
 #include "mcp/http_router.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+
 #include "base/loopback_gate.hpp"
 #include "base/text.hpp"
 
@@ -64,25 +68,52 @@ bool accepts_json(std::string_view accept) {
          contains_ci(accept, "application/*");
 }
 
-// A request's kind: its method and, for a method whose params name what it calls (a tool or a
-// prompt), that name, hashed (FNV-1a, never 0).
-std::uint64_t request_kind(const Message& msg) {
-  std::uint64_t h = 14695981039346656037ull;
-  auto add = [&h](std::string_view text) {
-    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-    h = (h ^ 0xffu) * 1099511628211ull;  // the end of a part: "ab" + "c" is not "a" + "bc"
-  };
-  add(msg.method);
-  if (msg.params.is_object())
-    if (auto it = msg.params.find("name"); it != msg.params.end() && it->is_string())
-      add(it->get_ref<const std::string&>());
-  return h ? h : 1;
+// The methods a request's kind can name; any other is answered with a small error.
+constexpr std::array<std::string_view, 6> kKindMethods = {"initialize", "ping",        "tools/list",
+                                                          "prompts/list", "tools/call", "prompts/get"};
+
+// The bound of a tool call's answer that its arguments set: its "limit", when that is a count, in
+// buckets of powers of four (1: 0 or 1, 2: 2 to 7, 3: 8 to 31, ...); 0 when none is set.
+std::uint64_t limit_bucket(const Json& params) {
+  auto args = params.find("arguments");
+  if (args == params.end() || !args->is_object()) return 0;
+  auto limit = args->find("limit");
+  if (limit == args->end()) return 0;
+  std::uint64_t n = 0;
+  if (limit->is_number_unsigned()) {
+    n = limit->get<std::uint64_t>();
+  } else if (limit->is_number_integer() && limit->get<std::int64_t>() >= 0) {
+    n = static_cast<std::uint64_t>(limit->get<std::int64_t>());
+  } else {
+    return 0;
+  }
+  return 1 + static_cast<std::uint64_t>(std::bit_width(n)) / 2;
+}
+
+// A request's kind, from the closed set of what the handler knows, each kept apart exactly: its
+// method (top byte), the place of the tool or prompt it names among the handler's (the bytes
+// below) and a tool call's limit bucket (the lowest byte).  0 for anything else: an unknown
+// method, tool or prompt is answered with a small error.
+std::uint64_t request_kind(const Message& msg, const ServerHandler& handler) {
+  const auto m = std::find(kKindMethods.begin(), kKindMethods.end(), msg.method);
+  if (m == kKindMethods.end()) return 0;
+  const std::uint64_t method = static_cast<std::uint64_t>(m - kKindMethods.begin()) + 1;
+  const bool tool = msg.method == "tools/call";
+  if (!tool && msg.method != "prompts/get") return method << 56;
+  if (!msg.params.is_object()) return 0;
+  auto name = msg.params.find("name");
+  if (name == msg.params.end() || !name->is_string()) return 0;
+  const std::string& named = name->get_ref<const std::string&>();
+  const std::optional<std::size_t> place =
+      tool ? handler.tool_router().position(named) : handler.prompt_router().position(named);
+  if (!place) return 0;
+  return method << 56 | static_cast<std::uint64_t>(*place + 1) << 8 | (tool ? limit_bucket(msg.params) : 0);
 }
 
 }  // namespace
 
-HttpReply rpc_error_reply(int status, int code, std::string message) {
-  return json_reply(status, make_error(nullptr, RpcError{code, std::move(message), {}}));
+HttpReply rpc_error_reply(int status, int code, std::string message, const Json& id) {
+  return json_reply(status, make_error(id, RpcError{code, std::move(message), {}}));
 }
 
 std::size_t HttpSettings::body_room(const RequestReader& reader, std::size_t read) const {
@@ -96,6 +127,7 @@ std::size_t HttpSettings::body_room(const RequestReader& reader, std::size_t rea
 HttpRouter::HttpRouter(HandlerPtr handler, HttpSettings settings, std::uint16_t bound_port)
     : settings_(settings),
       port_(bound_port),
+      handler_(handler),
       sessions_(std::move(handler), settings.max_sessions, settings.session_idle_expiry) {}
 
 std::optional<HttpReply> HttpRouter::refusal(const HttpRequest& req) const {
@@ -149,7 +181,7 @@ HttpRouter::Call HttpRouter::prepare(const HttpRequest& req) const {
     return call;
   }
   call.msg_ = std::move(std::get<Message>(classified));
-  if (call.msg_->kind == Message::Kind::Request) call.kind_ = request_kind(*call.msg_);
+  if (call.msg_->kind == Message::Kind::Request) call.kind_ = request_kind(*call.msg_, *handler_);
   return call;
 }
 
@@ -181,7 +213,7 @@ rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req, Message msg) {
   auto sid = req.header(kSessionHeader);
   if (!sid) co_return rpc_error_reply(400, -32000, "Bad Request: Mcp-Session-Id header is required");
   if (auto pv = req.header("MCP-Protocol-Version"); pv && !is_known_protocol_version(*pv))
-    co_return rpc_error_reply(400, -32000, "Bad Request: Unsupported protocol version: " + std::string(*pv));
+    co_return rpc_error_reply(400, -32000, "Bad Request: Unsupported protocol version: " + echoed(*pv));
   auto session = sessions_.acquire(*sid);
   if (!session) co_return rpc_error_reply(404, -32001, "Session not found");
   struct Release {

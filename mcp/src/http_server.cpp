@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "answer_account.hpp"
+#include "base/memory_meter.hpp"
 #include "connection_table.hpp"
 #include "mcp/request_reader.hpp"
 
@@ -110,9 +112,10 @@ struct ShedCell {
 // The size of a connection's read buffer, and so of what one read can give the request reader.
 constexpr std::size_t kReadBuffer = 16 * 1024;
 
-// A 503 that tells the client to come back, with `busy_retry_after`.
-HttpReply busy_reply(const HttpSettings& settings, std::string text) {
-  HttpReply r = rpc_error_reply(503, -32000, std::move(text));
+// A 503 that tells the client to come back, with `busy_retry_after`: in the place of the request
+// `id`, when one was read.
+HttpReply busy_reply(const HttpSettings& settings, std::string text, const Json& id = nullptr) {
+  HttpReply r = rpc_error_reply(503, -32000, std::move(text), id);
   r.headers.emplace_back("Retry-After", std::to_string(settings.busy_retry_after));
   return r;
 }
@@ -324,15 +327,16 @@ class Connection {
       if (!through) through = table_->withdraw(slot_);
     }
     if (dog_.was_shed()) {
-      if (through) table_->routed(slot_, 0, 0);
+      if (through) table_->routed(slot_, 0, 0, 0);
       co_return Turn::Shed;
     }
     co_return through ? Turn::Routed : Turn::Late;
   }
 
-  // Routes the request in its turn and writes its answer: the answer counted in the budget
-  // when it fits, else a 503 in its place (as to a request that waited too long for its turn),
-  // so that memory, not the connection, gives way.
+  // Routes the request in its turn and writes its answer.  The answer's making is counted as it
+  // grows (AnswerAccount); when the budget has no room for its next step the making stops, and a
+  // 503 goes in the answer's place (as to a request that waited too long for its turn), so that
+  // memory, not the connection, gives way.
   rt::Task<bool> answer() {
     const unsigned version = reader_.version();
     HttpReply reply;
@@ -341,21 +345,30 @@ class Connection {
       const HttpRequest req = reader_.take_request();
       HttpRouter::Call call = router_.prepare(req);
       const std::uint64_t kind = call.kind();
+      const Json id = call.id();
       const Turn t = co_await turn(kind);
       if (t == Turn::Shed) co_return false;
       if (t == Turn::Routed) {
         enter(Stage::Routing);
-        reply = co_await router_.answer(std::move(call));
-        // The request's body goes with it: `routed` gives back what the slot held for it.
-        body_held_ = 0;
-        if (table_->routed(slot_, kind, reply.body.capacity())) {
-          counted = reply.body.capacity();
-        } else {
-          reply = busy_reply(settings_, "Service Unavailable: no memory for the answer now");
+        AnswerAccount account(*table_, slot_);
+        bool made = false;
+        {
+          rt::MeterScope metered(&account);
+          try {
+            reply = co_await router_.answer(std::move(call));
+            made = true;
+          } catch (const rt::NoRoom&) {
+          }
         }
+        // The request's body and the making's room go with it; the answer is held in their place.
+        body_held_ = 0;
+        account.settle();
+        const std::size_t size = made ? reply.body.capacity() : 0;
+        if (table_->routed(slot_, kind, account.peak(), size)) counted = size;
+        if (!made) reply = busy_reply(settings_, "Service Unavailable: no memory for the answer now", id);
       } else {
         table_->release(slot_, std::exchange(body_held_, 0));
-        reply = busy_reply(settings_, "Service Unavailable: the request waited too long to be routed");
+        reply = busy_reply(settings_, "Service Unavailable: the request waited too long to be routed", id);
       }
     }
     const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed;  // a shed one closes after it
@@ -400,6 +413,7 @@ class Connection {
   rt::Task<bool> write(const HttpReply& reply, unsigned version, bool keep_alive, std::size_t counted = 0) {
     const std::string head = wire_head(reply, version, keep_alive);
     const std::size_t held = head.capacity() + reply.body.capacity();
+
     table_->charge(slot_, held - std::min(counted, held));
     const std::array<asio::const_buffer, 2> wire{asio::buffer(head), asio::buffer(reply.body)};
     const auto start = Clock::now();

@@ -83,6 +83,13 @@ Json make_reply(const Json& id, RpcOutcome outcome) {
 
 std::string dump(const Json& value) { return json::dump_compact(value); }
 
+std::string echoed(std::string_view client_text) {
+  if (client_text.size() <= kMaxEcho) return std::string(client_text);
+  std::size_t end = kMaxEcho;
+  while (end > 0 && (static_cast<unsigned char>(client_text[end]) & 0xC0) == 0x80) --end;
+  return std::string(client_text.substr(0, end)) + "…";
+}
+
 std::string dump_reply(const Json& id, const RpcOutcome& outcome) {
   // The members in the order an object's keys are written: by byte order of the keys.
   std::string out;

@@ -1,8 +1,22 @@
 #include "mcp/routers.hpp"
 
+#include <iterator>
+
+#include "base/memory_meter.hpp"
 #include "json/dump.hpp"
 
 namespace vel::mcp {
+
+namespace {
+
+template <class Routes>
+std::optional<std::size_t> place_of(const Routes& routes, const std::string& name) {
+  auto it = routes.find(name);
+  if (it == routes.end()) return std::nullopt;
+  return static_cast<std::size_t>(std::distance(routes.begin(), it));
+}
+
+}  // namespace
 
 Json CallToolResult::to_json() const& { return CallToolResult(*this).to_json(); }
 
@@ -12,8 +26,16 @@ Json CallToolResult::to_json() && {
   for (auto& t : texts) {
     Json c = Json::object();
     c["type"] = "text";
-    c["text"] = escaped ? json::escaped_string(t) : Json(std::move(t));
-    std::string().swap(t);  // an escaped text was copied: its room goes before the next is made
+    if (escaped) {
+      // The copy is counted before it is made, and the text's room given back once it is freed.
+      rt::meter_take(t.size());
+      c["text"] = json::escaped_string(t);
+      const std::size_t room = t.capacity();
+      std::string().swap(t);  // its room goes before the next is made
+      rt::meter_give(room);
+    } else {
+      c["text"] = Json(std::move(t));
+    }
     content.push_back(std::move(c));
   }
   Json r = Json::object();
@@ -40,6 +62,8 @@ const ToolRoute* ToolRouter::find(const std::string& name) const {
   auto it = routes_.find(name);
   return it == routes_.end() ? nullptr : &it->second;
 }
+
+std::optional<std::size_t> ToolRouter::position(const std::string& name) const { return place_of(routes_, name); }
 
 std::vector<const ToolAttr*> ToolRouter::list() const {
   std::vector<const ToolAttr*> out;
@@ -74,6 +98,8 @@ const PromptRoute* PromptRouter::find(const std::string& name) const {
   auto it = routes_.find(name);
   return it == routes_.end() ? nullptr : &it->second;
 }
+
+std::optional<std::size_t> PromptRouter::position(const std::string& name) const { return place_of(routes_, name); }
 
 std::vector<const PromptAttr*> PromptRouter::list() const {
   std::vector<const PromptAttr*> out;

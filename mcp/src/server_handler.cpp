@@ -3,6 +3,8 @@
 #include <boost/asio/error.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "base/memory_meter.hpp"
+
 namespace vel::mcp {
 
 bool is_known_protocol_version(std::string_view v) {
@@ -59,6 +61,8 @@ rt::Task<RpcOutcome> call_tool(const ServerHandler& h, const Json& params) {
   try {
     auto fn = route->call;  // keeps the operation alive for the whole call
     out = co_await (*fn)(*args);
+  } catch (const rt::NoRoom&) {
+    throw;  // the answer's making was refused its memory: the server answers for it
   } catch (const boost::system::system_error& e) {
     if (is_cancellation(e)) throw;
     out = CallToolResult::error(std::string("tool failed: ") + e.what());
@@ -79,7 +83,7 @@ rt::Task<RpcOutcome> get_prompt(const ServerHandler& h, const Json& params) {
   if (!route) {
     Json data = Json::object();
     data["available_prompts"] = h.prompt_router().names();
-    co_return RpcError{kInvalidParams, "prompt '" + name + "' not found", std::move(data)};
+    co_return RpcError{kInvalidParams, "prompt '" + echoed(name) + "' not found", std::move(data)};
   }
   std::optional<Json> args;
   if (auto a = params.find("arguments"); a != params.end() && !a->is_null()) {
@@ -108,7 +112,7 @@ rt::Task<RpcOutcome> handle_request(const ServerHandler& h, PeerState& peer, con
   if (method == "tools/call") co_return co_await call_tool(h, p);
   if (method == "prompts/list") co_return list_prompts(h);
   if (method == "prompts/get") co_return co_await get_prompt(h, p);
-  co_return RpcError{kMethodNotFound, "Method not found: " + method, {}};
+  co_return RpcError{kMethodNotFound, "Method not found: " + echoed(method), {}};
 }
 
 void handle_notification(PeerState& peer, const std::string& method) {

@@ -3,6 +3,7 @@
 // due, and the connection cap left by a descriptor limit.
 #include <gtest/gtest.h>
 
+#include "answer_account.hpp"
 #include "connection_table.hpp"
 #include "mcp/descriptor_budget.hpp"
 #include "mcp/http_router.hpp"
@@ -13,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 const Clock::time_point t0{};
 
-TEST(ShedChoice, TheOldestProgressWhateverItsStageNeverOneRoutedNorAWriterWhoseClientReads) {
+TEST(ShedChoice, TheOldestProgressNeverOneRoutedAWriterWhoseClientReadsNorAClientJustAnswered) {
   struct Case {
     const char* what;
     std::vector<ShedCandidate> open;
@@ -27,9 +28,15 @@ TEST(ShedChoice, TheOldestProgressWhateverItsStageNeverOneRoutedNorAWriterWhoseC
        {{Stage::Headers, t0}, {Stage::Idle, t0 + 5s}, {Stage::Routing, t0}},
        0},
       {"the longest idle", {{Stage::Idle, t0 + 3s}, {Stage::Idle, t0 + 1s}, {Stage::Idle, t0 + 2s}}, 1},
-      {"a kept-alive client just answered is the youngest",
+      {"a kept-alive client just answered is kept",
        {{Stage::Idle, now - 1ms}, {Stage::Headers, t0 + 8s}, {Stage::Headers, t0 + 7s}},
        2},
+      {"kept for twice the stall time after its answer, even when nothing else can go",
+       {{Stage::Idle, now - 1999ms}, {Stage::Answering, now - 10ms}},
+       std::nullopt},
+      {"and then it is the oldest",
+       {{Stage::Idle, now - 2s}, {Stage::Headers, now - 1s}},
+       0},
       {"a body that stopped long ago, whatever it received before",
        {{Stage::Headers, t0 + 2s}, {Stage::Body, t0, 2'000'000}, {Stage::Idle, t0 + 1s}},
        1},
@@ -46,7 +53,7 @@ TEST(ShedChoice, TheOldestProgressWhateverItsStageNeverOneRoutedNorAWriterWhoseC
        {{Stage::Answering, t0 + 2s, 8'000'000}, {Stage::Idle, t0 + 3s}},
        0},
       {"a writer whose client is reading is kept, older though it is",
-       {{Stage::Answering, now - 100ms}, {Stage::Idle, now}},
+       {{Stage::Answering, now - 100ms}, {Stage::Headers, now}},
        1},
       {"a refused connection letting its client's bytes go", {{Stage::Closing, t0 + 1s}, {Stage::Idle, t0 + 2s}}, 0},
       {"a writer whose socket took its last byte exactly the stall time ago is stalled",
@@ -130,28 +137,28 @@ TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllAreAtWork) {
 }
 
 // Runs of the memory budget, step by step: each step gives what it must return and the state
-// after it.  The budget is 1000 bytes, a small answer at most 20 bytes, a claim three times the
-// answer expected.  Before a run, requests of kind 1 were answered 300 bytes, of kind 2 100 bytes
-// and of kind 3 10 bytes; kind 9 has not been answered yet.
-// A shed slot's memory is being freed until its task leaves (Leave).
-enum class Op { Reserve, ReserveAlways, EndBody, Withdraw, Release, Route, Routed, Sweep, Enter, Leave };
+// after it.  The budget is 1000 bytes, a small answer at most 20 bytes.  Before a run, the
+// makings of kind 1 took 300 bytes, of kind 2 100 bytes and of kind 3 10 bytes; kind 9 has not
+// been answered yet.  A shed slot's memory is being freed until its task leaves (Leave).
+enum class Op { Reserve, ReserveAlways, EndBody, Withdraw, Release, Route, Grant, Return, Routed, Sweep, Enter, Leave };
 struct Step {
   const char* what;
   Op op;
   int slot;
-  std::size_t bytes = 0;  // of Reserve, Release and Routed
+  std::size_t bytes = 0;   // of Reserve, Release, Grant, Return, and Routed (its answer)
   std::uint64_t kind = 0;  // of Route and Routed
   std::chrono::milliseconds at{};
   Stage stage = Stage::Body;
-  bool returns = true;  // of Reserve (granted), Withdraw and Route (let through), Routed (held), Sweep (still wanted)
-  std::size_t held = 0;     // the table's total after the step
-  std::size_t claimed = 0;  // its claims
+  bool returns = true;  // of Reserve and Grant (granted), Withdraw and Route (let through), Routed (held), Sweep (still wanted)
+  std::size_t held = 0;      // the table's total after the step
+  std::size_t expected = 0;  // what the makings let through are expected still to take
   std::vector<int> woken = {};  // slots told their room or turn was granted, so far
   std::vector<int> shed = {};   // slots closed, so far
+  std::size_t making = 0;       // of Routed: the most its making took
 };
 
 void run_steps(const std::vector<Step>& steps) {
-  ConnectionTable table({.capacity = 16, .budget = 1000, .stall = 1s, .small = 20, .making = 3});
+  ConnectionTable table({.capacity = 16, .budget = 1000, .stall = 1s, .small = 20});
   std::vector<int> woken, shed;
   std::vector<std::shared_ptr<ConnectionSlot>> open;
   for (int i = 0; i < 5; ++i)
@@ -159,14 +166,14 @@ void run_steps(const std::vector<Step>& steps) {
   auto teacher = table.admit([] {}, {}, t0);
   for (auto [kind, bytes] : {std::pair{1, 300}, {2, 100}, {3, 10}}) {
     EXPECT_TRUE(table.begin_routing(*teacher, kind, t0));  // the first of its kind
-    EXPECT_TRUE(table.routed(*teacher, kind, bytes));
-    table.release(*teacher, bytes);
+    EXPECT_TRUE(table.routed(*teacher, kind, bytes, 0));
   }
+  EXPECT_EQ(table.held(), 0u);
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     ConnectionSlot& slot = *open[static_cast<std::size_t>(s.slot)];
     const auto at = t0 + s.at;
-    if (s.op != Op::Sweep && s.op != Op::Leave) slot.enter(s.stage, at);
+    if (s.op != Op::Sweep && s.op != Op::Leave && s.op != Op::Grant && s.op != Op::Return) slot.enter(s.stage, at);
     bool got = true;
     switch (s.op) {
       case Op::Reserve: got = table.reserve(slot, s.bytes, false, at); break;
@@ -175,20 +182,23 @@ void run_steps(const std::vector<Step>& steps) {
       case Op::Withdraw: got = table.withdraw(slot); break;
       case Op::Release: table.release(slot, s.bytes); break;
       case Op::Route: got = table.begin_routing(slot, s.kind, at); break;
-      case Op::Routed: got = table.routed(slot, s.kind, s.bytes); break;
+      case Op::Grant: got = table.grant_making(slot, s.bytes); break;
+      case Op::Return: table.return_making(slot, s.bytes); break;
+      case Op::Routed: got = table.routed(slot, s.kind, s.making, s.bytes); break;
       case Op::Sweep: got = table.sweep(at); break;
       case Op::Enter: break;
       case Op::Leave: table.leave(slot); break;
     }
     EXPECT_EQ(got, s.returns);
     EXPECT_EQ(table.held(), s.held);
-    EXPECT_EQ(table.claimed(), s.claimed);
+    EXPECT_EQ(table.expected(), s.expected);
     EXPECT_EQ(woken, s.woken);
     EXPECT_EQ(shed, s.shed);
   }
   for (auto& s : open) table.leave(*s);
   EXPECT_EQ(table.held(), 0u);
   EXPECT_EQ(table.freeing(), 0u);
+  EXPECT_EQ(table.expected(), 0u);
 }
 
 // Bodies get room in turn; one at a time grows past the budget, so that bodies which each hold
@@ -224,54 +234,154 @@ TEST(ConnectionTable, BodiesGetRoomInTurnAndNeverWaitOnOneAnotherForEver) {
   });
 }
 
-// Requests are let through in turn: at once while their claims fit, one at a time past the
-// budget; a kind that answers small at once, whatever waits; the first requests of a kind never
-// answered one at a time, beside the others.  An answer that does not fit is not held, unless
-// nothing else of size is.
-TEST(ConnectionTable, RequestsAreRoutedInTurnAndAnswersThatDoNotFitAreRefused) {
+// Answers take their room while they are made, a step at a time: a step that does not fit is
+// refused, unless the service is otherwise idle (that answer is then made and held past the
+// budget until it is written).  Requests are let through in turn by what their kinds are
+// expected to take: at once while that fits beside what is held and expected, and whatever the
+// budget when nothing else is routed through its turn; kinds that make small answers, and kinds
+// never answered, take no turn.  The expectations only order the turns.
+TEST(ConnectionTable, AnswersTakeTheirRoomAsTheyAreMadeAndRequestsAreRoutedInTurn) {
   using enum Op;
   run_steps({
-      {"kind 2 claims 300", Route, 0, 0, 2, 0ms, Stage::Body, true, 0, 300},
-      {"a second one beside it", Route, 1, 0, 2, 0ms, Stage::Body, true, 0, 600},
-      {"kind 1's claim of 900 does not fit: it waits", Route, 2, 0, 1, 0ms, Stage::Body, false, 0, 600},
-      {"one behind it waits its turn, though its claim would fit", Route, 3, 0, 2, 0ms, Stage::Body, false, 0, 600},
-      {"a kind that answers small takes no turn", Route, 4, 0, 3, 0ms, Stage::Body, true, 0, 600},
-      {"nor does a request whose answer is known to be small", Route, 4, 0, 0, 0ms, Stage::Body, true, 0, 600},
-      {"an answer fits; the claim of 900 still does not", Routed, 0, 100, 2, 0ms, Stage::Routing, true, 100, 300},
-      {"nothing else is routed: kind 1 goes, past the budget; kind 2 still waits", Routed, 1, 100, 2, 0ms,
-       Stage::Routing, true, 200, 900, {2}},
-      {"an answer is written", Release, 0, 100, 0, 0ms, Stage::Answering, true, 100, 900, {2}},
-      {"kind 1 answers 950: they do not fit beside the 100 held, and are refused", Routed, 2, 950, 1, 0ms,
-       Stage::Routing, false, 100, 300, {2, 3}},
-      {"the other answer is written", Release, 1, 100, 0, 0ms, Stage::Answering, true, 0, 300, {2, 3}},
-      {"a kind never answered is routed at once, as the first of its kind", Route, 2, 0, 9, 0ms, Stage::Body, true,
-       0, 300, {2, 3}},
-      {"the next of that kind waits for the first", Route, 4, 0, 9, 0ms, Stage::Body, false, 0, 300, {2, 3}},
-      {"a small kind does not wait behind it", Route, 1, 0, 3, 0ms, Stage::Body, true, 0, 300, {2, 3}},
-      {"kind 2 answers 2000: nothing else of size is held, so they go", Routed, 3, 2000, 2, 0ms, Stage::Routing, true,
-       2000, 0, {2, 3}},
-      {"kind 2 now claims 6000: nothing else is routed through its turn, it goes", Route, 0, 0, 2, 0ms, Stage::Body,
-       true, 2000, 6000, {2, 3}},
-      {"the next one waits", Route, 1, 0, 2, 0ms, Stage::Body, false, 2000, 6000, {2, 3}},
-      {"the answer of 2000 is being written", Enter, 3, 0, 0, 100ms, Stage::Answering, true, 2000, 6000, {2, 3}},
+      {"kind 2 expects 100: let through", Route, 0, 0, 2, 0ms, Stage::Body, true, 0, 100},
+      {"a second beside it", Route, 1, 0, 2, 0ms, Stage::Body, true, 0, 200},
+      {"the first making takes 700, which meets what it was expected to take", Grant, 0, 700, 0, 0ms, Stage::Body,
+       true, 700, 100},
+      {"kind 1's 300 does not fit beside 700 held and 100 expected: it waits", Route, 2, 0, 1, 0ms, Stage::Body,
+       false, 700, 100},
+      {"one behind it waits its turn, though its 100 would fit", Route, 3, 0, 2, 0ms, Stage::Body, false, 700, 100},
+      {"a kind that makes small answers takes no turn", Route, 4, 0, 3, 0ms, Stage::Body, true, 700, 100},
+      {"nor does a kind never answered", Route, 4, 0, 9, 0ms, Stage::Body, true, 700, 100},
+      {"nor a request whose answer is known to be small", Route, 4, 0, 0, 0ms, Stage::Body, true, 700, 100},
+      {"the second making's step does not fit beside the first: refused", Grant, 1, 500, 0, 0ms, Stage::Body, false,
+       700, 100},
+      {"the refused making ends, its 503 small: kind 1's turn comes, not yet the next one's", Routed, 1, 0, 2, 0ms,
+       Stage::Routing, true, 700, 300, {2}, {}, 64},
+      {"kind 1's making takes 200 beside the first", Grant, 2, 200, 0, 0ms, Stage::Body, true, 900, 100, {2}},
+      {"the first answer, of 400, is held in its making's place: the next one's turn comes", Routed, 0, 400, 2, 0ms,
+       Stage::Routing, true, 600, 200, {2, 3}, {}, 700},
+      {"the answer is written", Release, 0, 400, 0, 0ms, Stage::Answering, true, 200, 200, {2, 3}},
+      {"kind 1's answer of 100 is held", Routed, 2, 100, 1, 0ms, Stage::Routing, true, 100, 100, {2, 3}, {}, 200},
+      {"and written", Release, 2, 100, 0, 0ms, Stage::Answering, true, 0, 100, {2, 3}},
+      {"alone on the service, a making goes past the budget", Grant, 3, 1500, 0, 0ms, Stage::Body, true, 1500, 0,
+       {2, 3}},
+      {"kind 1 now expects 282: it does not fit beside it, and waits", Route, 0, 0, 1, 0ms, Stage::Body, false, 1500,
+       0, {2, 3}},
+      {"its time runs out", Withdraw, 0, 0, 0, 0ms, Stage::Body, false, 1500, 0, {2, 3}},
+      {"it waits again", Route, 0, 0, 1, 0ms, Stage::Body, false, 1500, 0, {2, 3}},
+      {"a read's worth of a body is always given", ReserveAlways, 4, 30, 0, 0ms, Stage::Body, true, 1530, 0, {2, 3}},
+      {"a kind never answered takes no turn", Route, 4, 0, 9, 0ms, Stage::Body, true, 1530, 0, {2, 3}},
+      {"but its making may not go past the budget beside the one past it", Grant, 4, 30, 0, 0ms, Stage::Body, false,
+       1530, 0, {2, 3}},
+      {"the making past the budget goes on, though the service is no longer idle", Grant, 3, 100, 0, 0ms,
+       Stage::Body, true, 1630, 0, {2, 3}},
+      {"the answer past the budget is held until written; nothing else is routed through its turn, so the waiting "
+       "one goes",
+       Routed, 3, 1200, 2, 0ms, Stage::Routing, true, 1230, 282, {2, 3, 0}, {}, 1600},
+      {"the refused making's request goes, with its body's room", Routed, 4, 0, 9, 0ms, Stage::Routing, true, 1200,
+       282, {2, 3, 0}, {}, 40},
+      {"another of kind 1 waits", Route, 1, 0, 1, 0ms, Stage::Body, false, 1200, 282, {2, 3, 0}},
+      {"the answer past the budget is being written", Enter, 3, 0, 0, 100ms, Stage::Answering, true, 1200, 282,
+       {2, 3, 0}},
       {"its client stops: room is wanted, and the stalled writer goes for it", Sweep, 0, 0, 0, 2000ms, Stage::Body,
-       true, 0, 6000, {2, 3}, {3}},
-      {"and its task ends, its answer freed", Leave, 3, 0, 0, 2000ms, Stage::Body, true, 0, 6000, {2, 3}, {3}},
-      {"the waiting one's time runs out", Withdraw, 1, 0, 0, 2000ms, Stage::Body, false, 0, 6000, {2, 3}, {3}},
-      {"the first of kind 9 answers 40: no room beside the claim of 6000, refused; the next of kind 9 now claims "
-       "120 and takes its turn among the others",
-       Routed, 2, 40, 9, 2000ms, Stage::Routing, false, 0, 6000, {2, 3}, {3}},
-      {"the claim of 6000 is answered 50; kind 9's turn comes", Routed, 0, 50, 2, 2000ms, Stage::Routing, true, 50,
-       120, {2, 3, 4}, {3}},
-      {"and it is answered 10", Routed, 4, 10, 9, 2000ms, Stage::Routing, true, 60, 0, {2, 3, 4}, {3}},
-      {"kind 1 claims 2850", Route, 1, 0, 1, 2000ms, Stage::Body, true, 60, 2850, {2, 3, 4}, {3}},
-      {"another waits", Route, 2, 0, 1, 2000ms, Stage::Body, false, 60, 2850, {2, 3, 4}, {3}},
-      {"the first is answered: the other is let through", Routed, 1, 0, 1, 2000ms, Stage::Routing, true, 60, 2850,
-       {2, 3, 4, 2}, {3}},
-      {"its wait ran out as it was let through: it is routed all the same", Withdraw, 2, 0, 0, 2000ms, Stage::Body,
-       true, 60, 2850, {2, 3, 4, 2}, {3}},
-      {"and counted until it is answered", Routed, 2, 0, 1, 2000ms, Stage::Routing, true, 60, 0, {2, 3, 4, 2}, {3}},
+       false, 0, 282, {2, 3, 0}, {3}},
+      {"its task ends, its answer freed: the waiting one's turn comes", Leave, 3, 0, 0, 2000ms, Stage::Body, true, 0,
+       564, {2, 3, 0, 1}, {3}},
+      {"its wait ran out as it was let through: it is routed all the same", Withdraw, 1, 0, 0, 2000ms, Stage::Body,
+       true, 0, 564, {2, 3, 0, 1}, {3}},
+      {"and answered", Routed, 1, 10, 1, 2000ms, Stage::Routing, true, 10, 282, {2, 3, 0, 1}, {3}, 100},
+      {"a task that ends while it is routed takes what it was expected to take with it", Leave, 0, 0, 0, 2000ms,
+       Stage::Body, true, 10, 0, {2, 3, 0, 1}, {3}},
   });
+}
+
+// A request let through by its turn is in the Routing stage at once, before its task hears of
+// it: a body held for seconds without progress is not closed for the memory wanted meanwhile.
+TEST(ConnectionTable, ARequestLetThroughIsNeverClosedForTheBodyItHolds) {
+  ConnectionTable table({.capacity = 8, .budget = 1000, .stall = 1s, .small = 20});
+  std::vector<int> shed;
+  auto slot = [&](int i) { return table.admit([&shed, i] { shed.push_back(i); }, {}, t0); };
+  auto teacher = slot(9), maker = slot(0), body = slot(1), waiter = slot(2);
+  ASSERT_TRUE(table.begin_routing(*teacher, 1, t0));
+  ASSERT_TRUE(table.routed(*teacher, 1, 600, 0));  // kind 1 expects 600
+  ASSERT_TRUE(table.begin_routing(*maker, 1, t0));
+  ASSERT_TRUE(table.grant_making(*maker, 500));
+  body->enter(Stage::Body, t0);
+  ASSERT_TRUE(table.reserve(*body, 400, false, t0));  // its whole body, received at t0
+  EXPECT_FALSE(table.begin_routing(*body, 1, t0));     // 600 more does not fit: it waits
+  EXPECT_EQ(body->stage(), Stage::Body);
+  EXPECT_TRUE(table.routed(*maker, 1, 500, 0));  // its turn comes, its task not woken yet
+  EXPECT_EQ(body->stage(), Stage::Routing);
+  EXPECT_FALSE(table.begin_routing(*waiter, 1, t0 + 5s));  // another waits: room is wanted
+  EXPECT_TRUE(table.sweep(t0 + 6s));  // and still wanted: the body, stalled for 6 s, is not a holder to close
+  EXPECT_TRUE(shed.empty());
+  EXPECT_EQ(table.held(), 400u);
+  for (auto* s : {&teacher, &maker, &body, &waiter}) table.leave(**s);
+  EXPECT_EQ(table.held(), 0u);
+  EXPECT_EQ(table.expected(), 0u);
+}
+
+// The account of an answer being made: its first `small` bytes are free; past them it takes whole
+// steps from the table, gives back what it frees past a spare step, and a step the table refuses
+// throws before anything is counted.
+TEST(AnswerAccount, StepsGrantedRefusedAndGivenBack) {
+  constexpr std::size_t kSmall = 64 * 1024, kStep = 1 << 20, kBudget = 4 * kStep;
+  ConnectionTable table({.capacity = 8, .budget = kBudget, .stall = 1s, .small = kSmall, .step = kStep});
+  auto mine = table.admit([] {}, {}, t0), past = table.admit([] {}, {}, t0);
+  // Another answer is held, past the budget, so that steps that do not fit are refused.
+  ASSERT_TRUE(table.grant_making(*past, kBudget - 2 * kStep));
+  ASSERT_TRUE(table.grant_making(*past, 3 * kStep));
+  ASSERT_TRUE(table.routed(*past, 0, 0, 2 * kStep));  // held past the budget until written: 2 steps held
+  enum class Do { Take, Give };
+  struct Row {
+    const char* what;
+    Do op;
+    std::size_t bytes;
+    bool refused;          // NoRoom thrown
+    std::size_t granted;   // the account's grant after it
+    std::size_t held;      // the table's total after it
+  };
+  const Row rows[] = {
+      {"within the free bytes", Do::Take, kSmall, false, 0, 2 * kStep},
+      {"one byte past them takes a step", Do::Take, 1, false, kStep, 3 * kStep},
+      {"a step's worth more takes one more", Do::Take, kStep, false, 2 * kStep, 4 * kStep},
+      {"no room for a third beside the other answer", Do::Take, kStep, true, 2 * kStep, 4 * kStep},
+      {"freeing less than two spare steps keeps them", Do::Give, kStep, false, 2 * kStep, 4 * kStep},
+      {"freeing the rest gives back all but a spare step", Do::Give, kSmall + 1, false, kStep, 3 * kStep},
+      {"what is freed twice is not counted below nothing", Do::Give, 10 * kStep, false, kStep, 3 * kStep},
+      {"the spare step takes a step's worth", Do::Take, kSmall + kStep, false, kStep, 3 * kStep},
+      {"and one more byte needs a step", Do::Take, 1, false, 2 * kStep, 4 * kStep},
+  };
+  {
+    AnswerAccount account(table, *mine);
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.what);
+      bool refused = false;
+      try {
+        if (r.op == Do::Take) account.take(r.bytes);
+        else account.give(r.bytes);
+      } catch (const rt::NoRoom&) {
+        refused = true;
+      }
+      EXPECT_EQ(refused, r.refused);
+      EXPECT_EQ(account.granted(), r.granted);
+      EXPECT_EQ(table.held(), r.held);
+    }
+    EXPECT_TRUE(account.refused());
+    EXPECT_EQ(account.peak(), kSmall + 1 + kStep);
+  }  // unsettled: its grant goes back
+  EXPECT_EQ(table.held(), 2 * kStep);
+  {
+    AnswerAccount account(table, *mine);
+    account.take(kSmall + 10);
+    account.settle();  // the table's now, until routed
+  }
+  EXPECT_EQ(table.held(), 3 * kStep);
+  EXPECT_TRUE(table.routed(*mine, 0, kSmall + 10, 100));
+  EXPECT_EQ(table.held(), 2 * kStep + 100);
+  table.leave(*mine);
+  table.leave(*past);
+  EXPECT_EQ(table.held(), 0u);
 }
 
 // Memory goes back once a whole period stays under a quarter of the most held since it last
@@ -311,9 +421,9 @@ TEST(HttpSettings, BodiesAndAnswersAreDueByWhatHasComeNotByWhatWasDeclared) {
   EXPECT_EQ(s.answer_due(10), 10s);  // a rate of 0 is taken as 1 byte a second
 }
 
-// What a kind's answers are expected to be: none before the first, then the largest lately,
-// forgetting a sixteenth with each answer; kinds apart keep apart, unless they share a slot.
-TEST(AnswerSizes, TheLargestLatelyPerKind) {
+// What a kind's makings are expected to take: none before the first, then the most lately,
+// forgetting a sixteenth with each answer; kinds are kept apart exactly.
+TEST(AnswerSizes, TheMostLatelyPerKindKeptApart) {
   AnswerSizes sizes;
   EXPECT_EQ(sizes.expected(7), std::nullopt);
   sizes.learn(7, 1600);
@@ -325,8 +435,8 @@ TEST(AnswerSizes, TheLargestLatelyPerKind) {
   EXPECT_EQ(sizes.expected(7), 5000u);
   for (int i = 0; i < 100; ++i) sizes.learn(7, 10);
   EXPECT_LT(*sizes.expected(7), 16u);  // down to where a sixteenth is less than a byte
-  sizes.learn(7 + AnswerSizes::kSlots, 900);  // the same slot
-  EXPECT_EQ(sizes.expected(7), 900u);
+  for (std::uint64_t k : {7ull + 256, 7 + (1ull << 29), 7ull << 56}) sizes.learn(k, 900);  // once shared slots
+  EXPECT_LT(*sizes.expected(7), 16u);
   sizes.learn(8, 0);
   EXPECT_EQ(sizes.expected(8), 0u);
 }

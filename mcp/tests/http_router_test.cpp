@@ -177,41 +177,77 @@ TEST_F(HttpRouterTest, MediaTypesAreMatchedWithoutCaseAnywhereInTheHeader) {
   }
 }
 
-// A request's kind is made of its method and of the tool or prompt it names, whatever else it
-// holds; what is answered without a handler (refusals, errors, notifications, DELETE) is 0.
-TEST_F(HttpRouterTest, RequestsAreOfTheKindOfTheirMethodAndOfWhatTheyName) {
+// A request's kind comes from the closed set of what the handler knows: its method, the tool it
+// names and the bucket of the limit its arguments set, kept apart exactly; anything the handler
+// does not know (a method, a tool or a prompt) and what is answered without one (refusals,
+// errors, notifications, DELETE) is 0, whatever the client sends.
+TEST_F(HttpRouterTest, RequestsAreOfAKindFromTheClosedSetTheHandlerKnows) {
   auto call = [](const char* name, const char* rest) {
     return std::string(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")") + name + "\"" + rest + "}}";
   };
+  auto method = [](const std::string& m) { return R"({"jsonrpc":"2.0","id":7,"method":")" + m + R"("})"; };
+  auto limit = [&](const char* n) { return call("echo", (std::string(R"(,"arguments":{"limit":)") + n + "}").c_str()); };
   auto kind_of = [&](const HttpRequest& r) { return router.prepare(r).kind(); };
-  const std::uint64_t echo = kind_of(post(call("echo", "")));
-  EXPECT_NE(echo, 0u);
-  auto foreign = post(call("echo", ""), "evil.example:50123");
   HttpRequest del = post("");
   del.method = "DELETE";
-  const std::pair<HttpRequest, std::uint64_t> same_as_echo[] = {
-      {post(call("echo", R"(,"arguments":{"a":[1,2,3]})")), echo},  // other arguments, the same kind
-      {post(R"({"id":"x","params":{"name":"echo"},"method":"tools/call","jsonrpc":"2.0"})"), echo},
-      {post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), 0},
-      {post(R"({"jsonrpc":"2.0","id":7,"result":{}})"), 0},
-      {post("{not json"), 0},
-      {post(R"({"jsonrpc":"2.0","id":7})"), 0},
-      {foreign, 0},
-      {del, 0},
+  // Requests in the same group are of one kind; each group's kind differs from every other's.
+  const std::vector<std::vector<HttpRequest>> groups = {
+      {post(method("not/a/method")), post(method(std::string(5000, 'x'))), post(call("echo2", "")),
+       post(call("ech", "")), post(R"({"jsonrpc":"2.0","id":7,"method":"prompts/get","params":{"name":"echo"}})"),
+       post(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":7}})"),
+       post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), post(R"({"jsonrpc":"2.0","id":7,"result":{}})"),
+       post("{not json"), post(R"({"jsonrpc":"2.0","id":7})"), post(call("echo", ""), "evil.example:50123"), del},
+      {post(call("echo", "")), post(call("echo", R"(,"arguments":{"a":[1,2,3]})")),
+       post(R"({"id":"x","params":{"name":"echo"},"method":"tools/call","jsonrpc":"2.0"})"), post(limit("-5")),
+       post(limit("\"100\"")), post(limit("2.5"))},
+      {post(limit("0")), post(limit("1"))},
+      {post(limit("2")), post(limit("7"))},
+      {post(limit("8")), post(limit("31"))},
+      {post(limit("100000")), post(limit("131071"))},
+      {post(limit("18446744073709551615"))},
+      {post(method("tools/list")), post(R"({"jsonrpc":"2.0","id":8,"method":"tools/list","params":{"name":"echo"}})")},
+      {post(method("initialize"))},
+      {post(method("ping"))},
+      {post(method("prompts/list"))},
   };
-  for (const auto& [r, kind] : same_as_echo) EXPECT_EQ(kind_of(r), kind) << r.method << " " << r.body;
-  // Other tools, other methods, and a name split otherwise between method and tool, differ.
-  const HttpRequest others[] = {
-      post(call("echo2", "")), post(call("ech", "")),
-      post(R"({"jsonrpc":"2.0","id":7,"method":"tools/list"})"),
-      post(R"({"jsonrpc":"2.0","id":7,"method":"prompts/get","params":{"name":"echo"}})"),
-      post(R"({"jsonrpc":"2.0","id":7,"method":"tools/cal","params":{"name":"lecho"}})"),
-  };
-  for (const auto& r : others) {
-    const std::uint64_t k = kind_of(r);
-    EXPECT_NE(k, 0u) << r.body;
-    EXPECT_NE(k, echo) << r.body;
+  std::vector<std::uint64_t> kinds;
+  for (const auto& group : groups) {
+    const std::uint64_t k = kind_of(group.front());
+    for (const auto& r : group) EXPECT_EQ(kind_of(r), k) << r.method << " " << r.body.substr(0, 200);
+    for (std::uint64_t other : kinds) EXPECT_NE(k, other) << group.front().body.substr(0, 200);
+    kinds.push_back(k);
   }
+  EXPECT_EQ(kinds.front(), 0u);
+}
+
+// An unknown method of megabytes, an unknown protocol version: the error names them, cut short.
+TEST_F(HttpRouterTest, ErrorsAboutWhatTheClientSentStaySmall) {
+  const std::string sid = open_session();
+  const std::string huge(4'000'000, 'm');
+  auto unknown = post(R"({"jsonrpc":"2.0","id":9,"method":")" + huge + R"("})");
+  unknown.with("Mcp-Session-Id", sid);
+  HttpReply r = route(unknown);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_LT(r.body.size(), 400u);
+  EXPECT_NE(r.body.find("Method not found: mmm"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find(R"("id":9)"), std::string::npos) << r.body;
+  auto version = post(R"({"jsonrpc":"2.0","id":9,"method":"ping"})");
+  version.with("Mcp-Session-Id", sid).with("MCP-Protocol-Version", std::string(2000, '9'));
+  r = route(version);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_LT(r.body.size(), 400u);
+}
+
+// What a client sent is quoted in an error only in a bounded form.
+TEST(JsonRpc, ErrorsQuoteTheClientsTextCutToABound) {
+  EXPECT_EQ(echoed("tools/lisst"), "tools/lisst");
+  EXPECT_EQ(echoed(std::string(kMaxEcho, 'a')), std::string(kMaxEcho, 'a'));
+  EXPECT_EQ(echoed(std::string(4'000'000, 'a')), std::string(kMaxEcho, 'a') + "…");
+  // Cut at a character's start: "é" is two bytes, the 128th byte begins the 64th.
+  std::string accents;
+  for (int i = 0; i < 100; ++i) accents += "\u00e9";
+  EXPECT_EQ(echoed(accents), accents.substr(0, kMaxEcho) + "…");
+  EXPECT_EQ(echoed("a" + accents), "a" + accents.substr(0, kMaxEcho - 2) + "…");
 }
 
 TEST(JsonRpc, ReplyTextIsTheDumpOfTheReplyObject) {

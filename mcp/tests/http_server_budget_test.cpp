@@ -117,7 +117,9 @@ TEST_F(TightBudgetServerTest, AnAnswerThatDoesNotFitIsRefusedAndTheClientServedL
   Client other = client();
   ASSERT_TRUE(open_session(other));
   send(other, big_call(bytes));
-  expect_come_back(read_reply(other), "Service Unavailable: no memory for the answer now");
+  const Response refused = read_reply(other);
+  expect_come_back(refused, "Service Unavailable: no memory for the answer now");
+  EXPECT_NE(refused.body().find(R"("id":2)"), std::string::npos) << refused.body();
 
   const Response held = read_reply(holder);
   EXPECT_EQ(held.result_int(), 200);
@@ -135,24 +137,32 @@ TEST_F(TightBudgetServerTest, AnAnswerThatDoesNotFitIsRefusedAndTheClientServedL
   EXPECT_GT(later.body().size(), bytes);
 }
 
-// While the first request of a kind is being routed, nothing tells how large the answers of its
-// kind are, and a second one waits for it: past the routing wait it is told to come back.  A
-// request whose kind answers small is routed at once meanwhile, and the first is answered.
+// Once the answers of a kind are known to take most of the budget to make, a second request of
+// it waits while the first is routed: past the routing wait it is told to come back, in its own
+// id's name.  A request whose kind answers small is routed at once meanwhile, and the first is
+// answered.
 TEST_F(TightBudgetServerTest, ARequestWaitingTooLongForItsTurnIsToldToComeBackAndSmallOnesDoNotWait) {
+  const std::size_t bytes = 600'000;  // its text takes nearly 1 MB to make
   Client first = client(), second = client(), small = client();
   for (Client* c : {&first, &second, &small}) ASSERT_TRUE(open_session(*c));
   send(small, kEcho);  // the echo's answers are known to be small
   ASSERT_EQ(read_reply(small).result_int(), 200);
+  send(first, big_call(bytes));
+  ASSERT_EQ(read_reply(first).result_int(), 200);  // the kind's making is known now
 
-  send(first, big_call(1000, 1500));
+  send(first, big_call(bytes, 1500));
   std::this_thread::sleep_for(100ms);  // its routing is under way
-  send(second, big_call(1000));
+  std::string call = big_call(bytes);
+  call.replace(call.find(R"("id":2)"), 6, R"("id":"late")");
+  send(second, call);
   send(small, kEcho);
   EXPECT_EQ(read_reply(small).result_int(), 200);
   char c;
   EXPECT_LT(::recv(first.socket.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT), 0)
       << "the small call was answered after the first";
-  expect_come_back(read_reply(second), "Service Unavailable: the request waited too long to be routed");
+  const Response late = read_reply(second);
+  expect_come_back(late, "Service Unavailable: the request waited too long to be routed");
+  EXPECT_NE(late.body().find(R"("id":"late")"), std::string::npos) << late.body();
   EXPECT_EQ(read_reply(first).result_int(), 200);
 }
 

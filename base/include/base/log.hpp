@@ -23,6 +23,10 @@
 #include <variant>
 #include <vector>
 
+namespace vel::rt {
+class MemoryMeter;
+}
+
 namespace vel::log {
 
 enum class Level : std::uint8_t { Error = 1, Warn = 2, Info = 3, Debug = 4, Trace = 5 };
@@ -168,10 +172,12 @@ class ScopedSpan {
   Entered entered_;
 };
 
-// Per-task span slot, used by the runtime so that the current span follows a coroutine.
+// Per-task slot, used by the runtime so that the current span, and the meter of the memory the
+// task's work takes (base/memory_meter.hpp), follow a coroutine.
 struct TaskSpanSlot {
   SpanPtr current;
-  bool entry_task = false;  // the entry task: a fatal failure in it ends the process
+  bool entry_task = false;             // the entry task: a fatal failure in it ends the process
+  rt::MemoryMeter* meter = nullptr;    // installed by rt::MeterScope
 };
 // The slot of the task running on this thread (or null outside a task).
 TaskSpanSlot* current_task_slot();

@@ -61,7 +61,8 @@ struct HttpSettings {
   // The kernel's send buffer of a connection (SO_SNDBUF; 0 leaves the system's, which grows to
   // 4 MiB): a socket tells that it has taken bytes only when a good part of its buffer has
   // drained, so with a large buffer a client that reads 1.5 MB/s looks stalled for a second at a
-  // time, and one that reads nothing parks megabytes in the kernel.  64 KiB (the kernel counts
+  // time, and one that reads nothing parks megabytes in the kernel (and, its answers all taken,
+  // looks like a client just answered, which the table keeps a while).  64 KiB (the kernel counts
   // twice that) shows every client's reading within a few tens of milliseconds, and still moves
   // gigabytes a second to a client that reads at full speed.
   std::size_t send_buffer = 64 * 1024;
@@ -80,17 +81,17 @@ struct HttpSettings {
   // client that has stopped comes near it.
   Clock::duration stall_time = std::chrono::seconds(1);
   // What request bodies being read, answers being made and answers being written may hold
-  // together (connection_table.hpp tells how each is counted).  A body asks for room a step ahead
-  // of what it has received (`body_room`) and, finding no room, waits unread in the kernel's
-  // buffers until some is given back (a body within 16 KiB, its read buffer, is always given
-  // room); a request waits for its turn to be routed while the answers
-  // being made and written leave no room for its answer; an answer that does not fit once made
-  // is replaced by a 503 with `busy_retry_after`; and while room is wanted, the connections that
-  // hold memory and have stalled are closed, oldest progress first.  256 MiB holds 64 bodies at
-  // the 4 MiB limit, or about 30 answers of the demo catalogue's size class (8 MB for 26,000
-  // POUs), while a flood of 1,024 connections cannot take the service past it plus 16 MiB of read
-  // buffers, the same of first body bytes, a small answer each, one body and the answers to one
-  // request made past it.
+  // together, counted as they take it (connection_table.hpp tells how).  A body asks for room a
+  // step ahead of what it has received (`body_room`) and, finding no room, waits unread in the
+  // kernel's buffers until some is given back (a body within 16 KiB, its read buffer, is always
+  // given room); an answer takes room while it is made, and a making that finds none for its next
+  // step stops and is replaced by a 503 with `busy_retry_after`; requests of kinds whose answers
+  // take much to make wait their turn; and while room is wanted, the connections that hold memory
+  // and have stalled are closed, oldest progress first.  256 MiB holds 64 bodies at the 4 MiB
+  // limit, or about 15 makings of the demo catalogue's size class (8 MB for 26,000 POUs), while a
+  // flood of 1,024 connections cannot take the service past it plus 16 MiB of read buffers, the
+  // same of first body bytes, a small answer and a small making each, one body, and a step of
+  // each making under way.
   std::size_t memory_budget = std::size_t{256} << 20;
   // The room a body asks for ahead of what it has received, at least: a tool call's arguments
   // fit in one step, and a client that declares megabytes and sends a byte a second holds no more.
@@ -132,10 +133,13 @@ class HttpRouter {
   // request by reference: it must outlive the call.
   class Call {
    public:
-    // The kind of request, for the answers it is expected to get: a number made of its method
-    // and of the tool or prompt it names; 0 when its answer is known to be small (a refusal, an
-    // error, a notification's or response's 202, a DELETE).
+    // The kind of request, for the answers it is expected to get: a number made of its method,
+    // the tool or prompt it names and the limit its arguments set, from the closed set of what
+    // the handler knows; 0 when its answer is known to be small (a refusal, an error, an unknown
+    // method, tool or prompt, a notification's or response's 202, a DELETE).
     std::uint64_t kind() const { return kind_; }
+    // The id of the request read, for a reply made in its place (null when none was read).
+    Json id() const { return msg_ ? msg_->id : Json(); }
 
    private:
     friend class HttpRouter;
@@ -167,10 +171,11 @@ class HttpRouter {
 
   HttpSettings settings_;
   std::uint16_t port_;
+  HandlerPtr handler_;
   SessionTable sessions_;
 };
 
-// A reply carrying a JSON-RPC error with a null id (for refusals before a message is read).
-HttpReply rpc_error_reply(int status, int code, std::string message);
+// A reply carrying a JSON-RPC error, with a null id for refusals before a message is read.
+HttpReply rpc_error_reply(int status, int code, std::string message, const Json& id = nullptr);
 
 }  // namespace vel::mcp

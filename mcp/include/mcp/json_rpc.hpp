@@ -65,6 +65,11 @@ Json make_reply(const Json& id, RpcOutcome outcome);
 
 // Compact JSON text; invalid UTF-8 in strings is replaced rather than thrown on.
 std::string dump(const Json& value);
+// A text the client sent, as an error message quotes it: at most `kMaxEcho` bytes of it, cut at a
+// character's start and ended with "…" when cut, so that what a client sends cannot make an
+// error reply large.
+inline constexpr std::size_t kMaxEcho = 128;
+std::string echoed(std::string_view client_text);
 // The compact text of make_reply(id, outcome), written without building the outer object.
 std::string dump_reply(const Json& id, const RpcOutcome& outcome);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class ToolRouter {
  public:
   void add(ToolAttr attr, ToolFn fn);
   const ToolRoute* find(const std::string& name) const;
+  // The place of the named tool in name order, or none.
+  std::optional<std::size_t> position(const std::string& name) const;
   // Every tool's attributes in ascending byte order of the names.
   std::vector<const ToolAttr*> list() const;
   std::size_t size() const { return routes_.size(); }
@@ -85,6 +88,8 @@ class PromptRouter {
  public:
   void add(PromptAttr attr, PromptFn fn);
   const PromptRoute* find(const std::string& name) const;
+  // The place of the named prompt in name order, or none.
+  std::optional<std::size_t> position(const std::string& name) const;
   std::vector<const PromptAttr*> list() const;
   std::vector<std::string> names() const;
 

@@ -4,12 +4,16 @@
 #include <limits>
 
 #include "base/log.hpp"
+#include "base/memory_meter.hpp"
+#include "json/dump.hpp"
 #include "base/text.hpp"
 
 namespace vel::service::query {
 namespace {
 
 constexpr std::string_view kTarget = "sendraco::services::database";
+// The room made ahead of each row of an escaped text: a catalogue row is a few hundred bytes.
+constexpr std::size_t kRowRoom = 16 * 1024;
 
 }  // namespace
 
@@ -58,7 +62,10 @@ Result<Json> run_select(db::Pool& pool, const std::optional<entity::Select>& sel
   auto s = each_row(pool, *sel, [&](const entity::RowReader& reader, const db::Statement& st) -> Status {
     auto row = reader.read_json(st);
     if (!row) return std::move(row).error();
+    const std::size_t room = arr.capacity();
+    rt::meter_take(json::footprint(*row));  // what the rows hold counted as they are read
     arr.push_back(std::move(*row));
+    if (arr.capacity() != room) rt::meter_take((arr.capacity() - room) * sizeof(Json));
     return {};
   });
   if (!s) return std::move(s).error();
@@ -68,9 +75,13 @@ Result<Json> run_select(db::Pool& pool, const std::optional<entity::Select>& sel
 Result<std::string> run_select_escaped(db::Pool& pool, const std::optional<entity::Select>& sel) {
   std::string out = "[";
   if (sel) {
+    rt::MeteredText metered(out);  // the text's growth counted as it is made
     auto s = each_row(pool, *sel, [&](const entity::RowReader& reader, const db::Statement& st) -> Status {
+      metered.room(kRowRoom);
       if (out.size() > 1) out += ',';
-      return reader.append_json_escaped(st, out);
+      Status appended = reader.append_json_escaped(st, out);
+      metered.settle();
+      return appended;
     });
     if (!s) return std::move(s).error();
   }
