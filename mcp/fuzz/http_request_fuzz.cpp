@@ -15,7 +15,7 @@
 //     otherwise lets the body grow past the budget; a request is let through to be routed when
 //     nothing else is routed, in the Routing stage at once; an answer is made under its account,
 //     a step at a time, and a making that finds no room for its next step beside others that
-//     hold more than a small answer stops and is replaced by a 503 that tells the client to come
+//     hold more than a quarter of the budget stops and is replaced by a 503 that tells the client to come
 //     back, in the request's id's name, while no step goes past the budget beside them; an answer
 //     whose client never reads is closed once stalled while room is wanted; and when all is
 //     given back the budget holds nothing.
@@ -207,10 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
           }
           require(made != account.refused());
-          // A step is refused only beside others that hold more than a small answer's worth,
+          // A step is refused only beside others that hold more than a quarter of the budget,
           // and no step was granted past the budget beside them.
-          require(!account.refused() || other_held > kSmall);
-          require(other_held <= kSmall || table.held() <= std::max(kBudget, other_held + body_held));
+          require(!account.refused() || other_held > kBudget / 4);
+          require(other_held <= kBudget / 4 || table.held() <= std::max(kBudget, other_held + body_held));
           body_held = 0;
           account.settle();
           const std::size_t size = made ? reply.body.capacity() : 0;

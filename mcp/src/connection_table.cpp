@@ -89,7 +89,7 @@ bool ConnectionTable::shed_locked(Clock::time_point now) {
 std::size_t ConnectionTable::wanted_locked() const {
   std::size_t wanted = held_ + expected_;
   if (!rooms_.empty()) wanted += rooms_.front()->wanted_;
-  if (!turns_.empty()) wanted += turns_.front()->wanted_;
+  if (!turns_.empty()) wanted += sizes_.expected(turns_.front()->kind_).value_or(0);
   return wanted;
 }
 
@@ -141,11 +141,7 @@ void ConnectionTable::dequeue(ConnectionSlot& slot) {
 
 void ConnectionTable::leave(ConnectionSlot& slot) {
   std::lock_guard lk(mu_);
-  if (slot.routing_) {  // its task ended while it was being routed
-    slot.routing_ = false;
-    --routing_;
-    expected_ -= std::exchange(slot.expects_, 0);
-  }
+  end_routing(slot);  // its task may have ended while it was being routed
   if (slot.listed_) {
     unlist(slot, /*freed=*/true);
   } else {  // shed: its memory has gone with its task
@@ -186,17 +182,39 @@ bool ConnectionTable::room_now(ConnectionSlot& slot, std::size_t bytes) {
   return true;
 }
 
-// A request is let through when nothing else is being routed through its turn, whatever the
+// A request of a kind that makes small answers is let through at once; so is the first of a kind
+// never answered, while those that come after it wait for it.  Of a kind that makes large ones,
+// a request is let through when nothing else is being routed through its turn, whatever the
 // budget, and beside others when what is held and expected leaves room for what it expects.  It
 // is in the Routing stage from here on, before its task hears of it.
-bool ConnectionTable::turn_now(ConnectionSlot& slot, std::size_t expects) {
-  if (routing_ > 0 && taken_locked() + expected_ + expects > limits_.budget) return false;
-  ++routing_;
-  slot.routing_ = true;
-  slot.expects_ = expects;
-  expected_ += expects;
+bool ConnectionTable::let_through(ConnectionSlot& slot) {
+  const std::optional<std::size_t> expects = slot.kind_ ? sizes_.expected(slot.kind_) : std::size_t{0};
+  if (!expects) {
+    if (!firsts_.insert(slot.kind_).second) return false;
+    slot.first_ = true;
+  } else if (*expects > limits_.small) {
+    if (routing_ > 0 && taken_locked() + expected_ + *expects > limits_.budget) return false;
+    ++routing_;
+    slot.turn_ = true;
+    slot.expects_ = *expects;
+    expected_ += *expects;
+  }
+  slot.through_ = true;
   slot.stage_.store(Stage::Routing, std::memory_order_relaxed);
   return true;
+}
+
+void ConnectionTable::end_routing(ConnectionSlot& slot) {
+  if (slot.turn_) {
+    slot.turn_ = false;
+    --routing_;
+    expected_ -= std::exchange(slot.expects_, 0);
+  }
+  if (slot.first_) {
+    slot.first_ = false;
+    firsts_.erase(slot.kind_);
+  }
+  slot.through_ = false;
 }
 
 bool ConnectionTable::reserve(ConnectionSlot& slot, std::size_t bytes, bool always, Clock::time_point now) {
@@ -228,7 +246,7 @@ bool ConnectionTable::withdraw(ConnectionSlot& slot) {
     dequeue(slot);
     grant_waiting();  // those behind it may go now
   }
-  return slot.routing_;
+  return slot.through_;
 }
 
 void ConnectionTable::grant_waiting() {
@@ -245,7 +263,7 @@ void ConnectionTable::grant_waiting() {
   }
   while (!turns_.empty()) {
     ConnectionSlot& s = *turns_.front();
-    if (!turn_now(s, s.wanted_)) break;
+    if (!let_through(s)) break;
     turns_.pop_front();
     wake(s);
   }
@@ -266,28 +284,27 @@ void ConnectionTable::release(ConnectionSlot& slot, std::size_t bytes) {
 bool ConnectionTable::begin_routing(ConnectionSlot& slot, std::uint64_t kind, Clock::time_point now) {
   std::lock_guard lk(mu_);
   if (!slot.listed_) return true;  // shed: it finishes its answer and closes
-  const std::optional<std::size_t> expects = kind ? sizes_.expected(kind) : std::nullopt;
-  if (!expects || *expects <= limits_.small) {  // takes no turn
-    slot.stage_.store(Stage::Routing, std::memory_order_relaxed);
-    return true;
-  }
-  if (turns_.empty() && turn_now(slot, *expects)) return true;
+  slot.kind_ = kind;
+  // A request whose kind takes a turn waits behind those waiting already; any other goes first.
+  const std::optional<std::size_t> expects = kind ? sizes_.expected(kind) : std::size_t{0};
+  const bool in_turn = expects ? *expects > limits_.small : firsts_.contains(kind);
+  if ((!in_turn || turns_.empty()) && let_through(slot)) return true;
   slot.waits_ = Wait::Turn;
-  slot.wanted_ = *expects;
   turns_.push_back(open_[slot.index_]);
   close_holders_locked(now);
   return false;
 }
 
-// A step that does not fit goes past the budget when the service is otherwise idle (the others
-// hold no more than a small answer's worth), and then the making goes on past it until its
-// answer is made, whatever comes beside it meanwhile: one at a time.
+// A step that does not fit goes past the budget when the others hold no more than a quarter of
+// it and no other making is past it; the making then goes on past it until its answer is made,
+// whatever comes beside it meanwhile.  So an answer larger than the whole budget is made once at
+// a time beside a light load, and never beside a heavy one.
 bool ConnectionTable::grant_making(ConnectionSlot& slot, std::size_t bytes) {
   std::lock_guard lk(mu_);
   if (!slot.listed_) return false;  // shed: no one waits for the answer
   const std::size_t taken = taken_locked();
   if (taken + bytes > limits_.budget && past_answer_ != &slot) {
-    if (taken - slot.held_ > limits_.small) return false;
+    if (past_answer_ || taken - slot.held_ > limits_.budget / 4) return false;
     past_answer_ = &slot;
   }
   add_held(slot, bytes);
@@ -307,11 +324,7 @@ void ConnectionTable::return_making(ConnectionSlot& slot, std::size_t bytes) {
 bool ConnectionTable::routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t making, std::size_t bytes) {
   std::lock_guard lk(mu_);
   if (kind) sizes_.learn(kind, std::max(making, bytes));
-  if (slot.routing_) {
-    slot.routing_ = false;
-    --routing_;
-    expected_ -= std::exchange(slot.expects_, 0);
-  }
+  end_routing(slot);
   if (past_answer_ == &slot) past_answer_ = nullptr;
   bool held = bytes <= limits_.small;
   if (slot.listed_) {

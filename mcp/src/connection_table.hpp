@@ -31,9 +31,10 @@
 //     until it is whole;
 //   - answers being made, by the room their making takes as it grows (`grant_making`, a step at a
 //     time: answer_account.hpp).  A step that does not fit is refused and the making stops, its
-//     client told to come back (503), unless the others hold no more than a small answer: on an
-//     idle service an answer may be made past the budget (and, once past it, goes on until it is
-//     made, one at a time) and written, so that any answer reaches a client that reads it;
+//     client told to come back (503), unless the others hold no more than a quarter of the budget
+//     and no other making is past it: beside a light load an answer may be made past the budget
+//     (and, once past it, goes on until it is made) and written, so that any answer reaches a
+//     client that reads it;
 //   - answers being written, by their size, from the end of their making (`routed`) until they
 //     are written.
 // The first `small` bytes of a making, and an answer of that size, are not refused.
@@ -41,9 +42,11 @@
 // The order in which requests are routed is apart from the account: a request of a kind whose
 // makings lately took more than `small` (AnswerSizes) waits its turn, first come first served,
 // until what is held and what the makings under way are expected still to take leave room for
-// its kind's, or nothing else is being routed through its turn.  Kinds that make small answers,
-// and kinds never answered yet, take no turn.  The expectations only order the turns: a request
-// whose kind was expected small takes no more than the account gives it.  A request let through
+// its kind's, or nothing else is being routed through its turn.  Kinds that make small answers
+// take no turn; of a kind never answered yet, the first request takes none, and those that come
+// while it is being routed wait for it in turn, then take their kind's turn as it has been
+// learned.  The expectations only order the turns: a request whose kind was expected small takes
+// no more than the account gives it.  A request let through
 // is in the Routing stage from that moment, and is never closed for the memory it holds.
 //
 // While room is wanted (what is held, with what the makings are expected still to take and what
@@ -70,6 +73,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "answer_sizes.hpp"
@@ -154,8 +158,12 @@ class ConnectionSlot {
   std::size_t held_ = 0;         // counted in the table's total while listed
   std::size_t freeing_ = 0;      // once shed, what it held, being freed until its task leaves
   Wait waits_ = Wait::None;      // in the queue of rooms or of turns
-  std::size_t wanted_ = 0;       // the room asked for, or what its kind is expected to take
-  bool routing_ = false;         // let through by its turn, counted in the table's routings
+  std::size_t wanted_ = 0;       // the room asked for
+  // The request being routed, or waiting to be:
+  std::uint64_t kind_ = 0;
+  bool through_ = false;         // let through (its task told, or about to be)
+  bool turn_ = false;            // let through by its turn, counted in the table's routings
+  bool first_ = false;           // the first of its kind, never answered yet, being routed
   std::size_t expects_ = 0;      // what its making is expected still to take, counted in `expected_`
 };
 
@@ -216,8 +224,8 @@ class ConnectionTable {
   // `wake` is called once it is let through, and `withdraw` takes it back.
   bool begin_routing(ConnectionSlot& slot, std::uint64_t kind, Clock::time_point now = Clock::now());
   // `bytes` more for the making of the slot's answer: true when granted, false when the budget
-  // has no room for them, the others hold more than `small` and the making has not gone past
-  // the budget already (or the slot was shed).
+  // has no room for them and the making may not go past it (the others hold more than a quarter
+  // of it, or another making is past it), or the slot was shed.
   bool grant_making(ConnectionSlot& slot, std::size_t bytes);
   // The making gives back `bytes` of what it was granted.
   void return_making(ConnectionSlot& slot, std::size_t bytes);
@@ -249,7 +257,8 @@ class ConnectionTable {
   void drop_held(ConnectionSlot& slot, std::size_t bytes);  // mu_ held
   void dequeue(ConnectionSlot& slot);                       // mu_ held: out of its queue
   bool room_now(ConnectionSlot& slot, std::size_t bytes);   // mu_ held: grants the room if it may be
-  bool turn_now(ConnectionSlot& slot, std::size_t expects);  // mu_ held: lets it be routed if it may
+  bool let_through(ConnectionSlot& slot);                   // mu_ held: lets it be routed if it may
+  void end_routing(ConnectionSlot& slot);                   // mu_ held
   std::size_t wanted_locked() const;                        // mu_ held
   std::size_t taken_locked() const;                         // mu_ held: held and being freed
 
@@ -264,8 +273,9 @@ class ConnectionTable {
   std::size_t freeing_ = 0;                  // held by shed connections whose tasks have not left yet
   std::size_t expected_ = 0;                 // what the makings let through are expected still to take
   std::size_t routing_ = 0;                  // requests let through by their turn, being routed
+  std::unordered_set<std::uint64_t> firsts_;  // kinds never answered whose first request is being routed
   const ConnectionSlot* past_body_ = nullptr;    // the body that may grow past the budget
-  const ConnectionSlot* past_answer_ = nullptr;  // the making that went past it on an idle service
+  const ConnectionSlot* past_answer_ = nullptr;  // the making that went past it beside a light load
 };
 
 }  // namespace vel::mcp

@@ -161,7 +161,7 @@ void run_steps(const std::vector<Step>& steps) {
   ConnectionTable table({.capacity = 16, .budget = 1000, .stall = 1s, .small = 20});
   std::vector<int> woken, shed;
   std::vector<std::shared_ptr<ConnectionSlot>> open;
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < 6; ++i)
     open.push_back(table.admit([&shed, i] { shed.push_back(i); }, [&woken, i] { woken.push_back(i); }, t0));
   auto teacher = table.admit([] {}, {}, t0);
   for (auto [kind, bytes] : {std::pair{1, 300}, {2, 100}, {3, 10}}) {
@@ -235,11 +235,12 @@ TEST(ConnectionTable, BodiesGetRoomInTurnAndNeverWaitOnOneAnotherForEver) {
 }
 
 // Answers take their room while they are made, a step at a time: a step that does not fit is
-// refused, unless the service is otherwise idle (that answer is then made and held past the
+// refused, unless the others hold little of the budget (that answer is then made and held past the
 // budget until it is written).  Requests are let through in turn by what their kinds are
 // expected to take: at once while that fits beside what is held and expected, and whatever the
-// budget when nothing else is routed through its turn; kinds that make small answers, and kinds
-// never answered, take no turn.  The expectations only order the turns.
+// budget when nothing else is routed through its turn; kinds that make small answers take no
+// turn, nor does the first request of a kind never answered (the next ones wait for it).  The
+// expectations only order the turns.
 TEST(ConnectionTable, AnswersTakeTheirRoomAsTheyAreMadeAndRequestsAreRoutedInTurn) {
   using enum Op;
   run_steps({
@@ -251,47 +252,47 @@ TEST(ConnectionTable, AnswersTakeTheirRoomAsTheyAreMadeAndRequestsAreRoutedInTur
        false, 700, 100},
       {"one behind it waits its turn, though its 100 would fit", Route, 3, 0, 2, 0ms, Stage::Body, false, 700, 100},
       {"a kind that makes small answers takes no turn", Route, 4, 0, 3, 0ms, Stage::Body, true, 700, 100},
-      {"nor does a kind never answered", Route, 4, 0, 9, 0ms, Stage::Body, true, 700, 100},
+      {"nor does the first of a kind never answered", Route, 5, 0, 9, 0ms, Stage::Body, true, 700, 100},
       {"nor a request whose answer is known to be small", Route, 4, 0, 0, 0ms, Stage::Body, true, 700, 100},
       {"the second making's step does not fit beside the first: refused", Grant, 1, 500, 0, 0ms, Stage::Body, false,
        700, 100},
       {"the refused making ends, its 503 small: kind 1's turn comes, not yet the next one's", Routed, 1, 0, 2, 0ms,
        Stage::Routing, true, 700, 300, {2}, {}, 64},
       {"kind 1's making takes 200 beside the first", Grant, 2, 200, 0, 0ms, Stage::Body, true, 900, 100, {2}},
-      {"the first answer, of 400, is held in its making's place: the next one's turn comes", Routed, 0, 400, 2, 0ms,
-       Stage::Routing, true, 600, 200, {2, 3}, {}, 700},
-      {"the answer is written", Release, 0, 400, 0, 0ms, Stage::Answering, true, 200, 200, {2, 3}},
-      {"kind 1's answer of 100 is held", Routed, 2, 100, 1, 0ms, Stage::Routing, true, 100, 100, {2, 3}, {}, 200},
-      {"and written", Release, 2, 100, 0, 0ms, Stage::Answering, true, 0, 100, {2, 3}},
-      {"alone on the service, a making goes past the budget", Grant, 3, 1500, 0, 0ms, Stage::Body, true, 1500, 0,
+      {"the first answer, of 400, is held in its making's place; kind 2 now expects 700, which does not fit", Routed,
+       0, 400, 2, 0ms, Stage::Routing, true, 600, 100, {2}, {}, 700},
+      {"the answer is written: the next of kind 2 goes", Release, 0, 400, 0, 0ms, Stage::Answering, true, 200, 800,
+       {2, 3}},
+      {"kind 1's answer of 100 is held", Routed, 2, 100, 1, 0ms, Stage::Routing, true, 100, 700, {2, 3}, {}, 200},
+      {"and written", Release, 2, 100, 0, 0ms, Stage::Answering, true, 0, 700, {2, 3}},
+      {"beside a light load, a making goes past the budget", Grant, 3, 1500, 0, 0ms, Stage::Body, true, 1500, 0,
        {2, 3}},
       {"kind 1 now expects 282: it does not fit beside it, and waits", Route, 0, 0, 1, 0ms, Stage::Body, false, 1500,
        0, {2, 3}},
       {"its time runs out", Withdraw, 0, 0, 0, 0ms, Stage::Body, false, 1500, 0, {2, 3}},
       {"it waits again", Route, 0, 0, 1, 0ms, Stage::Body, false, 1500, 0, {2, 3}},
       {"a read's worth of a body is always given", ReserveAlways, 4, 30, 0, 0ms, Stage::Body, true, 1530, 0, {2, 3}},
-      {"a kind never answered takes no turn", Route, 4, 0, 9, 0ms, Stage::Body, true, 1530, 0, {2, 3}},
-      {"but its making may not go past the budget beside the one past it", Grant, 4, 30, 0, 0ms, Stage::Body, false,
-       1530, 0, {2, 3}},
+      {"the next of kind 9 waits for its first", Route, 4, 0, 9, 0ms, Stage::Body, false, 1530, 0, {2, 3}},
+      {"the first of kind 9 may not go past the budget beside the making past it", Grant, 5, 30, 0, 0ms, Stage::Body,
+       false, 1530, 0, {2, 3}},
       {"the making past the budget goes on, though the service is no longer idle", Grant, 3, 100, 0, 0ms,
        Stage::Body, true, 1630, 0, {2, 3}},
-      {"the answer past the budget is held until written; nothing else is routed through its turn, so the waiting "
-       "one goes",
+      {"the answer past the budget is held until written; nothing else is routed through its turn, so kind 1 goes",
        Routed, 3, 1200, 2, 0ms, Stage::Routing, true, 1230, 282, {2, 3, 0}, {}, 1600},
-      {"the refused making's request goes, with its body's room", Routed, 4, 0, 9, 0ms, Stage::Routing, true, 1200,
-       282, {2, 3, 0}, {}, 40},
-      {"another of kind 1 waits", Route, 1, 0, 1, 0ms, Stage::Body, false, 1200, 282, {2, 3, 0}},
-      {"the answer past the budget is being written", Enter, 3, 0, 0, 100ms, Stage::Answering, true, 1200, 282,
-       {2, 3, 0}},
-      {"its client stops: room is wanted, and the stalled writer goes for it", Sweep, 0, 0, 0, 2000ms, Stage::Body,
-       false, 0, 282, {2, 3, 0}, {3}},
-      {"its task ends, its answer freed: the waiting one's turn comes", Leave, 3, 0, 0, 2000ms, Stage::Body, true, 0,
-       564, {2, 3, 0, 1}, {3}},
+      {"the first of kind 9 ends, refused: its kind is known to be small now, and the next one goes", Routed, 5, 0, 9,
+       0ms, Stage::Routing, true, 1230, 282, {2, 3, 0, 4}, {}, 10},
+      {"another of kind 1 waits", Route, 1, 0, 1, 0ms, Stage::Body, false, 1230, 282, {2, 3, 0, 4}},
+      {"the answer past the budget is being written", Enter, 3, 0, 0, 100ms, Stage::Answering, true, 1230, 282,
+       {2, 3, 0, 4}},
+      {"its client stops: room is wanted, and the stalled writer goes for it, not the body let through", Sweep, 0, 0,
+       0, 2000ms, Stage::Body, false, 30, 282, {2, 3, 0, 4}, {3}},
+      {"its task ends, its answer freed: the waiting one's turn comes", Leave, 3, 0, 0, 2000ms, Stage::Body, true, 30,
+       564, {2, 3, 0, 4, 1}, {3}},
       {"its wait ran out as it was let through: it is routed all the same", Withdraw, 1, 0, 0, 2000ms, Stage::Body,
-       true, 0, 564, {2, 3, 0, 1}, {3}},
-      {"and answered", Routed, 1, 10, 1, 2000ms, Stage::Routing, true, 10, 282, {2, 3, 0, 1}, {3}, 100},
+       true, 30, 564, {2, 3, 0, 4, 1}, {3}},
+      {"and answered", Routed, 1, 10, 1, 2000ms, Stage::Routing, true, 40, 282, {2, 3, 0, 4, 1}, {3}, 100},
       {"a task that ends while it is routed takes what it was expected to take with it", Leave, 0, 0, 0, 2000ms,
-       Stage::Body, true, 10, 0, {2, 3, 0, 1}, {3}},
+       Stage::Body, true, 40, 0, {2, 3, 0, 4, 1}, {3}},
   });
 }
 

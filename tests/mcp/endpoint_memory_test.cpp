@@ -21,16 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "endpoint_floods.hpp"
 #include "endpoint_support.hpp"
 
 namespace vel::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The service's memory budget for bodies and answers (HttpSettings::memory_budget).
-constexpr std::size_t kBudget = std::size_t{256} << 20;
-constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // Connections that each declare a 4,000,000-byte body, send 2,000,000 bytes of it as fast as the
 // socket takes them, then nothing; each one the service closes is opened again at once.
@@ -143,190 +138,6 @@ class NonReaders {
   std::thread thread_;
 };
 
-// What a flood's connections were answered, counted as they ended.
-struct FloodTally {
-  std::size_t served = 0;  // a call answered 200 and taken whole
-  std::size_t busy = 0;    // 503, to any request
-  std::size_t other = 0;   // any other refusal
-  std::size_t closed = 0;  // connections the service closed after they were made
-};
-
-// How fast a reader takes the body of its call's answer: `bytes` every `every`.
-struct Pace {
-  std::size_t bytes;
-  std::chrono::microseconds every;
-};
-
-// MCP clients, each on a connection of its own whose receive buffer is set to `receive_buffer`
-// bytes (so that the kernel does not take a large answer at once for it), that open a session
-// and call `search_pous` for `limit` POUs.  The heads of the answers, and the bodies of the
-// session's answers and of refusals, are taken as they come; the body of the call's answer at
-// `pace`.  When that has been taken whole, or the call is refused (503), the client asks again at
-// once on the same connection; any other refusal starts a new session on it; each connection the
-// service closes is opened again, with a new session.  One thread polls them all, every wait
-// bounded.
-class PacedReaders {
- public:
-  PacedReaders(std::uint16_t port, std::size_t count, std::size_t limit, Pace pace, int receive_buffer)
-      : port_(port),
-        pace_(pace),
-        receive_buffer_(receive_buffer),
-        call_(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"search_pous","arguments":{"limit":)" +
-              std::to_string(limit) + "}}}"),
-        clients_(count),
-        fds_(count, pollfd{-1, 0, 0}) {
-    thread_ = std::thread([this] { run(); });
-  }
-  ~PacedReaders() {
-    stop_ = true;
-    thread_.join();
-    for (auto& p : fds_)
-      if (p.fd >= 0) ::close(p.fd);
-  }
-  FloodTally tally() const { return {served_.load(), busy_.load(), other_.load(), closed_.load()}; }
-  // Bytes of the call's answers' bodies taken so far, by all the clients.
-  std::uint64_t taken() const { return taken_.load(); }
-
- private:
-  enum class Step { Connecting, Initialize, Initialized, Call };
-  struct Client {
-    Step step = Step::Connecting;
-    std::string out;  // the request being sent, and how much of it is
-    std::size_t sent = 0;
-    std::string head;      // the answer's head so far
-    bool in_body = false;  // the head is whole: its status, and the bytes of its body still to come
-    int status = 0;
-    std::size_t body_left = 0;
-    std::string session;    // the session's header lines
-    Clock::time_point due;  // when the paced body's next bytes may be taken
-  };
-
-  void open_one(std::size_t i) {
-    clients_[i] = Client{};
-    fds_[i] = pollfd{connect_nonblocking(port_, receive_buffer_), POLLOUT, 0};  // -1: tried again next round
-  }
-  void ask(Client& c, Step step) {
-    c.step = step;
-    c.out = step == Step::Initialize    ? post(port_, initialize_message(1))
-            : step == Step::Initialized ? post(port_, kInitialized, c.session)
-                                        : post(port_, call_, c.session);
-    c.sent = 0;
-    c.head.clear();
-    c.in_body = false;
-  }
-  bool paced(const Client& c) const { return c.in_body && c.step == Step::Call && c.status == 200; }
-
-  // The answer has been taken whole: the next request.
-  void answered(Client& c) {
-    if (c.status == 503) ++busy_;
-    if (c.step == Step::Initialize) {
-      Reply r;
-      r.head = c.head;
-      auto sid = r.header("Mcp-Session-Id");
-      if (c.status == 200 && sid) {
-        c.session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
-        return ask(c, Step::Initialized);
-      }
-    } else if (c.step == Step::Initialized) {
-      if (c.status == 202) return ask(c, Step::Call);
-    } else {
-      if (c.status == 200) ++served_;
-      if (c.status == 200 || c.status == 503) return ask(c, Step::Call);
-    }
-    if (c.status != 503) ++other_;
-    ask(c, Step::Initialize);
-  }
-
-  // Takes what the client may of its answer; false when the connection has ended.
-  bool take(std::size_t i, Clock::time_point now) {
-    Client& c = clients_[i];
-    const int fd = fds_[i].fd;
-    if (!c.in_body) {  // the head, without a byte of the body: what is peeked up to its end
-      char peeked[4096];
-      const ssize_t n = ::recv(fd, peeked, sizeof peeked, MSG_PEEK);
-      if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EINTR);
-      const std::size_t kept = c.head.size();
-      c.head.append(peeked, static_cast<std::size_t>(n));
-      const std::size_t end = c.head.find("\r\n\r\n", kept >= 3 ? kept - 3 : 0);
-      const std::size_t part = end == std::string::npos ? static_cast<std::size_t>(n) : end + 4 - kept;
-      c.head.resize(kept + part);
-      if (::recv(fd, peeked, part, 0) != static_cast<ssize_t>(part)) return false;
-      if (end == std::string::npos) return c.head.size() < 16384;  // longer: no head of this service
-      Reply r;
-      r.head = c.head;
-      c.status = c.head.starts_with("HTTP/1.") && c.head.size() > 12 ? std::atoi(c.head.c_str() + 9) : 0;
-      c.body_left = std::strtoull(r.header("Content-Length").value_or("0").c_str(), nullptr, 10);
-      c.in_body = true;
-      c.due = now;
-      if (c.body_left == 0) answered(c);
-      return true;
-    }
-    const bool slow = paced(c);
-    const ssize_t n = ::recv(fd, scratch_, std::min(c.body_left, slow ? pace_.bytes : sizeof scratch_), 0);
-    if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EINTR);
-    const auto got = static_cast<std::size_t>(n);
-    c.body_left -= got;
-    if (slow) {
-      taken_ += got;
-      // The next bytes are due when these would have been at the pace, but no more than one
-      // step's worth is made up after a wait for the service.
-      c.due = std::max(c.due, now - pace_.every) + pace_.every * got / pace_.bytes;
-    }
-    if (c.body_left == 0) answered(c);
-    return true;
-  }
-
-  void run() {
-    while (!stop_) {
-      auto now = Clock::now();
-      for (std::size_t i = 0; i < fds_.size(); ++i) {
-        if (fds_[i].fd < 0) open_one(i);
-        const Client& c = clients_[i];
-        fds_[i].events = c.step == Step::Connecting || c.sent < c.out.size() ? POLLOUT
-                         : paced(c) && now < c.due                          ? 0  // a close is still told
-                                                                             : POLLIN;
-      }
-      ::poll(fds_.data(), fds_.size(), 10);
-      now = Clock::now();
-      for (std::size_t i = 0; i < fds_.size(); ++i) {
-        pollfd& p = fds_[i];
-        Client& c = clients_[i];
-        if (p.fd < 0 || !p.revents) continue;
-        bool gone = (p.revents & (POLLERR | POLLHUP)) != 0;
-        if (!gone && c.step == Step::Connecting && (p.revents & POLLOUT)) {
-          int err = 0;
-          socklen_t len = sizeof err;
-          gone = ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0;
-          if (!gone) ask(c, Step::Initialize);
-        } else if (!gone && c.sent < c.out.size() && (p.revents & POLLOUT)) {
-          const ssize_t n = ::send(p.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
-          if (n > 0) c.sent += static_cast<std::size_t>(n);
-          gone = n < 0 && errno != EAGAIN && errno != EINTR;
-        } else if (!gone && (p.revents & POLLIN)) {
-          gone = !take(i, now);
-        }
-        p.revents = 0;
-        if (!gone) continue;
-        if (c.step != Step::Connecting) ++closed_;
-        ::close(p.fd);
-        p.fd = -1;
-      }
-    }
-  }
-
-  std::uint16_t port_;
-  Pace pace_;
-  int receive_buffer_;
-  std::string call_;
-  std::vector<Client> clients_;
-  std::vector<pollfd> fds_;
-  char scratch_[65536];
-  std::atomic<bool> stop_{false};
-  std::atomic<std::size_t> served_{0}, busy_{0}, other_{0}, closed_{0};
-  std::atomic<std::uint64_t> taken_{0};
-  std::thread thread_;
-};
-
 // Connections that each send the head of a POST declaring a 4,000,000-byte body, then one byte of
 // the body every 0.9 s; each one the service closes is opened again at once.
 class TrickledBodies {
@@ -391,36 +202,6 @@ class TrickledBodies {
   std::atomic<bool> stop_{false};
   std::atomic<std::size_t> busy_{0}, other_{0}, closed_{0};
   std::thread thread_;
-};
-
-// Clients that each visit once a second on a fresh connection, as an SDK client does, until they
-// are stopped; a visit under way when they are is finished and counted.
-class FreshProbers {
- public:
-  FreshProbers(std::uint16_t port, int count) {
-    for (int i = 0; i < count; ++i)
-      threads_.emplace_back([this, port] {
-        for (auto next = Clock::now(); !stop_; next += std::chrono::seconds(1)) {
-          while (!stop_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          if (stop_) break;
-          ++visits_;
-          served_ += sdk_visit(port);
-        }
-      });
-  }
-  ~FreshProbers() { stop(); }
-  void stop() {
-    stop_ = true;
-    for (auto& t : threads_)
-      if (t.joinable()) t.join();
-  }
-  int visits() const { return visits_.load(); }
-  int served() const { return served_.load(); }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::atomic<int> visits_{0}, served_{0};
-  std::vector<std::thread> threads_;
 };
 
 struct MemoryCase {

@@ -170,7 +170,7 @@ bool Connection::fill() {
   return true;
 }
 
-Reply Connection::reply() {
+Reply Connection::reply(bool keep_body) {
   Reply r;
   std::size_t end;
   while ((end = buf_.find("\r\n\r\n")) == std::string::npos)
@@ -179,10 +179,23 @@ Reply Connection::reply() {
   buf_.erase(0, end + 4);
   std::size_t length = 0;
   if (auto cl = r.header("Content-Length")) length = std::stoul(*cl);
-  while (buf_.size() < length)
-    if (!fill()) return r;
-  r.body = buf_.substr(0, length);
-  buf_.erase(0, length);
+  r.length = length;
+  if (keep_body) {
+    while (buf_.size() < length)
+      if (!fill()) return r;
+    r.body = buf_.substr(0, length);
+    buf_.erase(0, length);
+  } else {
+    std::size_t left = length - std::min(length, buf_.size());
+    buf_.erase(0, length);
+    static thread_local char chunk[1 << 16];
+    while (left > 0) {
+      const ssize_t n = ::recv(fd_, chunk, std::min(left, sizeof chunk), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return r;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
   if (r.head.starts_with("HTTP/1.") && r.head.size() > 12) r.status = std::atoi(r.head.c_str() + 9);
   return r;
 }

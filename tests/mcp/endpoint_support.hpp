@@ -60,6 +60,7 @@ std::string post(std::uint16_t port, std::string_view body, const std::string& e
 struct Reply {
   int status = 0;  // 0: no complete reply
   std::string head, body;
+  std::size_t length = 0;  // the body's Content-Length
   // The value of the head's field `name` (letters compared without case).
   std::optional<std::string> header(std::string_view name) const;
 };
@@ -75,8 +76,9 @@ class Connection {
   bool ok() const { return fd_ >= 0; }  // false when the connection was not made within the limit
   int fd() const { return fd_; }
   bool send(std::string_view data);
-  // The next reply (a head, then a body of its Content-Length).
-  Reply reply();
+  // The next reply (a head, then a body of its Content-Length); with `keep_body` false, the body
+  // is read and let go, as a client that streams it elsewhere does.
+  Reply reply(bool keep_body = true);
 
   // What the service does after its replies so far.
   enum class After { Closes, SendsMore, KeepsOpen };

@@ -1,0 +1,264 @@
+#include "endpoint_floods.hpp"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace vel::testing {
+
+std::string search_pous_call(std::size_t limit, std::uint64_t id) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"tools/call","params":{"name":"search_pous","arguments":{"limit":)" + std::to_string(limit) +
+         "}}}";
+}
+
+std::optional<std::string> rpc_id(std::string_view body) {
+  const std::size_t key = body.find("\"id\"");
+  if (key == std::string_view::npos) return std::nullopt;
+  std::size_t p = key + 4;
+  auto blank = [&] {
+    while (p < body.size() && (body[p] == ' ' || body[p] == '\t' || body[p] == '\r' || body[p] == '\n')) ++p;
+  };
+  blank();
+  if (p >= body.size() || body[p] != ':') return std::nullopt;
+  ++p;
+  blank();
+  std::size_t end = p;
+  if (end < body.size() && body[end] == '"') {
+    end = body.find('"', end + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    ++end;
+  } else {
+    while (end < body.size() && body[end] != ',' && body[end] != '}' && body[end] != ' ') ++end;
+  }
+  return std::string(body.substr(p, end - p));
+}
+
+void BusyIds::note(std::optional<std::uint64_t> id, std::string_view body) {
+  if (!id) return;
+  ++with_id;
+  if (rpc_id(body) == std::to_string(*id)) return;
+  if (!wrong++) first_wrong = "to id " + std::to_string(*id) + ": " + std::string(body.substr(0, 300));
+}
+
+void BusyIds::add(const BusyIds& o) {
+  if (!wrong && o.wrong) first_wrong = o.first_wrong;
+  with_id += o.with_id;
+  wrong += o.wrong;
+}
+
+PacedReaders::PacedReaders(std::uint16_t port, std::size_t count, std::size_t limit, Pace pace, int receive_buffer)
+    : port_(port),
+      pace_{std::clamp<std::size_t>(pace.bytes, 1, sizeof scratch_), pace.every},
+      receive_buffer_(receive_buffer),
+      limit_(limit),
+      clients_(count),
+      fds_(count, pollfd{-1, 0, 0}) {
+  thread_ = std::thread([this] { run(); });
+}
+
+PacedReaders::~PacedReaders() {
+  stop_ = true;
+  thread_.join();
+  for (auto& p : fds_)
+    if (p.fd >= 0) ::close(p.fd);
+}
+
+BusyIds PacedReaders::busy_ids() const {
+  std::lock_guard lk(ids_mu_);
+  return ids_;
+}
+
+void PacedReaders::open_one(std::size_t i) {
+  clients_[i] = Client{};
+  fds_[i] = pollfd{connect_nonblocking(port_, receive_buffer_), POLLOUT, 0};  // -1: tried again next round
+}
+
+void PacedReaders::ask(Client& c, Step step) {
+  c.step = step;
+  c.id = step == Step::Initialized ? std::nullopt : std::optional<std::uint64_t>(next_id_++);
+  c.out = step == Step::Initialize    ? post(port_, initialize_message(static_cast<int>(*c.id)))
+          : step == Step::Initialized ? post(port_, kInitialized, c.session)
+                                      : post(port_, search_pous_call(limit_, *c.id), c.session);
+  c.sent = 0;
+  c.head.clear();
+  c.refusal.clear();
+  c.in_body = false;
+}
+
+// The answer has been taken whole: the next request.
+void PacedReaders::answered(Client& c) {
+  if (c.status == 503) {
+    ++busy_;
+    std::lock_guard lk(ids_mu_);
+    ids_.note(c.id, c.refusal);
+  }
+  if (c.step == Step::Initialize) {
+    Reply r;
+    r.head = c.head;
+    auto sid = r.header("Mcp-Session-Id");
+    if (c.status == 200 && sid) {
+      c.session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
+      return ask(c, Step::Initialized);
+    }
+  } else if (c.step == Step::Initialized) {
+    if (c.status == 202) return ask(c, Step::Call);
+  } else {
+    if (c.status == 200) ++served_;
+    if (c.status == 200 || c.status == 503) return ask(c, Step::Call);
+  }
+  if (c.status != 503) ++other_;
+  ask(c, Step::Initialize);
+}
+
+// Takes what the client may of its answer; false when the connection has ended.
+bool PacedReaders::take(std::size_t i, Clock::time_point now) {
+  Client& c = clients_[i];
+  const int fd = fds_[i].fd;
+  if (!c.in_body) {  // the head, without a byte of the body: what is peeked up to its end
+    char peeked[4096];
+    const ssize_t n = ::recv(fd, peeked, sizeof peeked, MSG_PEEK);
+    if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EINTR);
+    const std::size_t kept = c.head.size();
+    c.head.append(peeked, static_cast<std::size_t>(n));
+    const std::size_t end = c.head.find("\r\n\r\n", kept >= 3 ? kept - 3 : 0);
+    const std::size_t part = end == std::string::npos ? static_cast<std::size_t>(n) : end + 4 - kept;
+    c.head.resize(kept + part);
+    if (::recv(fd, peeked, part, 0) != static_cast<ssize_t>(part)) return false;
+    if (end == std::string::npos) return c.head.size() < 16384;  // longer: no head of this service
+    Reply r;
+    r.head = c.head;
+    c.status = c.head.starts_with("HTTP/1.") && c.head.size() > 12 ? std::atoi(c.head.c_str() + 9) : 0;
+    c.body_left = std::strtoull(r.header("Content-Length").value_or("0").c_str(), nullptr, 10);
+    if (c.step == Step::Call && c.status == 200 && c.body_left > answer_size_.load()) answer_size_ = c.body_left;
+    c.in_body = true;
+    c.due = now;
+    if (c.body_left == 0) answered(c);
+    return true;
+  }
+  const bool slow = paced(c);
+  const ssize_t n = ::recv(fd, scratch_, std::min(c.body_left, slow ? pace_.bytes : sizeof scratch_), 0);
+  if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EINTR);
+  const auto got = static_cast<std::size_t>(n);
+  c.body_left -= got;
+  if (slow) {
+    taken_ += got;
+    // The next bytes are due when these would have been at the pace, but no more than one
+    // step's worth is made up after a wait for the service.
+    c.due = std::max(c.due, now - pace_.every) + pace_.every * got / pace_.bytes;
+  } else if (c.status == 503 && c.refusal.size() < 65536) {
+    c.refusal.append(scratch_, got);
+  }
+  if (c.body_left == 0) answered(c);
+  return true;
+}
+
+void PacedReaders::run() {
+  while (!stop_) {
+    auto now = Clock::now();
+    for (std::size_t i = 0; i < fds_.size(); ++i) {
+      if (fds_[i].fd < 0) open_one(i);
+      const Client& c = clients_[i];
+      fds_[i].events = c.step == Step::Connecting || c.sent < c.out.size() ? POLLOUT
+                       : paced(c) && now < c.due                          ? 0  // a close is still told
+                                                                           : POLLIN;
+    }
+    ::poll(fds_.data(), fds_.size(), 10);
+    now = Clock::now();
+    for (std::size_t i = 0; i < fds_.size(); ++i) {
+      pollfd& p = fds_[i];
+      Client& c = clients_[i];
+      if (p.fd < 0 || !p.revents) continue;
+      bool gone = (p.revents & (POLLERR | POLLHUP)) != 0;
+      if (!gone && c.step == Step::Connecting && (p.revents & POLLOUT)) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        gone = ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0;
+        if (!gone) ask(c, Step::Initialize);
+      } else if (!gone && c.sent < c.out.size() && (p.revents & POLLOUT)) {
+        const ssize_t n = ::send(p.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+        if (n > 0) c.sent += static_cast<std::size_t>(n);
+        gone = n < 0 && errno != EAGAIN && errno != EINTR;
+      } else if (!gone && (p.revents & POLLIN)) {
+        gone = !take(i, now);
+      }
+      p.revents = 0;
+      if (!gone) continue;
+      if (c.step != Step::Connecting) ++closed_;
+      ::close(p.fd);
+      p.fd = -1;
+    }
+  }
+}
+
+namespace {
+
+// Sends a POST of `body`, its head and body apart when `pause` is set.
+bool send_post(Connection& c, std::uint16_t port, std::string_view body, const std::string& extra,
+               std::chrono::milliseconds pause) {
+  if (pause.count() == 0) return c.send(post(port, body, extra));
+  if (!c.send(post_head(port, body.size(), extra))) return false;
+  std::this_thread::sleep_for(pause);
+  return c.send(body);
+}
+
+}  // namespace
+
+bool probe_visit(std::uint16_t port, const VisitOptions& how, BusyIds& ids) {
+  Connection c(port, std::chrono::seconds(3));
+  auto got = [&](std::optional<std::uint64_t> id) {
+    Reply r = c.reply();
+    if (r.status == 503) ids.note(id, r.body);
+    return r;
+  };
+  if (!c.ok() || !send_post(c, port, initialize_message(1), "", how.head_pause)) return false;
+  Reply r = got(1);
+  auto sid = r.header("Mcp-Session-Id");
+  if (r.status != 200 || !sid) return false;
+  const std::string session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
+  if (!send_post(c, port, kInitialized, session, how.head_pause) || got(std::nullopt).status != 202) return false;
+  if (!send_post(c, port, how.call, session, how.head_pause)) return false;
+  r = got(2);
+  return r.status == 200 && r.body.find(how.expect) != std::string::npos;
+}
+
+FreshProbers::FreshProbers(std::uint16_t port, int count, VisitOptions how) {
+  for (int i = 0; i < count; ++i)
+    threads_.emplace_back([this, port, how] {
+      BusyIds ids;
+      for (auto next = Clock::now(); !stop_; next += std::chrono::seconds(1)) {
+        while (!stop_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (stop_) break;
+        ++visits_;
+        const auto start = Clock::now();
+        const bool ok = probe_visit(port, how, ids);
+        const auto took = Clock::now() - start;
+        served_ += ok;
+        std::lock_guard lk(mu_);
+        times_.push_back(ok ? std::optional(took) : std::nullopt);
+      }
+      std::lock_guard lk(mu_);
+      ids_.add(ids);
+    });
+}
+
+void FreshProbers::stop() {
+  stop_ = true;
+  for (auto& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+std::optional<Clock::duration> FreshProbers::median() const {
+  std::vector<Clock::duration> served;
+  for (const auto& t : times_)
+    if (t) served.push_back(*t);
+  const std::size_t middle = times_.size() / 2;  // the upper median of all the visits
+  if (times_.empty() || middle >= served.size()) return std::nullopt;
+  std::nth_element(served.begin(), served.begin() + static_cast<std::ptrdiff_t>(middle), served.end());
+  return served[middle];
+}
+
+}  // namespace vel::testing

@@ -1,0 +1,159 @@
+// Floods and probes that the MCP endpoint's memory and account tests share: MCP clients that read
+// their answers at a pace, clients that visit on fresh connections as SDK clients do (timed, and
+// optionally sending each POST's head apart from its body), and what the 503s they get say.
+#pragma once
+
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "endpoint_support.hpp"
+
+namespace vel::testing {
+
+using Clock = std::chrono::steady_clock;
+
+// The service's memory budget for bodies and answers (HttpSettings::memory_budget).
+constexpr std::size_t kBudget = std::size_t{256} << 20;
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// A `tools/call search_pous` for `limit` POUs, with JSON-RPC id `id`.
+std::string search_pous_call(std::size_t limit, std::uint64_t id = 2);
+
+// The JSON-RPC id of a reply's body as it is written (`1`, `"a"`, `null`), or none when the body
+// names no id.
+std::optional<std::string> rpc_id(std::string_view body);
+
+// What the 503s a client got said of the requests they refused: those whose request had an id,
+// and of them those whose body did not carry that id (with the first such body).
+struct BusyIds {
+  std::size_t with_id = 0;
+  std::size_t wrong = 0;
+  std::string first_wrong;
+  // Counts a 503 `body` to a request of id `id` (none: a notification).
+  void note(std::optional<std::uint64_t> id, std::string_view body);
+  void add(const BusyIds& o);
+};
+
+// What a flood's connections were answered, counted as they ended.
+struct FloodTally {
+  std::size_t served = 0;  // a call answered 200 and taken whole
+  std::size_t busy = 0;    // 503, to any request
+  std::size_t other = 0;   // any other refusal
+  std::size_t closed = 0;  // connections the service closed after they were made
+};
+
+// How fast a reader takes the body of its call's answer: `bytes` (at most 64 KiB) every `every`.
+struct Pace {
+  std::size_t bytes;
+  std::chrono::microseconds every;
+};
+
+// MCP clients, each on a connection of its own whose receive buffer is set to `receive_buffer`
+// bytes (so that the kernel does not take a large answer at once for it), that open a session
+// and call `search_pous` for `limit` POUs.  The heads of the answers, and the bodies of the
+// session's answers and of refusals, are taken as they come; the body of the call's answer at
+// `pace`.  When that has been taken whole, or the call is refused (503), the client asks again at
+// once on the same connection; any other refusal starts a new session on it; each connection the
+// service closes is opened again, with a new session.  Every request that has an id has one of
+// its own.  One thread polls them all, every wait bounded.
+class PacedReaders {
+ public:
+  PacedReaders(std::uint16_t port, std::size_t count, std::size_t limit, Pace pace, int receive_buffer);
+  ~PacedReaders();
+  PacedReaders(const PacedReaders&) = delete;
+  PacedReaders& operator=(const PacedReaders&) = delete;
+  FloodTally tally() const { return {served_.load(), busy_.load(), other_.load(), closed_.load()}; }
+  // Bytes of the call's answers' bodies taken so far, by all the clients.
+  std::uint64_t taken() const { return taken_.load(); }
+  // The largest body of a call's answer announced so far (its Content-Length).
+  std::size_t answer_size() const { return answer_size_.load(); }
+  BusyIds busy_ids() const;
+
+ private:
+  enum class Step { Connecting, Initialize, Initialized, Call };
+  struct Client {
+    Step step = Step::Connecting;
+    std::string out;  // the request being sent, and how much of it is
+    std::size_t sent = 0;
+    std::optional<std::uint64_t> id;  // the request's id (none: the notification)
+    std::string head;                 // the answer's head so far
+    bool in_body = false;  // the head is whole: its status, and the bytes of its body still to come
+    int status = 0;
+    std::size_t body_left = 0;
+    std::string refusal;    // the body of a 503 so far
+    std::string session;    // the session's header lines
+    Clock::time_point due;  // when the paced body's next bytes may be taken
+  };
+
+  void open_one(std::size_t i);
+  void ask(Client& c, Step step);
+  bool paced(const Client& c) const { return c.in_body && c.step == Step::Call && c.status == 200; }
+  void answered(Client& c);
+  bool take(std::size_t i, Clock::time_point now);
+  void run();
+
+  std::uint16_t port_;
+  Pace pace_;
+  int receive_buffer_;
+  std::size_t limit_;
+  std::uint64_t next_id_ = 1;
+  std::vector<Client> clients_;
+  std::vector<pollfd> fds_;
+  char scratch_[65536];
+  std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> served_{0}, busy_{0}, other_{0}, closed_{0}, answer_size_{0};
+  std::atomic<std::uint64_t> taken_{0};
+  mutable std::mutex ids_mu_;
+  BusyIds ids_;
+  std::thread thread_;
+};
+
+// How a probe visits: the text of its `tools/call` (id 2) and what its answer must hold, and
+// the pause between each POST's head and its body (none: each POST is sent in one piece).
+struct VisitOptions {
+  std::string call = kGetPou;
+  std::string expect = "TON";
+  std::chrono::milliseconds head_pause{0};
+};
+
+// One visit as an SDK client makes it (see sdk_visit), as `how` tells: true when all three are
+// answered rightly.  Each 503 it gets is noted in `ids`.
+bool probe_visit(std::uint16_t port, const VisitOptions& how, BusyIds& ids);
+
+// Clients that each visit once a second on a fresh connection, as an SDK client does, until they
+// are stopped; a visit under way when they are is finished and counted, with how long it took.
+class FreshProbers {
+ public:
+  FreshProbers(std::uint16_t port, int count, VisitOptions how = {});
+  ~FreshProbers() { stop(); }
+  FreshProbers(const FreshProbers&) = delete;
+  FreshProbers& operator=(const FreshProbers&) = delete;
+  void stop();
+  int visits() const { return visits_.load(); }
+  int served() const { return served_.load(); }
+  // The median time of a visit, a visit not served counting as longer than any served one (none
+  // when no visit was made, or when not even half were served); after `stop`.
+  std::optional<Clock::duration> median() const;
+  // The 503s the visits got; after `stop`.
+  const BusyIds& busy_ids() const { return ids_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> visits_{0}, served_{0};
+  std::mutex mu_;
+  std::vector<std::optional<Clock::duration>> times_;  // none: not served
+  BusyIds ids_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace vel::testing
