@@ -1,63 +1,41 @@
 // The open connections of the MCP HTTP server: the stage each is in and when it last made
 // progress, the memory they hold against one budget, the turns of the requests waiting to be
-// routed, and the choices of which connection to close when a new one needs its room or the
-// memory is wanted.
+// routed, and which connection to close when a new one needs its place or the memory is wanted.
 //
-// The table bounds how many connections are served at once, and how much memory their request
-// bodies, the answers being made and the answers being written hold together.  A connection that
-// arrives when the table is full is not refused: the connection whose progress is oldest is
-// closed instead (`shed_choice`), so that stalled, silent or slow clients cannot keep others out,
-// while one that has just received or sent a byte is the last to go.  Progress is what a
-// connection did for the server: a byte of its request received, a byte of its answer taken by
-// the socket, its answer sent; a body that stops waits from its last byte, whatever it received
-// before.  A connection whose request is being routed is never shed, nor one whose answer is
-// being written while its socket takes bytes (a writer is shed once it has taken none for the
-// stall time), nor a kept-alive one within twice the stall time of its last answer, so that a
-// pooling client that comes back within a second or two is not the one that pays for a flood of
-// connections that never read their answers; when nothing can be shed the newcomer is refused.
+// Places.  A connection that arrives when the table is full closes the one whose progress is
+// oldest (`shed_choice`), so that stalled, silent or slow clients cannot keep others out.
+// Progress is a byte of its request received, a byte of its answer taken by the socket, its
+// answer sent.  Never closed for a newcomer: a connection being routed, a writer whose socket
+// took a byte within the stall time, and a kept-alive one within twice the stall time of its last
+// answer (a pooling client that comes back within a second or two); when nothing can be closed
+// the newcomer is refused.  Nothing else is kept for being young: a flood that reopens every
+// connection it loses would fill the table with connections too young to close.  A flood that
+// never reads stays a stalled writer, not a client just answered: the send buffer is small.
 //
-// Only writers and clients just answered are kept for having made progress lately: a flood that
-// reopens every connection it loses makes thousands of fresh connections a second, and were each
-// kept for a while, they would fill the table with connections too young to shed and shut fresh
-// clients out.  A flood's connections reach neither stage while their answers lie unread: the
-// socket's send buffer is small (`HttpSettings::send_buffer`), so their writes stall.
+// Memory, an account of what is taken as it is taken:
+//   - a request body, by the room it was given, a step ahead of what it has received
+//     (`reserve`).  Room that does not fit waits in turn, the body unread in the kernel's buffers
+//     meanwhile; one body at a time may grow past the budget until it is whole, so that bodies
+//     that each hold part of it never wait on one another for ever;
+//   - an answer being made, by what its making takes as it grows, a step at a time
+//     (`grant_making`, answer_account.hpp).  A step that does not fit is refused: the making
+//     stops and its client is told to come back (503).  Beside a light load (the others hold at
+//     most a quarter of the budget) one making at a time may go past the budget, and goes on
+//     once past it, so that any answer reaches a client that reads it;
+//   - an answer being written, by its size, from the end of its making (`routed`);
+//   - a closed connection's, until its task has freed it: no room is granted from it meanwhile,
+//     and no further holder is closed for it.
 //
-// The memory budget is an account of what the connections hold, counted as it is taken:
-//   - request bodies, by the room they were given.  A body asks for room as it arrives, a step
-//     ahead of what it has received (`reserve`), so a client that declares megabytes and trickles
-//     them holds only its step.  Room that does not fit waits in turn, first come first served,
-//     the body unread in the kernel's buffers meanwhile.  So that bodies which each hold part of
-//     the budget never wait on one another for ever, one body at a time may grow past the budget
-//     until it is whole;
-//   - answers being made, by the room their making takes as it grows (`grant_making`, a step at a
-//     time: answer_account.hpp).  A step that does not fit is refused and the making stops, its
-//     client told to come back (503), unless the others hold no more than a quarter of the budget
-//     and no other making is past it: beside a light load an answer may be made past the budget
-//     (and, once past it, goes on until it is made) and written, so that any answer reaches a
-//     client that reads it;
-//   - answers being written, by their size, from the end of their making (`routed`) until they
-//     are written.
-// The first `small` bytes of a making, and an answer of that size, are not refused.
+// Turns, apart from the account: a request of a kind whose makings lately took more than `small`
+// (AnswerSizes) waits, first come first served, until what is held and what the makings under
+// way are expected still to take leave room for its kind's, or nothing else is routed through
+// its turn.  Other kinds go at once, but for a kind never answered: its first request goes, the
+// next ones wait for it.  A request let through is in the Routing stage from that moment.
 //
-// The order in which requests are routed is apart from the account: a request of a kind whose
-// makings lately took more than `small` (AnswerSizes) waits its turn, first come first served,
-// until what is held and what the makings under way are expected still to take leave room for
-// its kind's, or nothing else is being routed through its turn.  Kinds that make small answers
-// take no turn; of a kind never answered yet, the first request takes none, and those that come
-// while it is being routed wait for it in turn, then take their kind's turn as it has been
-// learned.  The expectations only order the turns: a request whose kind was expected small takes
-// no more than the account gives it.  A request let through
-// is in the Routing stage from that moment, and is never closed for the memory it holds.
-//
-// While room is wanted (what is held, with what the makings are expected still to take and what
-// the first body and the first request waiting ask for, passes the budget), connections that hold
-// memory and have made no progress for the stall time are closed, oldest progress first
-// (`holders_to_close`): writers whose clients do not read and bodies whose clients stopped
-// sending pay for the room, never a connection that is waiting for room or being routed.
-//
-// A connection that is closed to make room holds its memory until its task has ended: that is
-// counted as being freed, so that room is granted only from memory that is free, while no further
-// holder is closed for it.
+// While room is wanted (what is held and expected, with what the first body and the first turn
+// waiting ask for, passes the budget), the holders that have made no progress for the stall time
+// are closed, oldest progress first (`holders_to_close`): writers whose clients do not read and
+// bodies whose clients stopped, never a connection that is waiting or being routed.
 //
 // Thread safety: every member of the table locks it; `ConnectionSlot::enter` is lock-free and is
 // called by the connection's own task.
