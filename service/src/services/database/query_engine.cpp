@@ -12,8 +12,9 @@ namespace vel::service::query {
 namespace {
 
 constexpr std::string_view kTarget = "sendraco::services::database";
-// The room made ahead of each row of an escaped text: a catalogue row is a few hundred bytes.
-constexpr std::size_t kRowRoom = 16 * 1024;
+// The room made ahead of each row of an escaped text, so that its growth is counted before it
+// is taken: a catalogue row is a few hundred bytes (a longer one is counted once appended).
+constexpr std::size_t kRowRoom = 1024;
 
 }  // namespace
 
