@@ -64,6 +64,12 @@ void Writer::write(const Json& value) {
     case Json::value_t::number_unsigned: append_integer(out, value.get_ref<const Json::number_unsigned_t&>()); return;
     case Json::value_t::string: {
       const auto& s = value.get_ref<const std::string&>();
+      // A large text (a tool's rows as one text) gets its room counted before it is written; what
+      // its escapes add is counted after.
+      if (s.size() >= kLargeText && out.capacity() < out.size() + s.size() + 2) {
+        metered_.settle();
+        metered_.room_exactly(s.size() + kClosingRoom);
+      }
       if (!append_string(out, s)) append_nlohmann(out, value);
       return;
     }

@@ -197,15 +197,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           // The answer made under its account, as the server makes it: its room taken in steps,
           // and the making stopped when a step finds none.
           AnswerAccount account(table, *slot);
-          bool made = false;
-          {
+          // The account is the meter of the task that makes the answer, as the server installs it.
+          auto make = [&]() -> vel::rt::Task<std::optional<HttpReply>> {
             vel::rt::MeterScope metered(&account);
             try {
-              reply = world->runtime.block_on(world->router.answer(std::move(call)));
-              made = true;
+              co_return co_await world->router.answer(std::move(call));
             } catch (const vel::rt::NoRoom&) {
             }
-          }
+            co_return std::nullopt;
+          };
+          std::optional<HttpReply> answered = world->runtime.block_on(make());
+          const bool made = answered.has_value();
+          if (made) reply = std::move(*answered);
           require(made != account.refused());
           // A step is refused only beside others that hold more than a quarter of the budget,
           // and no step was granted past the budget beside them.

@@ -28,6 +28,9 @@ class AnswerSizes {
   std::optional<std::size_t> expected(std::uint64_t kind) const;
   // Making an answer to a request of `kind` took `bytes`.
   void learn(std::uint64_t kind, std::size_t bytes);
+  // A making of `kind` was stopped after taking `bytes`: it tells only that its kind takes at
+  // least as much, never that it takes less.
+  void raise(std::uint64_t kind, std::size_t bytes);
 
  private:
   std::unordered_map<std::uint64_t, std::size_t> largest_;

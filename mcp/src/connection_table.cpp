@@ -261,10 +261,15 @@ void ConnectionTable::grant_waiting() {
     rooms_.pop_front();
     wake(s);
   }
-  while (!turns_.empty()) {
-    ConnectionSlot& s = *turns_.front();
+  // In turn, but past those that wait for the first request of their kind, still being routed.
+  for (auto it = turns_.begin(); it != turns_.end();) {
+    ConnectionSlot& s = **it;
+    if (!sizes_.expected(s.kind_) && firsts_.contains(s.kind_)) {
+      ++it;
+      continue;
+    }
     if (!let_through(s)) break;
-    turns_.pop_front();
+    it = turns_.erase(it);
     wake(s);
   }
 }
@@ -291,6 +296,8 @@ bool ConnectionTable::begin_routing(ConnectionSlot& slot, std::uint64_t kind, Cl
   if ((!in_turn || turns_.empty()) && let_through(slot)) return true;
   slot.waits_ = Wait::Turn;
   turns_.push_back(open_[slot.index_]);
+  grant_waiting();  // those ahead of it may all be waiting for a first of their kind
+  if (slot.waits_ == Wait::None) return false;  // let through after all: its wake is on its way
   close_holders_locked(now);
   return false;
 }
@@ -323,7 +330,8 @@ void ConnectionTable::return_making(ConnectionSlot& slot, std::size_t bytes) {
 
 bool ConnectionTable::routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t making, std::size_t bytes) {
   std::lock_guard lk(mu_);
-  if (kind) sizes_.learn(kind, std::max(making, bytes));
+  if (kind && bytes) sizes_.learn(kind, std::max(making, bytes));
+  if (kind && !bytes) sizes_.raise(kind, making);
   end_routing(slot);
   if (past_answer_ == &slot) past_answer_ = nullptr;
   bool held = bytes <= limits_.small;

@@ -209,8 +209,9 @@ class ConnectionTable {
   void return_making(ConnectionSlot& slot, std::size_t bytes);
   // The slot's request has been routed, its making having taken `making` bytes at its most, and
   // its answer is `bytes` (0: the making was refused): what the slot held for the request and the
-  // making is given back and the answer is held until `release`.  False for a shed slot, no longer
-  // counted, whose answer is not small: it is not to be written.
+  // making is given back and the answer is held until `release`; `kind` (0: none) learns what
+  // its making took, or, refused, at least that much.  False for a shed slot, no longer counted,
+  // whose answer is not small: it is not to be written.
   bool routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t making, std::size_t bytes);
 
   // While room is wanted, closes the holders that have stalled; true while room is still wanted.

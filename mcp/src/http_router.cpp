@@ -194,7 +194,7 @@ rt::Task<HttpReply> HttpRouter::answer(Call call) {
 rt::Task<HttpReply> HttpRouter::post(const HttpRequest& req, Message msg) {
   if (msg.kind == Message::Kind::Request && msg.method == "initialize") {
     auto session = sessions_.create();
-    if (!session) co_return rpc_error_reply(503, -32000, "Service Unavailable: too many sessions", msg.id);
+    if (!session) co_return rpc_error_reply(503, -32000, "Service Unavailable: too many sessions", echoed_id(msg.id));
     PeerState peer;
     RpcOutcome out = co_await handle_request(*session->handler, peer, msg.method, msg.params);
     if (std::holds_alternative<RpcError>(out)) {

@@ -364,7 +364,13 @@ class Connection {
         body_held_ = 0;
         account.settle();
         const std::size_t size = made ? reply.body.capacity() : 0;
-        if (table_->routed(slot_, kind, account.peak(), size)) counted = size;
+        // Only what the handler answered tells what its kind takes (not a refusal of its session).
+        const std::uint64_t learnt = made && reply.status != 200 ? 0 : kind;
+        if (table_->routed(slot_, learnt, account.peak(), size)) {
+          counted = size;
+        } else {  // shed meanwhile: no longer counted, it is not written
+          made = false;
+        }
         if (!made) reply = busy_reply(settings_, "Service Unavailable: no memory for the answer now", id);
       } else {
         table_->release(slot_, std::exchange(body_held_, 0));

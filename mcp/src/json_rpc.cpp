@@ -83,6 +83,11 @@ Json make_reply(const Json& id, RpcOutcome outcome) {
 
 std::string dump(const Json& value) { return json::dump_compact(value); }
 
+Json echoed_id(const Json& id) {
+  if (id.is_string() && id.get_ref<const std::string&>().size() > kMaxEcho) return nullptr;
+  return id;
+}
+
 std::string echoed(std::string_view client_text) {
   if (client_text.size() <= kMaxEcho) return std::string(client_text);
   std::size_t end = kMaxEcho;

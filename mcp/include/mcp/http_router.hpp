@@ -138,8 +138,9 @@ class HttpRouter {
     // the handler knows; 0 when its answer is known to be small (a refusal, an error, an unknown
     // method, tool or prompt, a notification's or response's 202, a DELETE).
     std::uint64_t kind() const { return kind_; }
-    // The id of the request read, for a reply made in its place (null when none was read).
-    Json id() const { return msg_ ? msg_->id : Json(); }
+    // The id of the request read, for a reply made in its place (`echoed_id`; null when none
+    // was read).
+    Json id() const { return msg_ ? echoed_id(msg_->id) : Json(); }
 
    private:
     friend class HttpRouter;

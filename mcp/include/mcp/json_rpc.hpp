@@ -70,6 +70,10 @@ std::string dump(const Json& value);
 // error reply large.
 inline constexpr std::size_t kMaxEcho = 128;
 std::string echoed(std::string_view client_text);
+// A request's id for a reply made in its place outside its handling (a refusal that tells the
+// client to come back): the id, unless it is a string longer than `kMaxEcho` (null then), so
+// that such a reply stays small.
+Json echoed_id(const Json& id);
 // The compact text of make_reply(id, outcome), written without building the outer object.
 std::string dump_reply(const Json& id, const RpcOutcome& outcome);
 

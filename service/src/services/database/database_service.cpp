@@ -325,9 +325,10 @@ Result<Json> DatabaseService::association(bool pous, const OptText& library_name
       if (!pous) o.emplace_hint(o.end(), member, entity::to_json(std::move(*row)));
       o.emplace_hint(o.end(), "libraries", Json::array());
       if (pous) o.emplace_hint(o.end(), member, entity::to_json(std::move(*row)));
-      arr.push_back(std::move(element));
+      query::push_counted(arr, std::move(element));
     }
-    if (library) arr[it->second]["libraries"].push_back(entity::to_json(std::move(*library)));
+    if (library)
+      query::push_counted(arr[it->second]["libraries"].get_ref<Json::array_t&>(), entity::to_json(std::move(*library)));
   }
   return out;
 }

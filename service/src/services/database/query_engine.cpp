@@ -18,6 +18,13 @@ constexpr std::size_t kRowRoom = 1024;
 
 }  // namespace
 
+void push_counted(Json::array_t& rows, Json&& value) {
+  std::size_t more = json::footprint(value);
+  if (rows.size() == rows.capacity()) more += std::max<std::size_t>(rows.capacity(), 1) * sizeof(Json);
+  rt::meter_take(more);
+  rows.push_back(std::move(value));
+}
+
 std::optional<std::int64_t> json_integer(const Json& v) {
   if (v.is_number_unsigned()) {
     auto u = v.get<std::uint64_t>();
@@ -63,10 +70,7 @@ Result<Json> run_select(db::Pool& pool, const std::optional<entity::Select>& sel
   auto s = each_row(pool, *sel, [&](const entity::RowReader& reader, const db::Statement& st) -> Status {
     auto row = reader.read_json(st);
     if (!row) return std::move(row).error();
-    const std::size_t room = arr.capacity();
-    rt::meter_take(json::footprint(*row));  // what the rows hold counted as they are read
-    arr.push_back(std::move(*row));
-    if (arr.capacity() != room) rt::meter_take((arr.capacity() - room) * sizeof(Json));
+    push_counted(arr, std::move(*row));
     return {};
   });
   if (!s) return std::move(s).error();

@@ -71,6 +71,10 @@ Result<Json> run_select(db::Pool& pool, const std::optional<entity::Select>& sel
 // string, written straight from the statement in one pass.
 Result<std::string> run_select_escaped(db::Pool& pool, const std::optional<entity::Select>& sel);
 
+// Appends `value` to `rows`, what it holds and the array's growth counted under the task's memory
+// meter before they are taken (base/memory_meter.hpp).
+void push_counted(Json::array_t& rows, Json&& value);
+
 // A JSON integer (no fraction or exponent) as a signed 64-bit value; above the range saturates.
 std::optional<std::int64_t> json_integer(const Json& v);
 // A JSON integer that is not negative, saturated to the signed 64-bit range for binding.

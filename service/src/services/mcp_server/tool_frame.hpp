@@ -57,7 +57,7 @@ mcp::ToolFn typed_tool(Body body) {
   return [body = std::move(body)](const Json& args) -> rt::Task<ToolOutcome> {
     auto rec = mcp_params::read_record<Rec>(args);
     if (auto* err = std::get_if<std::string>(&rec))
-      co_return CallToolResult::error("failed to deserialize parameters: " + *err);
+      co_return CallToolResult::error("failed to deserialize parameters: " + mcp::echoed(*err));
     Rec value = std::get<Rec>(std::move(rec));
     ToolOutcome out = co_await body(std::move(value));
     co_return out;

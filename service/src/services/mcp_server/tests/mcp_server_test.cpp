@@ -204,6 +204,9 @@ TEST_F(McpServerTest, UnreadableArgumentsGiveAnErrorResultAndTheToolDoesNotRun) 
       {"get_pou", R"({"otel":["a"]})", "invalid length 1, expected struct OtelCarrier with 2 elements"},
       {"get_pou", R"({"otel":["a",null,"c"]})", "invalid length 3, expected fewer elements in array"},
       {"get_pou_list", R"({"limit":-9223372036854775809})", "invalid type: floating point `-9223372036854776000.0`, expected i64"},
+      // What quotes the client's text is cut short.
+      {"get_pou", R"({"pou_id":")" + std::string(4000, 'x') + R"("})",
+       "invalid type: string \"" + std::string(mcp::kMaxEcho - 22, 'x') + "…"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
