@@ -51,6 +51,15 @@ class Writer {
   void done() { metered_.settle(); }
 
  private:
+  // A large text (a tool's rows) is most of what is written: room for it and for the few bytes
+  // that close the message, counted before it is taken, so that they do not double the text's
+  // room; what escapes add to it is counted after.
+  void room_for_large(std::size_t size) {
+    if (size < kLargeText || out_.capacity() >= out_.size() + size + 2) return;
+    metered_.settle();
+    metered_.room_exactly(size + kClosingRoom);
+  }
+
   std::string& out_;
   rt::MeteredText metered_;
 };
@@ -64,12 +73,7 @@ void Writer::write(const Json& value) {
     case Json::value_t::number_unsigned: append_integer(out, value.get_ref<const Json::number_unsigned_t&>()); return;
     case Json::value_t::string: {
       const auto& s = value.get_ref<const std::string&>();
-      // A large text (a tool's rows as one text) gets its room counted before it is written; what
-      // its escapes add is counted after.
-      if (s.size() >= kLargeText && out.capacity() < out.size() + s.size() + 2) {
-        metered_.settle();
-        metered_.room_exactly(s.size() + kClosingRoom);
-      }
+      room_for_large(s.size());
       if (!append_string(out, s)) append_nlohmann(out, value);
       return;
     }
@@ -102,12 +106,7 @@ void Writer::write(const Json& value) {
     case Json::value_t::binary: {
       const auto& b = value.get_binary();
       if (b.has_subtype() && b.subtype() == kEscapedString) {
-        // A large text (a tool's rows) is most of what is written: room for it and for the few
-        // bytes that close the message, so that they do not double the text's room.
-        if (b.size() >= kLargeText && out.capacity() < out.size() + b.size() + 2) {
-          metered_.settle();
-          metered_.room_exactly(b.size() + kClosingRoom);
-        }
+        room_for_large(b.size());
         out += '"';
         out.append(reinterpret_cast<const char*>(b.data()), b.size());
         out += '"';

@@ -89,7 +89,7 @@ bool ConnectionTable::shed_locked(Clock::time_point now) {
 std::size_t ConnectionTable::wanted_locked() const {
   std::size_t wanted = held_ + expected_;
   if (!rooms_.empty()) wanted += rooms_.front()->wanted_;
-  if (!turns_.empty()) wanted += sizes_.expected(turns_.front()->kind_).value_or(0);
+  if (!turns_.empty()) wanted += expects_of(turns_.front()->kind_).value_or(0);
   return wanted;
 }
 
@@ -187,8 +187,17 @@ bool ConnectionTable::room_now(ConnectionSlot& slot, std::size_t bytes) {
 // a request is let through when nothing else is being routed through its turn, whatever the
 // budget, and beside others when what is held and expected leaves room for what it expects.  It
 // is in the Routing stage from here on, before its task hears of it.
+std::optional<std::size_t> ConnectionTable::expects_of(std::uint64_t kind) const {
+  if (!kind) return 0;
+  return sizes_.expected(kind);
+}
+
+bool ConnectionTable::follows_first(std::uint64_t kind) const {
+  return !expects_of(kind) && firsts_.contains(kind);
+}
+
 bool ConnectionTable::let_through(ConnectionSlot& slot) {
-  const std::optional<std::size_t> expects = slot.kind_ ? sizes_.expected(slot.kind_) : std::size_t{0};
+  const std::optional<std::size_t> expects = expects_of(slot.kind_);
   if (!expects) {
     if (!firsts_.insert(slot.kind_).second) return false;
     slot.first_ = true;
@@ -264,7 +273,7 @@ void ConnectionTable::grant_waiting() {
   // In turn, but past those that wait for the first request of their kind, still being routed.
   for (auto it = turns_.begin(); it != turns_.end();) {
     ConnectionSlot& s = **it;
-    if (!sizes_.expected(s.kind_) && firsts_.contains(s.kind_)) {
+    if (follows_first(s.kind_)) {
       ++it;
       continue;
     }
@@ -291,8 +300,8 @@ bool ConnectionTable::begin_routing(ConnectionSlot& slot, std::uint64_t kind, Cl
   if (!slot.listed_) return true;  // shed: it finishes its answer and closes
   slot.kind_ = kind;
   // A request whose kind takes a turn waits behind those waiting already; any other goes first.
-  const std::optional<std::size_t> expects = kind ? sizes_.expected(kind) : std::size_t{0};
-  const bool in_turn = expects ? *expects > limits_.small : firsts_.contains(kind);
+  const std::optional<std::size_t> expects = expects_of(kind);
+  const bool in_turn = follows_first(kind) || (expects && *expects > limits_.small);
   if ((!in_turn || turns_.empty()) && let_through(slot)) return true;
   slot.waits_ = Wait::Turn;
   turns_.push_back(open_[slot.index_]);

@@ -236,6 +236,10 @@ class ConnectionTable {
   void drop_held(ConnectionSlot& slot, std::size_t bytes);  // mu_ held
   void dequeue(ConnectionSlot& slot);                       // mu_ held: out of its queue
   bool room_now(ConnectionSlot& slot, std::size_t bytes);   // mu_ held: grants the room if it may be
+  // mu_ held: what a kind's making is expected to take (0 for kind 0; none, never answered), and
+  // whether a request of it waits for the first of its kind, still being routed.
+  std::optional<std::size_t> expects_of(std::uint64_t kind) const;
+  bool follows_first(std::uint64_t kind) const;
   bool let_through(ConnectionSlot& slot);                   // mu_ held: lets it be routed if it may
   void end_routing(ConnectionSlot& slot);                   // mu_ held
   std::size_t wanted_locked() const;                        // mu_ held
