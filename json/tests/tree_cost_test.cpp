@@ -8,6 +8,7 @@
 
 #include "base/memory_meter.hpp"
 #include "json/read.hpp"
+#include "json/tree_cost.hpp"
 
 namespace vel::json {
 namespace {
@@ -75,11 +76,35 @@ TEST(TreeCost, TheMeterIsToldWhatTheTreesBlocksTake) {
     const std::size_t held = in_use() - before;
     EXPECT_GE(meter.taken * 10, held * 9) << c.what << ": told " << meter.taken << ", held " << held;
     EXPECT_LE(meter.taken * 10, held * 11) << c.what << ": told " << meter.taken << ", held " << held;
+    // Measured from the text alone, before anything is built, it comes to the same.
+    std::size_t measured = 0;
+    EXPECT_FALSE(measure_tree(c.text, measured)) << c.what;
+    EXPECT_EQ(measured, meter.taken) << c.what;
   }
   CountingMeter unused;
   Json value;
   ASSERT_FALSE(read_text(list_of("{}", 1000), value));
   EXPECT_EQ(unused.taken, 0u);
+}
+
+// A text that is not one well-formed value is refused by the measure as the reader refuses it,
+// with the same words at the same place.
+TEST(TreeCost, TheMeasureRefusesWhatTheReaderRefuses) {
+  const std::string cases[] = {
+      "{", "[1,", "{\"a\":1,,}", "[\"\xff\"]", "{} x", "[1] 2", "\"\\q\"", "[tru]", "01", "{\"a\" 1}", "",
+      std::string(128, '[') + std::string(128, ']'), "{\"k\":[{},{]}",
+  };
+  for (const std::string& text : cases) {
+    Json value;
+    const auto read = read_text(text, value);
+    std::size_t measured = 0;
+    const auto measure = measure_tree(text, measured);
+    ASSERT_TRUE(read) << text.substr(0, 20);
+    ASSERT_TRUE(measure) << text.substr(0, 20);
+    EXPECT_EQ(measure->display(), read->display()) << text.substr(0, 20);
+  }
+  std::size_t deepest = 0;
+  EXPECT_FALSE(measure_tree(std::string(127, '[') + std::string(127, ']'), deepest));
 }
 
 // A meter that refuses stops the read before the tree takes the room; what was built is freed.

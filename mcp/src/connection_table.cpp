@@ -137,6 +137,7 @@ void ConnectionTable::dequeue(ConnectionSlot& slot) {
   std::erase_if(queue, [&](const auto& w) { return w.get() == &slot; });
   slot.waits_ = Wait::None;
   slot.wanted_ = 0;
+  slot.tree_ = false;
 }
 
 void ConnectionTable::leave(ConnectionSlot& slot) {
@@ -173,6 +174,11 @@ std::size_t ConnectionTable::taken_locked() const { return held_ + freeing_; }
 // held, and for the one body that may grow past the budget, so that bodies that each hold part of
 // it do not keep one another waiting.
 bool ConnectionTable::room_now(ConnectionSlot& slot, std::size_t bytes) {
+  if (slot.tree_) {
+    if (!making_room(slot, bytes)) return false;
+    add_held(slot, bytes);
+    return true;
+  }
   const bool fits = taken_locked() + bytes <= limits_.budget || taken_locked() == slot.held_;
   if (!fits) {
     if (past_body_ && past_body_ != &slot) return false;
@@ -242,6 +248,21 @@ bool ConnectionTable::reserve(ConnectionSlot& slot, std::size_t bytes, bool alwa
   return false;
 }
 
+bool ConnectionTable::reserve_tree(ConnectionSlot& slot, std::size_t bytes, Clock::time_point now) {
+  std::lock_guard lk(mu_);
+  if (!slot.listed_) return true;  // shed: it is closing, and no longer counted
+  if (bytes <= limits_.small || (rooms_.empty() && making_room(slot, bytes))) {
+    add_held(slot, bytes);
+    return true;
+  }
+  slot.waits_ = Wait::Room;
+  slot.wanted_ = bytes;
+  slot.tree_ = true;
+  rooms_.push_back(open_[slot.index_]);
+  close_holders_locked(now);
+  return false;
+}
+
 void ConnectionTable::end_body(ConnectionSlot& slot) {
   std::lock_guard lk(mu_);
   if (past_body_ != &slot) return;
@@ -262,6 +283,7 @@ void ConnectionTable::grant_waiting() {
   auto wake = [](ConnectionSlot& s) {
     s.waits_ = Wait::None;
     s.wanted_ = 0;
+    s.tree_ = false;
     if (s.wake_) s.wake_();
   };
   while (!rooms_.empty()) {
@@ -315,14 +337,19 @@ bool ConnectionTable::begin_routing(ConnectionSlot& slot, std::uint64_t kind, Cl
 // it and no other making is past it; the making then goes on past it until its answer is made,
 // whatever comes beside it meanwhile.  So an answer larger than the whole budget is made once at
 // a time beside a light load, and never beside a heavy one.
-bool ConnectionTable::grant_making(ConnectionSlot& slot, std::size_t bytes) {
-  std::lock_guard lk(mu_);
-  if (!slot.listed_) return false;  // shed: no one waits for the answer
+bool ConnectionTable::making_room(ConnectionSlot& slot, std::size_t bytes) {
   const std::size_t taken = taken_locked();
   if (taken + bytes > limits_.budget && past_answer_ != &slot) {
     if (past_answer_ || taken - slot.held_ > limits_.budget / 4) return false;
     past_answer_ = &slot;
   }
+  return true;
+}
+
+bool ConnectionTable::grant_making(ConnectionSlot& slot, std::size_t bytes) {
+  std::lock_guard lk(mu_);
+  if (!slot.listed_) return false;  // shed: no one waits for the answer
+  if (!making_room(slot, bytes)) return false;
   add_held(slot, bytes);
   const std::size_t met = std::min(bytes, slot.expects_);
   slot.expects_ -= met;

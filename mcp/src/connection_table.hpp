@@ -17,6 +17,9 @@
 //     (`reserve`).  Room that does not fit waits in turn, the body unread in the kernel's buffers
 //     meanwhile; one body at a time may grow past the budget until it is whole, so that bodies
 //     that each hold part of it never wait on one another for ever;
+//   - a request's parsed tree, by what it is measured to take before it is read
+//     (`reserve_tree`): granted as a making's step is, below, else it waits in turn with the
+//     bodies;
 //   - an answer being made, by what its making takes as it grows, a step at a time
 //     (`grant_making`, answer_account.hpp).  A step that does not fit is refused: the making
 //     stops and its client is told to come back (503).  Beside a light load (the others hold at
@@ -137,6 +140,7 @@ class ConnectionSlot {
   std::size_t freeing_ = 0;      // once shed, what it held, being freed until its task leaves
   Wait waits_ = Wait::None;      // in the queue of rooms or of turns
   std::size_t wanted_ = 0;       // the room asked for
+  bool tree_ = false;            // the room waited for is a request's tree's, granted as a making's
   // The request being routed, or waiting to be:
   std::uint64_t kind_ = 0;
   bool through_ = false;         // let through (its task told, or about to be)
@@ -187,6 +191,12 @@ class ConnectionTable {
   bool reserve(ConnectionSlot& slot, std::size_t bytes, bool always = false, Clock::time_point now = Clock::now());
   // The slot's body is whole: if it grew past the budget, the next body may.
   void end_body(ConnectionSlot& slot);
+  // Room for the tree of the slot's request, measured before it is read (HttpRouter::Call::tree),
+  // held until `routed`.  Granted at once, when no room waits before it, as a making's step is:
+  // when it is `small`, when it fits, or past the budget while the others hold at most a quarter
+  // of it and no other making or tree is past it (the slot's making may then go on past it).
+  // Otherwise it waits in turn with the bodies' rooms, as `reserve`.
+  bool reserve_tree(ConnectionSlot& slot, std::size_t bytes, Clock::time_point now = Clock::now());
   // Takes back the slot's waiting room or turn.  True when its request had been let through to
   // be routed already (its wake on its way): it is counted as routed until `routed`.
   bool withdraw(ConnectionSlot& slot);
@@ -236,6 +246,7 @@ class ConnectionTable {
   void drop_held(ConnectionSlot& slot, std::size_t bytes);  // mu_ held
   void dequeue(ConnectionSlot& slot);                       // mu_ held: out of its queue
   bool room_now(ConnectionSlot& slot, std::size_t bytes);   // mu_ held: grants the room if it may be
+  bool making_room(ConnectionSlot& slot, std::size_t bytes);  // mu_ held: a making's rule (grant_making)
   // mu_ held: what a kind's making is expected to take (0 for kind 0; none, never answered), and
   // whether a request of it waits for the first of its kind, still being routed.
   std::optional<std::size_t> expects_of(std::uint64_t kind) const;

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "base/loopback_gate.hpp"
+#include "json/tree_cost.hpp"
 #include "base/text.hpp"
 
 namespace vel::mcp {
@@ -170,32 +171,40 @@ HttpRouter::Call HttpRouter::prepare(const HttpRequest& req) const {
     call.reply_ = rpc_error_reply(413, kInvalidRequest, "Payload Too Large");
     return call;
   }
-  // A batch is refused before its elements are parsed: only checked, as parse_json would check
-  // it, so that it gets the answer it would get parsed, without its tree.
-  if (const auto first = req.body.find_first_not_of(" \t\r\n"); first != std::string::npos && req.body[first] == '[') {
-    if (auto err = json_syntax_error(req.body)) {
-      call.reply_ = rpc_error_reply(400, kParseError, "Parse error: " + *err);
-    } else {
-      call.reply_ = json_reply(400, make_error(nullptr, batch_refusal()));
-    }
+  // Measured, not built: what is malformed or a batch is refused now, in the words a parse would
+  // give it, and a message's tree is known before it takes its room.
+  std::size_t tree = 0;
+  if (auto err = json::measure_tree(req.body, tree)) {
+    call.reply_ = rpc_error_reply(400, kParseError, "Parse error: " + err->display());
     return call;
   }
-  auto parsed = parse_json(req.body);
-  if (auto* err = std::get_if<std::string>(&parsed)) {
-    call.reply_ = rpc_error_reply(400, kParseError, "Parse error: " + *err);
+  if (req.body[req.body.find_first_not_of(" \t\r\n")] == '[') {
+    call.reply_ = json_reply(400, make_error(nullptr, batch_refusal()));
     return call;
+  }
+  call.tree_ = tree;
+  return call;
+}
+
+void HttpRouter::read(Call& call) const {
+  if (call.reply_ || call.msg_ || call.req_->method != "POST") return;
+  call.tree_ = 0;
+  auto parsed = parse_json(call.req_->body);
+  if (auto* err = std::get_if<std::string>(&parsed)) {  // measured well-formed: not seen
+    call.reply_ = rpc_error_reply(400, kParseError, "Parse error: " + *err);
+    return;
   }
   auto classified = classify(std::move(std::get<Json>(parsed)));
   if (auto* bad = std::get_if<std::pair<Json, RpcError>>(&classified)) {
     call.reply_ = json_reply(400, make_error(bad->first, bad->second));
-    return call;
+    return;
   }
   call.msg_ = std::move(std::get<Message>(classified));
   if (call.msg_->kind == Message::Kind::Request) call.kind_ = request_kind(*call.msg_, *handler_);
-  return call;
 }
 
 rt::Task<HttpReply> HttpRouter::answer(Call call) {
+  read(call);
   if (call.reply_) co_return std::move(*call.reply_);
   if (!call.msg_) co_return remove(*call.req_);
   co_return co_await post(*call.req_, std::move(*call.msg_));

@@ -333,29 +333,48 @@ class Connection {
     co_return through ? Turn::Routed : Turn::Late;
   }
 
-  // Routes the request in its turn and writes its answer.  The request's parsed form and then its
-  // answer's making are counted as they grow (AnswerAccount); when the budget has no room for
-  // their next step the parse or making stops, and a 503 goes in the answer's place (as to a
-  // request that waited too long for its turn), so that memory, not the connection, gives way.
+  // Room in the budget for the tree the request's message makes (HttpRouter::Call::tree), before
+  // it is read (ConnectionTable::reserve_tree): at once when it fits, else in turn with the bodies
+  // that wait for room, for at most `routing_wait`.  False when it did not get room, or the
+  // connection was shed.
+  rt::Task<bool> tree_room(std::size_t bytes) {
+    if (!bytes) co_return true;
+    granted_ = false;
+    bool room = table_->reserve_tree(slot_, bytes);
+    if (!room) {
+      room = co_await granted_by(Clock::now() + settings_.routing_wait);
+      if (!room) table_->withdraw(slot_);
+    }
+    co_return room && !dog_.was_shed();
+  }
+
+  // Reads the request's message once its tree has room, then routes it in its turn and writes
+  // its answer.  The answer's making is counted as it grows (AnswerAccount); when the budget has
+  // no room for its next step the making stops, and a 503 goes in the answer's place (as to a
+  // request that waited too long for its turn, or for its tree's room), so that memory, not the
+  // connection, gives way.
   rt::Task<bool> answer() {
     const unsigned version = reader_.version();
     HttpReply reply;
     std::size_t counted = 0;
     {
       const HttpRequest req = reader_.take_request();
-      AnswerAccount account(*table_, slot_);
-      std::optional<HttpRouter::Call> call = prepare_counted(router_, req, account);
-      const std::uint64_t kind = call ? call->kind() : 0;
-      const Json id = call ? call->id() : message_id(req.body);
-      const Turn t = call ? co_await turn(kind) : Turn::Routed;
+      HttpRouter::Call call = router_.prepare(req);
+      const bool room = co_await tree_room(call.tree());
+      if (dog_.was_shed()) co_return false;
+      if (room) router_.read(call);
+      const std::uint64_t kind = call.kind();
+      const Json id = room ? call.id() : message_id(req.body);
+      const Turn t = room ? co_await turn(kind) : Turn::Late;
       if (t == Turn::Shed) co_return false;
       if (t == Turn::Routed) {
-        if (call) enter(Stage::Routing);
+        enter(Stage::Routing);
+        AnswerAccount account(*table_, slot_);
         bool made = false;
-        if (call) {
+        {
           rt::MeterScope metered(&account);
           try {
-            reply = co_await router_.answer(std::move(*call));
+            reply = co_await router_.answer(std::move(call));
             made = true;
           } catch (const rt::NoRoom&) {
           }
@@ -372,16 +391,15 @@ class Connection {
         } else {  // shed meanwhile: no longer counted, it is not written
           made = false;
         }
-        if (!made)
-          reply = busy_reply(settings_,
-                             call ? "Service Unavailable: no memory for the answer now"
-                                  : "Service Unavailable: no memory for the request now",
-                             id);
+        if (!made) reply = busy_reply(settings_, "Service Unavailable: no memory for the answer now", id);
       } else {
+        // What the request holds (its body, its tree's room) goes back.
         body_held_ = 0;
-        account.settle();
         table_->routed(slot_, 0, 0, 0);
-        reply = busy_reply(settings_, "Service Unavailable: the request waited too long to be routed", id);
+        reply = busy_reply(settings_,
+                           room ? "Service Unavailable: the request waited too long to be routed"
+                                : "Service Unavailable: no memory for the request now",
+                           id);
       }
     }
     const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed;  // a shed one closes after it

@@ -24,14 +24,6 @@ std::variant<Json, std::string> parse_json(std::string_view text) {
 
 RpcError batch_refusal() { return RpcError{kInvalidRequest, "Invalid Request: batch requests are not supported", {}}; }
 
-std::optional<std::string> json_syntax_error(std::string_view text) {
-  json::ReadOptions options;
-  options.count_skipped_levels = true;  // nested as deep as parse_json allows, no deeper
-  json::TextSource s(text, options);
-  if (s.skip_value() && s.finish()) return std::nullopt;
-  return s.error().display();
-}
-
 static bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer(); }
 
 std::variant<Message, std::pair<Json, RpcError>> classify(Json&& value) {

@@ -188,7 +188,11 @@ TEST_F(HttpRouterTest, RequestsAreOfAKindFromTheClosedSetTheHandlerKnows) {
   };
   auto method = [](const std::string& m) { return R"({"jsonrpc":"2.0","id":7,"method":")" + m + R"("})"; };
   auto limit = [&](const char* n) { return call("echo", (std::string(R"(,"arguments":{"limit":)") + n + "}").c_str()); };
-  auto kind_of = [&](const HttpRequest& r) { return router.prepare(r).kind(); };
+  auto kind_of = [&](const HttpRequest& r) {
+    HttpRouter::Call c = router.prepare(r);
+    router.read(c);
+    return c.kind();
+  };
   HttpRequest del = post("");
   del.method = "DELETE";
   // Requests in the same group are of one kind; each group's kind differs from every other's.
@@ -261,58 +265,61 @@ std::string repeated(std::string_view item, std::size_t count) {
   return out;
 }
 
-// A request's tree is counted under the task's meter as it is built, from the request's first
-// byte: a list of 100,000 empty objects in its arguments takes at least their blocks (a 16-byte
-// element and a map each), and a meter with less room stops the parse.  A batch is refused
-// without being parsed at all, with the answer it would get parsed: the batch refusal when it is
-// well-formed, the parse error when it is not.
-TEST_F(HttpRouterTest, ARequestsTreeIsCountedAsItIsBuiltAndABatchIsNotBuilt) {
+// A request's message is measured before it is read: `prepare` builds no tree (a meter sees
+// nothing of it) and tells what the tree will take, which is what reading it then takes (a
+// meter around `read` is told as much).  A batch, and a body that is not one well-formed value,
+// are refused there and never built, with the answer a parse would give: the batch refusal when
+// it is well-formed, the reader's own words for where it stopped when it is not.
+TEST_F(HttpRouterTest, ARequestsTreeIsMeasuredBeforeItIsReadAndABatchIsNeverBuilt) {
   const std::string padded = R"({"jsonrpc":"2.0","id":"pad-1","method":"tools/call","params":{"name":"echo",)"
-                             R"("arguments":{"pad":[)" + repeated("{}", 100000) + "]}}}";
-  CountingMeter meter;
+                             R"("arguments":{"pad":[)" + repeated("{}", 100000) + R"(],"text":")" +
+                             std::string(1000, 't') + "\"}}}";
+  HttpRequest req = post(padded);
+  CountingMeter preparing, reading;
+  std::optional<HttpRouter::Call> call;
   {
-    rt::MeterScope metered(&meter);
-    HttpRequest req = post(padded);
-    const HttpRouter::Call call = router.prepare(req);
-    EXPECT_EQ(call.id(), "pad-1");
+    rt::MeterScope metered(&preparing);
+    call.emplace(router.prepare(req));
   }
-  EXPECT_GE(meter.taken, std::size_t{100000} * (16 + 48));
-  EXPECT_LE(meter.taken, std::size_t{100000} * 128);
-
-  CountingMeter tight;
-  tight.limit = 1 << 20;
+  EXPECT_EQ(preparing.taken, 0u);
+  const std::size_t tree = call->tree();
+  EXPECT_GE(tree, std::size_t{100000} * (16 + 48));
+  EXPECT_LE(tree, std::size_t{100000} * 128);
   {
-    rt::MeterScope metered(&tight);
-    HttpRequest req = post(padded);
-    EXPECT_THROW(router.prepare(req), rt::NoRoom);
+    rt::MeterScope metered(&reading);
+    router.read(*call);
   }
-  EXPECT_LE(tight.taken, std::size_t{1} << 20);
+  EXPECT_EQ(reading.taken, tree);
+  EXPECT_EQ(call->tree(), 0u);
+  EXPECT_EQ(call->id(), "pad-1");
+  EXPECT_NE(call->kind(), 0u);
 
-  struct Batch {
+  struct Refused {
     std::string body;
     std::string message;
   };
   const std::string deep = std::string(128, '[') + std::string(128, ']');
-  for (const Batch& b : std::vector<Batch>{
+  for (const Refused& b : std::vector<Refused>{
            {"[" + repeated("{}", 100000) + "]", "Invalid Request: batch requests are not supported"},
            {" \r\n\t[]", "Invalid Request: batch requests are not supported"},
            {"[{\"a\":1},", ""},
            {"[\"\xff\"]", ""},
            {"[1] x", ""},
            {"[{}, {]", ""},
+           {"{\"jsonrpc\":\"2.0\",\"params\":[" + repeated("{}", 100000) + "}", ""},
            {deep, "Parse error: recursion limit exceeded at line 1 column 128"}}) {
     CountingMeter none;
-    HttpRequest req = post(b.body);
-    std::optional<HttpRouter::Call> call;
+    HttpRequest refused = post(b.body);
+    std::optional<HttpRouter::Call> c;
     {
       rt::MeterScope metered(&none);
-      call.emplace(router.prepare(req));
+      c.emplace(router.prepare(refused));
     }
-    const HttpReply r = runtime.block_on(router.answer(std::move(*call)));
     EXPECT_LT(none.taken, 1024u) << b.body.substr(0, 20);  // the refusal's text, no tree
+    EXPECT_EQ(c->tree(), 0u);
+    const HttpReply r = runtime.block_on(router.answer(std::move(*c)));
     EXPECT_EQ(r.status, 400);
     const Json err = Json::parse(r.body)["error"];
-    // Malformed, it gets the reader's own words for where it stopped, as a parse would.
     const std::string message =
         b.message.empty() ? "Parse error: " + std::get<std::string>(parse_json(b.body)) : b.message;
     EXPECT_EQ(err["message"], message) << b.body.substr(0, 20);

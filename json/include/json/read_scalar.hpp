@@ -87,6 +87,7 @@ bool read_float(S& s, F& out) {
 // blocks told to `cost` as they are made (tree_cost.hpp).
 template <class S, class J>
 bool read_json_tree(S& s, J& out, TreeCost& cost) {
+  using Costs = TreeCosts<J>;
   switch (s.peek()) {
     case Tok::null:
       out = nullptr;
@@ -111,12 +112,12 @@ bool read_json_tree(S& s, J& out, TreeCost& cost) {
     case Tok::string: {
       std::string str;
       if (!s.take_string(str)) return false;
-      cost.add(TreeCost::block(sizeof(typename J::string_t)) + TreeCost::text(str.capacity()));
+      cost.add(Costs::string(str.capacity()));
       out = std::move(str);
       return true;
     }
     case Tok::array: {
-      cost.add(TreeCost::block(sizeof(typename J::array_t)));
+      cost.add(Costs::array());
       out = J::array();
       if (!s.begin_array()) return false;
       auto& elements = out.template get_ref<typename J::array_t&>();
@@ -129,14 +130,13 @@ bool read_json_tree(S& s, J& out, TreeCost& cost) {
         if (!read_json_tree(s, element, cost)) return false;
         if (elements.size() == elements.capacity()) {  // the elements' block doubles
           const std::size_t now = elements.capacity();
-          const std::size_t next = now ? 2 * now : 1;
-          cost.add(TreeCost::block(next * sizeof(J)) - (now ? TreeCost::block(now * sizeof(J)) : 0));
+          cost.add(Costs::elements(now ? 2 * now : 1) - Costs::elements(now));
         }
         elements.push_back(std::move(element));
       }
     }
     case Tok::object: {
-      cost.add(TreeCost::block(sizeof(typename J::object_t)));
+      cost.add(Costs::object());
       out = J::object();
       if (!s.begin_object()) return false;
       auto& members = out.template get_ref<typename J::object_t&>();
@@ -146,11 +146,9 @@ bool read_json_tree(S& s, J& out, TreeCost& cost) {
         const int r = s.next_member(first, key);
         if (r < 0) return false;
         if (r == 0) return true;
-        // A member's tree node: the links and colour of a node, its key and its value.
-        constexpr std::size_t node = TreeCost::block(4 * sizeof(void*) + sizeof(typename J::object_t::value_type));
         const std::size_t had = members.size();
         J& slot = members[std::string(key)];
-        if (members.size() != had) cost.add(node + TreeCost::text(key.size()));
+        if (members.size() != had) cost.add(Costs::member(key.size()));
         if (!read_json_tree(s, slot, cost)) return false;
       }
     }

@@ -129,10 +129,15 @@ struct HttpSettings {
 class HttpRouter {
  public:
   // A request read as far as it can be before it is handled: its reply when that is known
-  // already (a refusal, a body that is not one JSON-RPC message), else its message.  Holds the
-  // request by reference: it must outlive the call.
+  // already (a refusal, a body that is not one JSON-RPC message), else its message, or, before it
+  // is read, the room its message's tree will take.  Holds the request by reference: it must
+  // outlive the call.
   class Call {
    public:
+    // The heap the tree of the request's message takes once read (json::measure_tree), known
+    // from its text before it is read: what a server gives it room for first.  0 once read, or
+    // when nothing is to be read (the reply is known already).
+    std::size_t tree() const { return tree_; }
     // The kind of request, for the answers it is expected to get: a number made of its method,
     // the tool or prompt it names and the limit its arguments set, from the closed set of what
     // the handler knows; 0 when its answer is known to be small (a refusal, an error, an unknown
@@ -148,15 +153,19 @@ class HttpRouter {
     std::optional<HttpReply> reply_;
     std::optional<Message> msg_;
     std::uint64_t kind_ = 0;
+    std::size_t tree_ = 0;
   };
 
   HttpRouter(HandlerPtr handler, HttpSettings settings, std::uint16_t bound_port);
 
   // `answer(prepare(req))`.
   rt::Task<HttpReply> route(const HttpRequest& req);
-  // Checks `req` and reads its message, without handling it.
+  // Checks `req` and measures its message without reading it: a body that is not one well-formed
+  // JSON value, or that is a batch, has its refusal at once, and nothing of it is built.
   Call prepare(const HttpRequest& req) const;
-  // Handles a prepared request: its reply.
+  // Reads the message of a prepared request (its tree built), when it has one to read.
+  void read(Call& call) const;
+  // Handles a prepared request (read first, if it was not): its reply.
   rt::Task<HttpReply> answer(Call call);
   // The refusal that a request with these headers gets whatever its body holds (403, 404, 405,
   // 406, 415), or none.  `route` applies it first; the server answers it before reading the body

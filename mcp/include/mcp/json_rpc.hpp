@@ -43,10 +43,6 @@ using RpcOutcome = std::variant<Json, RpcError>;
 // (json/tree_cost.hpp): throws rt::NoRoom when the meter has no room for it, and nothing else.
 std::variant<Json, std::string> parse_json(std::string_view text);
 
-// The error parse_json gives `text`, found without building its tree (its values are only
-// checked and skipped); none when it is well-formed.
-std::optional<std::string> json_syntax_error(std::string_view text);
-
 // One incoming message, classified.
 struct Message {
   enum class Kind { Request, Notification, Response };
