@@ -48,6 +48,13 @@ bool MemoryReturn::after_period(std::size_t peak) {
   return true;
 }
 
+bool FreedMemoryDebt::made(std::size_t peak) {
+  if (peak < large_) return false;
+  if (owed_.fetch_add(peak, std::memory_order_relaxed) + peak < limit_) return false;
+  // Of makings that pass the limit at once, the one that takes the debt while it is still past it.
+  return owed_.exchange(0, std::memory_order_relaxed) >= limit_;
+}
+
 std::shared_ptr<ConnectionSlot> ConnectionTable::admit(std::function<void()> shed, std::function<void()> wake,
                                                        Clock::time_point now) {
   auto slot = std::make_shared<ConnectionSlot>();
