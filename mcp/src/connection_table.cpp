@@ -50,9 +50,11 @@ bool MemoryReturn::after_period(std::size_t peak) {
 
 bool FreedMemoryDebt::made(std::size_t peak) {
   if (peak < large_) return false;
-  if (owed_.fetch_add(peak, std::memory_order_relaxed) + peak < limit_) return false;
-  // Of makings that pass the limit at once, the one that takes the debt while it is still past it.
-  return owed_.exchange(0, std::memory_order_relaxed) >= limit_;
+  std::size_t owed = owed_.load(std::memory_order_relaxed);
+  for (;;) {  // the makings that end at once each add theirs; the one that reaches the limit pays
+    const bool pays = owed + peak >= limit_;
+    if (owed_.compare_exchange_weak(owed, pays ? 0 : owed + peak, std::memory_order_relaxed)) return pays;
+  }
 }
 
 std::shared_ptr<ConnectionSlot> ConnectionTable::admit(std::function<void()> shed, std::function<void()> wake,
