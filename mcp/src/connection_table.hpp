@@ -116,7 +116,7 @@ class MemoryReturn {
 // a thread's freed blocks in that thread's arena for its next blocks, and a making of many small
 // blocks (a row and JSON values per record) that runs on one lane and is freed there leaves its
 // pages with that lane's arena, where another lane's making cannot use them: under a flood of
-// such makings on every lane the arenas together kept ten times the budget (2.4 GB for a budget
+// such makings on every lane the arenas together kept ten times the budget (2.7 GB for a budget
 // of 256 MiB) while the account was right.  Each making that took at least `large` bytes at its
 // most (what its account saw) adds that to a debt; once the debt reaches `limit`, `made` answers
 // true, once, for the caller to give the freed memory back (rt::return_free_memory), and the debt
