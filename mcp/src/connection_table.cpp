@@ -48,6 +48,15 @@ bool MemoryReturn::after_period(std::size_t peak) {
   return true;
 }
 
+bool FreedMemoryDebt::made(std::size_t peak) {
+  if (peak < large_) return false;
+  std::size_t owed = owed_.load(std::memory_order_relaxed);
+  for (;;) {  // the makings that end at once each add theirs; the one that reaches the limit pays
+    const bool pays = owed + peak >= limit_;
+    if (owed_.compare_exchange_weak(owed, pays ? 0 : owed + peak, std::memory_order_relaxed)) return pays;
+  }
+}
+
 std::shared_ptr<ConnectionSlot> ConnectionTable::admit(std::function<void()> shed, std::function<void()> wake,
                                                        Clock::time_point now) {
   auto slot = std::make_shared<ConnectionSlot>();

@@ -115,6 +115,28 @@ class MemoryReturn {
   std::size_t most_ = 0;  // since memory was last given back
 };
 
+// When to give back what the makings of answers freed, while a flood lasts.  The allocator keeps
+// a thread's freed blocks in that thread's arena for its next blocks, and a making of many small
+// blocks (a row and JSON values per record) that runs on one lane and is freed there leaves its
+// pages with that lane's arena, where another lane's making cannot use them: under a flood of
+// such makings on every lane the arenas together kept ten times the budget (2.7 GB for a budget
+// of 256 MiB) while the account was right.  Each making that took at least `large` bytes at its
+// most (what its account saw) adds that to a debt; once the debt reaches `limit`, `made` answers
+// true, once, for the caller to give the freed memory back (rt::return_free_memory), and the debt
+// starts again.  So at most `limit` bytes that makings freed are kept beyond the account, and
+// small makings never pay for it.
+//
+// Thread safety: `made` may be called from any thread at once.
+class FreedMemoryDebt {
+ public:
+  FreedMemoryDebt(std::size_t large, std::size_t limit) : large_(large), limit_(limit) {}
+  bool made(std::size_t peak);
+
+ private:
+  std::size_t large_, limit_;
+  std::atomic<std::size_t> owed_{0};
+};
+
 class ConnectionSlot {
  public:
   // The connection is in `stage` and made progress at `now`.

@@ -130,6 +130,39 @@ HttpReply busy_reply(const HttpSettings& settings, std::string text, const Json&
 constexpr auto kMemoryPeriod = std::chrono::seconds(2);
 constexpr std::size_t kMemoryHighMark = std::size_t{32} << 20;
 
+// What the makings of answers free goes back to the system while a flood lasts, once makings
+// of 1 MiB or more (a step of their accounts) have taken 64 MiB together since it last went back
+// (see FreedMemoryDebt).  It goes back on the shared context's threads, not on a lane: giving it
+// back takes each arena's lock in turn and took 20 to 300 ms (36 ms median) under a flood of
+// makings of 170 MB each, which no connection of the lane should wait for.  Returns asked for
+// while one is under way are made by one more after it.
+//
+// Thread safety: `made` may be called from any lane at once.
+constexpr std::size_t kLargeMaking = std::size_t{1} << 20;
+constexpr std::size_t kFreedDebt = std::size_t{64} << 20;
+
+class FreedMemory : public std::enable_shared_from_this<FreedMemory> {
+ public:
+  explicit FreedMemory(rt::Executor shared) : shared_(std::move(shared)) {}
+  // An answer's making, which took `peak` bytes at its most (as its account saw), has ended.
+  void made(std::size_t peak) {
+    if (!debt_.made(peak) || asked_.fetch_add(1, std::memory_order_acq_rel) != 0) return;
+    asio::post(shared_, [self = shared_from_this()] {
+      for (int n = self->asked_.load(std::memory_order_acquire);;) {
+        rt::return_free_memory();
+        const int left = self->asked_.fetch_sub(n, std::memory_order_acq_rel) - n;
+        if (left == 0) break;
+        n = left;
+      }
+    });
+  }
+
+ private:
+  rt::Executor shared_;
+  FreedMemoryDebt debt_{kLargeMaking, kFreedDebt};
+  std::atomic<int> asked_{0};  // returns asked for and not yet made
+};
+
 rt::Task<void> tend_budget(std::weak_ptr<ConnectionTable> watched, Clock::duration stall) {
   MemoryReturn when(kMemoryHighMark);
   const auto tick = std::max<Clock::duration>(stall / 4, std::chrono::milliseconds(10));
@@ -154,7 +187,7 @@ rt::Task<void> tend_budget(std::weak_ptr<ConnectionTable> watched, Clock::durati
 class Connection {
  public:
   Connection(tcp::socket socket, HttpRouter& router, std::shared_ptr<ConnectionTable> table, ConnectionSlot& slot,
-             ShedCell& cell, const rt::Executor& ex)
+             ShedCell& cell, FreedMemory& freed, const rt::Executor& ex)
       : socket_(std::move(socket)),
         dog_(socket_, ex),
         room_(ex),
@@ -164,6 +197,7 @@ class Connection {
         table_(std::move(table)),
         slot_(slot),
         cell_(cell),
+        freed_(freed),
         reader_(settings_.request) {}
 
   rt::Task<void> run(Clock::time_point accepted) {
@@ -386,7 +420,9 @@ class Connection {
         const std::size_t size = made ? reply.body.capacity() : 0;
         // Only what the handler answered tells what its kind takes (not a refusal of its session).
         const std::uint64_t learnt = made && reply.status != 200 ? 0 : kind;
-        if (table_->routed(slot_, learnt, account.peak(), size)) {
+        const bool routed = table_->routed(slot_, learnt, account.peak(), size);
+        freed_.made(account.peak());  // all it took, when it was refused; else all but the answer
+        if (routed) {
           counted = size;
         } else {  // shed meanwhile: no longer counted, it is not written
           made = false;
@@ -496,6 +532,7 @@ class Connection {
   std::shared_ptr<ConnectionTable> table_;
   ConnectionSlot& slot_;
   ShedCell& cell_;
+  FreedMemory& freed_;
   RequestReader reader_;
   Stage stage_ = Stage::Headers;
   bool granted_ = false;      // the waiting room or turn was granted
@@ -517,7 +554,7 @@ void ShedCell::wake() {
 
 rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router,
                           std::shared_ptr<ConnectionTable> table, std::shared_ptr<ConnectionSlot> slot,
-                          std::shared_ptr<ShedCell> cell) {
+                          std::shared_ptr<ShedCell> cell, std::shared_ptr<FreedMemory> freed) {
   struct Leave {
     ConnectionTable& table;
     ConnectionSlot& slot;
@@ -525,7 +562,7 @@ rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router
   } leave{*table, *slot};
   const auto accepted = Clock::now();
   if (cell->shed) co_return;
-  auto conn = std::make_unique<Connection>(std::move(socket), *router, table, *slot, *cell,
+  auto conn = std::make_unique<Connection>(std::move(socket), *router, table, *slot, *cell, *freed,
                                            co_await asio::this_coro::executor);
   co_await conn->run(accepted);
 }
@@ -568,6 +605,7 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
       ConnectionTable::Limits{.capacity = settings.max_connections, .budget = settings.memory_budget,
                               .stall = settings.stall_time});
   rt::spawn(ex, tend_budget(table, settings.stall_time));
+  const auto freed = std::make_shared<FreedMemory>(ex);
   auto turned_away = std::make_shared<std::atomic<int>>(0);
   const HttpReply busy = busy_reply(settings, "Service Unavailable: too many connections");
   const std::string busy_wire = wire_head(busy, 11, false) + busy.body;
@@ -604,7 +642,7 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
       }
       continue;
     }
-    rt::spawn(lane, connection(std::move(socket), router, table, std::move(slot), std::move(cell)));
+    rt::spawn(lane, connection(std::move(socket), router, table, std::move(slot), std::move(cell), freed));
   }
 }
 

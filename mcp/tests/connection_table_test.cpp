@@ -3,6 +3,9 @@
 // due, and the connection cap left by a descriptor limit.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "answer_account.hpp"
 #include "connection_table.hpp"
 #include "mcp/descriptor_budget.hpp"
@@ -404,6 +407,41 @@ TEST(MemoryReturn, AfterAFloodHasEndedNeverUnderASteadyOrSmallLoad) {
     for (std::size_t i = 0; i < periods.size(); ++i)
       EXPECT_EQ(r.after_period(periods[i].peak), periods[i].returns) << name << ", period " << i;
   }
+}
+
+// Freed memory goes back once the large makings since it last went back took the limit together;
+// small makings never count.  Each row is one making's peak.
+TEST(FreedMemoryDebt, IsPaidOnceLargeMakingsReachTheLimitNeverForSmallOnes) {
+  struct Making {
+    std::size_t peak;
+    bool returns;
+  };
+  const std::vector<std::pair<const char*, std::vector<Making>>> cases = {
+      {"small makings only", {{9, false}, {9, false}, {9, false}, {9, false}, {9, false}}},
+      {"large ones add up", {{10, false}, {30, false}, {60, true}, {99, false}, {1, false}, {10, true}}},
+      {"one past the limit", {{500, true}, {500, true}}},
+      {"small ones between", {{50, false}, {9, false}, {9, false}, {50, true}}},
+  };
+  for (const auto& [name, makings] : cases) {
+    FreedMemoryDebt d(10, 100);
+    for (std::size_t i = 0; i < makings.size(); ++i)
+      EXPECT_EQ(d.made(makings[i].peak), makings[i].returns) << name << ", making " << i;
+  }
+}
+
+// Makings that end on many threads at once: the debt is paid once per limit they took, no bytes
+// lost and none paid twice.
+TEST(FreedMemoryDebt, ManyThreadsPayEachLimitOnce) {
+  constexpr int kThreads = 8, kEach = 10000;
+  FreedMemoryDebt d(1, 1000);
+  std::atomic<int> paid{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) paid += d.made(10);
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(paid.load(), kThreads * kEach * 10 / 1000);  // 800,000 bytes in makings of 10
 }
 
 TEST(HttpSettings, BodiesAndAnswersAreDueByWhatHasComeNotByWhatWasDeclared) {

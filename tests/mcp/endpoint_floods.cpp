@@ -15,6 +15,11 @@ std::string search_pous_call(std::size_t limit, std::uint64_t id) {
          "}}}";
 }
 
+std::string library_pous_call(std::uint64_t id) {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+         R"(,"method":"tools/call","params":{"name":"query_library_pou","arguments":{}}})";
+}
+
 std::optional<std::string> rpc_id(std::string_view body) {
   const std::size_t key = body.find("\"id\"");
   if (key == std::string_view::npos) return std::nullopt;
@@ -51,10 +56,14 @@ void BusyIds::add(const BusyIds& o) {
 }
 
 PacedReaders::PacedReaders(std::uint16_t port, std::size_t count, std::size_t limit, Pace pace, int receive_buffer)
+    : PacedReaders(port, count, [limit](std::uint64_t id) { return search_pous_call(limit, id); }, pace,
+                   receive_buffer) {}
+
+PacedReaders::PacedReaders(std::uint16_t port, std::size_t count, CallText call, Pace pace, int receive_buffer)
     : port_(port),
       pace_{std::clamp<std::size_t>(pace.bytes, 1, sizeof scratch_), pace.every},
       receive_buffer_(receive_buffer),
-      limit_(limit),
+      call_(std::move(call)),
       clients_(count),
       fds_(count, pollfd{-1, 0, 0}) {
   thread_ = std::thread([this] { run(); });
@@ -82,7 +91,7 @@ void PacedReaders::ask(Client& c, Step step) {
   c.id = step == Step::Initialized ? std::nullopt : std::optional<std::uint64_t>(next_id_++);
   c.out = step == Step::Initialize    ? post(port_, initialize_message(static_cast<int>(*c.id)))
           : step == Step::Initialized ? post(port_, kInitialized, c.session)
-                                      : post(port_, search_pous_call(limit_, *c.id), c.session);
+                                      : post(port_, call_(*c.id), c.session);
   c.sent = 0;
   c.head.clear();
   c.refusal.clear();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +29,12 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // A `tools/call search_pous` for `limit` POUs, with JSON-RPC id `id`.
 std::string search_pous_call(std::size_t limit, std::uint64_t id = 2);
+// A `tools/call query_library_pou` with no library name (every POU with its library), with
+// JSON-RPC id `id`.
+std::string library_pous_call(std::uint64_t id = 2);
+
+// The text of a `tools/call` with JSON-RPC id `id`.
+using CallText = std::function<std::string(std::uint64_t id)>;
 
 // The JSON-RPC id of a reply's body as it is written (`1`, `"a"`, `null`), or none when the body
 // names no id.
@@ -60,7 +67,7 @@ struct Pace {
 
 // MCP clients, each on a connection of its own whose receive buffer is set to `receive_buffer`
 // bytes (so that the kernel does not take a large answer at once for it), that open a session
-// and call `search_pous` for `limit` POUs.  The heads of the answers, and the bodies of the
+// and call `search_pous` for `limit` POUs (or make the call `call` tells).  The heads of the answers, and the bodies of the
 // session's answers and of refusals, are taken as they come; the body of the call's answer at
 // `pace`.  When that has been taken whole, or the call is refused (503), the client asks again at
 // once on the same connection; any other refusal starts a new session on it; each connection the
@@ -69,6 +76,7 @@ struct Pace {
 class PacedReaders {
  public:
   PacedReaders(std::uint16_t port, std::size_t count, std::size_t limit, Pace pace, int receive_buffer);
+  PacedReaders(std::uint16_t port, std::size_t count, CallText call, Pace pace, int receive_buffer);
   ~PacedReaders();
   PacedReaders(const PacedReaders&) = delete;
   PacedReaders& operator=(const PacedReaders&) = delete;
@@ -105,7 +113,7 @@ class PacedReaders {
   std::uint16_t port_;
   Pace pace_;
   int receive_buffer_;
-  std::size_t limit_;
+  CallText call_;
   std::uint64_t next_id_ = 1;
   std::vector<Client> clients_;
   std::vector<pollfd> fds_;

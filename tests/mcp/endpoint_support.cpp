@@ -31,8 +31,8 @@ const std::string kGetPou =
 
 namespace {
 
-// Adds `count` POUs to the catalogue at `path`, in one transaction.
-bool add_pous(const fs::path& path, std::size_t count) {
+// Adds `count` POUs to the catalogue at `path`, in one transaction, in no library or in `library`.
+bool add_pous(const fs::path& path, std::size_t count, std::optional<std::int64_t> library) {
   sqlite3* db = nullptr;
   bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -40,8 +40,9 @@ bool add_pous(const fs::path& path, std::size_t count) {
   ok = ok && sqlite3_prepare_v2(db,
                                 "INSERT INTO tamro_pou (name, pou_type, category_name, description, library_id, "
                                 "created_at) VALUES (?, 'FUNCTION_BLOCK', 'Load', 'a row of the memory tests, as "
-                                "long as a real description', NULL, '2024-01-01T00:00:00Z')",
+                                "long as a real description', ?, '2024-01-01T00:00:00Z')",
                                 -1, &st, nullptr) == SQLITE_OK;
+  ok = ok && (library ? sqlite3_bind_int64(st, 2, *library) : sqlite3_bind_null(st, 2)) == SQLITE_OK;
   for (std::size_t i = 1; ok && i <= count; ++i) {
     const std::string name = "POU_" + std::to_string(i);
     ok = sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE &&
@@ -55,11 +56,11 @@ bool add_pous(const fs::path& path, std::size_t count) {
 
 }  // namespace
 
-Service::Service(std::optional<unsigned> nofile, std::size_t pous) {
+Service::Service(std::optional<unsigned> nofile, std::size_t pous, std::optional<std::int64_t> library) {
   const fs::path exe = install_copy(VELMARIS_PATH, dir.path());
   std::string cmd = std::string(DBINIT_PATH) + " '" + (dir / "system.db").string() + "' --demo";
   if (std::system(cmd.c_str()) != 0) return;
-  if (pous && !add_pous(dir / "system.db", pous)) return;
+  if (pous && !add_pous(dir / "system.db", pous, library)) return;
   Process::Options o{.exe = exe, .env = {{"OBSERVE_ERROR_LOG", (dir / "observe-errors.log").string()}},
                      .cwd = dir.path()};
   if (nofile) {

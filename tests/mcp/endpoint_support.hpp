@@ -29,13 +29,14 @@ extern const std::string kGetPou;       // tools/call get_pou of POU 1 (a TON in
 // The service on a demo catalogue in a folder of its own, its MCP port learnt from the `info`
 // tool over standard input (0 when it could not be learnt); optionally under a descriptor limit,
 // and with `pous` more POUs in the catalogue (named "POU_1" ..., each answered in `search_pous`
-// with about 280 bytes).
+// with about 280 bytes), in no library or in the demo's library of id `library` (1 to 3).
 struct Service {
   TempDir dir;
   std::unique_ptr<Process> proc;
   std::uint16_t port = 0;
 
-  explicit Service(std::optional<unsigned> nofile = std::nullopt, std::size_t pous = 0);
+  explicit Service(std::optional<unsigned> nofile = std::nullopt, std::size_t pous = 0,
+                   std::optional<std::int64_t> library = std::nullopt);
   // The service's own pid: prlimit, when it sets the limit, execs the service in its place.
   pid_t pid() const { return proc->pid(); }
 };

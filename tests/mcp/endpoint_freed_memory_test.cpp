@@ -1,0 +1,106 @@
+// The built service's MCP endpoint under floods whose answers are made of many small blocks, as a
+// child process on loopback: slow readers of `query_library_pou` of a library of 100,000 POUs
+// (an answer of about 41 MB, made of a row and JSON values per POU), more of them than the budget
+// holds, so that makings are refused and made again on every thread.  What the makings free must
+// not stay with the process: its own memory peaks within the budget plus 150 MB while the flood
+// lasts, and is back under 64 MiB within 10 s of its end.  Clients visiting on fresh connections
+// and a client that keeps its connection are served meanwhile.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "endpoint_floods.hpp"
+#include "endpoint_support.hpp"
+
+namespace vel::testing {
+namespace {
+
+// POUs added to the demo catalogue, all in its first library, so that `query_library_pou` with no
+// name answers about 41.4 MB.
+constexpr std::size_t kLibraryPous = 100'000;
+constexpr std::int64_t kLibrary = 1;
+
+double mib(std::size_t bytes) { return static_cast<double>(bytes) / static_cast<double>(kMiB); }
+
+struct FreedMemoryCase {
+  const char* name;
+  std::size_t readers;  // slow readers of the whole library
+};
+
+void PrintTo(const FreedMemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class EndpointFreedMemory : public ::testing::TestWithParam<FreedMemoryCase> {};
+
+// Readers that take 100 KB/s of the library's answer (each holds one for the whole flood, and the
+// budget holds six at most, so the others' makings are refused again and again), beside four
+// clients visiting on fresh connections and the kept client, once a second each for 20 s: at
+// least 95% of the visits are served, the service's own memory (RssAnon) peaks within the budget
+// plus 150 MB, and within 10 s of the readers' leaving it is under 64 MiB.
+TEST_P(EndpointFreedMemory, GoesBackWhileTheFloodLastsAndAfterIt) {
+  const FreedMemoryCase& c = GetParam();
+  if (!raise_own_limit(4096)) GTEST_SKIP() << "this process cannot open the flood's descriptors";
+  Service svc(std::nullopt, kLibraryPous, kLibrary);
+  ASSERT_NE(svc.port, 0) << svc.proc->err();
+  KeptClient kept(svc.port);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(kept.visit()) << "visit " << i << " before the flood";
+  const Memory before = memory_of(svc.pid()).value_or(Memory{});
+  std::size_t peak = 0, answer = 0;
+  FloodTally tally;
+  int during = 0, ok_during = 0, fresh = 0, ok_fresh = 0;
+  {
+    OwnMemoryPeak own(svc.pid());
+    PacedReaders readers(svc.port, c.readers, [](std::uint64_t id) { return library_pous_call(id); },
+                         Pace{1000, std::chrono::milliseconds(10)}, 64 * 1024);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    FreshProbers probers(svc.port, 4);
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    for (auto next = Clock::now(); Clock::now() < end; next += std::chrono::seconds(1)) {
+      std::this_thread::sleep_until(next);
+      ++during;
+      ok_during += kept.visit();
+    }
+    probers.stop();
+    fresh = probers.visits();
+    ok_fresh = probers.served();
+    tally = readers.tally();
+    answer = readers.answer_size();
+    peak = own.peak();
+  }
+  // The readers' connections are closed: their answers go, and what the flood took goes back.
+  const auto left = Clock::now();
+  std::optional<Memory> after;
+  Clock::duration back_in{};
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    after = memory_of(svc.pid());
+    back_in = Clock::now() - left;
+  } while (after && after->own >= 64 * kMiB && back_in < std::chrono::seconds(10));
+  std::printf("%d of %d kept visits served; %d of %d fresh visits served\n", ok_during, during, ok_fresh, fresh);
+  std::printf("readers: %zu answers of %.1f MB taken whole, %zu answers 503, %zu other refusals, %zu connections "
+              "closed by the service\n",
+              tally.served, static_cast<double>(answer) / 1e6, tally.busy, tally.other, tally.closed);
+  std::printf("the service's own memory: %.0f MiB before, %.0f MiB at the peak, %.0f MiB %.1f s after the flood\n",
+              mib(before.own), mib(peak), after ? mib(after->own) : -1.0,
+              std::chrono::duration<double>(back_in).count());
+  EXPECT_GT(answer, 40'000'000u) << "the library's answer was not asked for whole";
+  EXPECT_GT(tally.busy, 0u) << "the readers never went past the budget";
+  EXPECT_GE(ok_during * 100, during * 95) << ok_during << " of " << during << " kept visits served";
+  EXPECT_GE(ok_fresh * 100, fresh * 95) << ok_fresh << " of " << fresh << " fresh visits served";
+  EXPECT_GT(peak, 0u);
+  EXPECT_LE(peak, kBudget + 150 * 1000 * 1000) << mib(peak) << " MiB";
+  ASSERT_TRUE(after) << "the service's memory could not be read";
+  EXPECT_LT(after->own, 64 * kMiB) << mib(after->own) << " MiB 10 s after the flood";
+  EXPECT_TRUE(kept.visit()) << "after the flood";
+  EXPECT_TRUE(svc.proc->running()) << svc.proc->err();
+}
+
+INSTANTIATE_TEST_SUITE_P(Floods, EndpointFreedMemory,
+                         ::testing::Values(FreedMemoryCase{"TenReaders", 10}, FreedMemoryCase{"FortyReaders", 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vel::testing
