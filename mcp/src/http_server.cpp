@@ -130,9 +130,9 @@ HttpReply busy_reply(const HttpSettings& settings, std::string text, const Json&
 constexpr auto kMemoryPeriod = std::chrono::seconds(2);
 constexpr std::size_t kMemoryHighMark = std::size_t{32} << 20;
 
-// What the makings of answers free goes back to the system while a flood lasts, once makings
-// of 1 MiB or more (a step of their accounts) have taken 64 MiB together since it last went back
-// (see FreedMemoryDebt).  It goes back on the shared context's threads, not on a lane: giving it
+// What requests' trees and the makings of answers free goes back to the system while a flood
+// lasts, once those of 1 MiB or more (a step of their accounts) have taken 64 MiB together since
+// it last went back (see FreedMemoryDebt).  It goes back on the shared context's threads, not on a lane: giving it
 // back takes each arena's lock in turn and took 20 to 300 ms (36 ms median) under a flood of
 // makings of 170 MB each, which no connection of the lane should wait for.  Returns asked for
 // while one is under way are made by one more after it.
@@ -144,7 +144,8 @@ constexpr std::size_t kFreedDebt = std::size_t{64} << 20;
 class FreedMemory : public std::enable_shared_from_this<FreedMemory> {
  public:
   explicit FreedMemory(rt::Executor shared) : shared_(std::move(shared)) {}
-  // An answer's making, which took `peak` bytes at its most (as its account saw), has ended.
+  // A request's tree and its answer's making, which took `peak` bytes at their most (as the table
+  // and the making's account saw them), have been freed.
   void made(std::size_t peak) {
     if (!debt_.made(peak) || asked_.fetch_add(1, std::memory_order_acq_rel) != 0) return;
     asio::post(shared_, [self = shared_from_this()] {
@@ -391,10 +392,13 @@ class Connection {
     const unsigned version = reader_.version();
     HttpReply reply;
     std::size_t counted = 0;
+    std::size_t freed = 0;  // what the request's tree and the answer's making took, freed with them
     {
       const HttpRequest req = reader_.take_request();
       HttpRouter::Call call = router_.prepare(req);
-      const bool room = co_await tree_room(call.tree());
+      const std::size_t tree = call.tree();
+      const bool room = co_await tree_room(tree);
+      if (room) freed = tree;
       if (dog_.was_shed()) co_return false;
       if (room) router_.read(call);
       const std::uint64_t kind = call.kind();
@@ -420,9 +424,8 @@ class Connection {
         const std::size_t size = made ? reply.body.capacity() : 0;
         // Only what the handler answered tells what its kind takes (not a refusal of its session).
         const std::uint64_t learnt = made && reply.status != 200 ? 0 : kind;
-        const bool routed = table_->routed(slot_, learnt, account.peak(), size);
-        freed_.made(account.peak());  // all it took, when it was refused; else all but the answer
-        if (routed) {
+        freed += account.peak();  // all it took, when it was refused; else all but the answer
+        if (table_->routed(slot_, learnt, account.peak(), size)) {
           counted = size;
         } else {  // shed meanwhile: no longer counted, it is not written
           made = false;
@@ -438,6 +441,7 @@ class Connection {
                            id);
       }
     }
+    freed_.made(freed);
     const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed;  // a shed one closes after it
     enter(Stage::Answering);
     co_return co_await write(reply, version, keep_alive, counted) && keep_alive;

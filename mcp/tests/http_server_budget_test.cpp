@@ -166,11 +166,12 @@ TEST_F(TightBudgetServerTest, ARequestWaitingTooLongForItsTurnIsToldToComeBackAn
   EXPECT_EQ(read_reply(first).result_int(), 200);
 }
 
-// A request's parsed form takes its room as its answer's making does: while another client holds
-// a 600 KB answer it has not read, a call whose arguments hold 40,000 empty objects (a tree of
-// about 3 MB, in a body of 80 KB) finds no room for its tree.  Its client is told to come back, in
-// the name of the id its text holds, and is served on the same connection once the first answer
-// has been taken.
+// A request's parsed form takes its room before it is built, as a making's step does: while
+// another client holds a 600 KB answer it has not read (more than a quarter of the budget), a
+// call whose arguments hold 40,000 empty objects (a tree of about 3 MB, in a body of 80 KB) finds
+// no room for its tree.  It waits its turn for room, and past the routing wait its client is told
+// to come back, in the name of the id its text holds; it is served on the same connection once
+// the first answer has been taken, its tree past the budget beside the light load.
 TEST_F(TightBudgetServerTest, ARequestWhoseTreeDoesNotFitIsRefusedInItsIdsNameAndServedLater) {
   Client holder = client(4096);
   ASSERT_TRUE(open_session(holder));
