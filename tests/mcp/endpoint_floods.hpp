@@ -148,7 +148,7 @@ struct RequestTally {
   std::size_t busy_without_retry = 0;     // 503s without a Retry-After
   std::size_t made = 0;                   // connections made
   std::size_t closed = 0;                 // connections the service closed (or reset) before the client did
-  std::size_t setup_failed = 0;           // sessions not opened: any answer but 200 to `initialize`, 202 to the notification
+  std::size_t setup_failed = 0;           // sessions not opened (not 200 to `initialize`, not 202 to the notification)
   std::size_t count(int status) const;
   // Every answer with a status not among `allowed`, as " N x status" each; empty when there is none.
   std::string other_than(const std::vector<int>& allowed) const;
@@ -162,6 +162,7 @@ struct RequestTally {
 // the service closes is opened again (with a new session).  An answer that comes before its
 // request has been sent whole ends its connection.  One thread polls them all, every wait
 // bounded; the destructor closes every connection.
+// Thread safety: `tally` and `done` may be called from any thread while the flood runs.
 class RequestFlood {
  public:
   RequestFlood(std::uint16_t port, FloodPlan plan);

@@ -152,7 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CostCase{"InitializeWithAClientInfoOf4MBOfObjects",
                  FloodPlan{.connections = 20,
-                           .body = [](std::uint64_t id) { return with_empty_objects(initialize_with(id, ""), "}}", kBody); },
+                           .body =
+                               [](std::uint64_t id) {
+                                 return with_empty_objects(initialize_with(id, ""), "}}", kBody);
+                               },
                            .session = false,
                            .answers_per_connection = 1,
                            .answers_in_all = 20},
