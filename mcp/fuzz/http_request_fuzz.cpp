@@ -16,7 +16,9 @@
 //     nothing else is routed, in the Routing stage at once; an answer is made under its account,
 //     a step at a time, and a making that finds no room for its next step beside others that
 //     hold more than a quarter of the budget stops and is replaced by a 503 that tells the client to come
-//     back, in the request's id's name, while no step goes past the budget beside them; an answer
+//     back, in the request's id's name, while no step goes past the budget beside them (the
+//     request's parsed tree is counted the same way, from its first byte: a parse that finds no
+//     room is answered so too, in the name of the id its text holds); an answer
 //     whose client never reads is closed once stalled while room is wanted; and when all is
 //     given back the budget holds nothing.
 #include <chrono>
@@ -189,24 +191,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t counted = 0;
         {
           const HttpRequest req = reader.take_request();
-          HttpRouter::Call call = world->router.prepare(req);
-          const std::uint64_t kind = call.kind();
-          const Json id = call.id();
-          require(table.begin_routing(*slot, kind, now));  // nothing else is routed
-          require(slot->stage() == Stage::Routing);        // let through and in its stage at once
-          // The answer made under its account, as the server makes it: its room taken in steps,
-          // and the making stopped when a step finds none.
+          // The request parsed and its answer made under one account, as the server does: their
+          // room taken in steps, and the parse or the making stopped when a step finds none.
           AnswerAccount account(table, *slot);
-          // The account is the meter of the task that makes the answer, as the server installs it.
-          auto make = [&]() -> vel::rt::Task<std::optional<HttpReply>> {
-            vel::rt::MeterScope metered(&account);
-            try {
-              co_return co_await world->router.answer(std::move(call));
-            } catch (const vel::rt::NoRoom&) {
-            }
-            co_return std::nullopt;
-          };
-          std::optional<HttpReply> answered = world->runtime.block_on(make());
+          std::optional<HttpRouter::Call> call = prepare_counted(world->router, req, account);
+          require(call.has_value() != account.refused());
+          const std::uint64_t kind = call ? call->kind() : 0;
+          const Json id = call ? call->id() : message_id(req.body);
+          // A refused parse answers in the request's name when its id can be read.
+          if (!call) require(id == echoed_id(id) && (id.is_null() || id.is_string() || id.is_number_integer()));
+          std::optional<HttpReply> answered;
+          if (call) {
+            require(table.begin_routing(*slot, kind, now));  // nothing else is routed
+            require(slot->stage() == Stage::Routing);        // let through and in its stage at once
+            // The account is the meter of the task that makes the answer, as the server installs it.
+            auto make = [&]() -> vel::rt::Task<std::optional<HttpReply>> {
+              vel::rt::MeterScope metered(&account);
+              try {
+                co_return co_await world->router.answer(std::move(*call));
+              } catch (const vel::rt::NoRoom&) {
+              }
+              co_return std::nullopt;
+            };
+            answered = world->runtime.block_on(make());
+          }
           const bool made = answered.has_value();
           if (made) reply = std::move(*answered);
           require(made != account.refused());
@@ -222,7 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (made) {
             counted = size;
           } else {
-            reply = rpc_error_reply(503, -32000, "Service Unavailable: no memory for the answer now", id);
+            reply = rpc_error_reply(503, -32000, call ? "Service Unavailable: no memory for the answer now"
+                                                      : "Service Unavailable: no memory for the request now", id);
             reply.headers.emplace_back("Retry-After", "1");
           }
         }

@@ -40,4 +40,18 @@ void AnswerAccount::give(std::size_t bytes) {
   table_.return_making(slot_, back);
 }
 
+std::optional<HttpRouter::Call> prepare_counted(const HttpRouter& router, const HttpRequest& req,
+                                                AnswerAccount& account) {
+  std::optional<HttpRouter::Call> call;
+  {
+    rt::MeterScope metered(&account);
+    try {
+      call.emplace(router.prepare(req));
+    } catch (const rt::NoRoom&) {
+    }
+  }
+  account.begin_making();
+  return call;
+}
+
 }  // namespace vel::mcp

@@ -170,6 +170,16 @@ HttpRouter::Call HttpRouter::prepare(const HttpRequest& req) const {
     call.reply_ = rpc_error_reply(413, kInvalidRequest, "Payload Too Large");
     return call;
   }
+  // A batch is refused before its elements are parsed: only checked, as parse_json would check
+  // it, so that it gets the answer it would get parsed, without its tree.
+  if (const auto first = req.body.find_first_not_of(" \t\r\n"); first != std::string::npos && req.body[first] == '[') {
+    if (auto err = json_syntax_error(req.body)) {
+      call.reply_ = rpc_error_reply(400, kParseError, "Parse error: " + *err);
+    } else {
+      call.reply_ = json_reply(400, make_error(nullptr, batch_refusal()));
+    }
+    return call;
+  }
   auto parsed = parse_json(req.body);
   if (auto* err = std::get_if<std::string>(&parsed)) {
     call.reply_ = rpc_error_reply(400, kParseError, "Parse error: " + *err);

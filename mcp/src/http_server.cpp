@@ -333,34 +333,35 @@ class Connection {
     co_return through ? Turn::Routed : Turn::Late;
   }
 
-  // Routes the request in its turn and writes its answer.  The answer's making is counted as it
-  // grows (AnswerAccount); when the budget has no room for its next step the making stops, and a
-  // 503 goes in the answer's place (as to a request that waited too long for its turn), so that
-  // memory, not the connection, gives way.
+  // Routes the request in its turn and writes its answer.  The request's parsed form and then its
+  // answer's making are counted as they grow (AnswerAccount); when the budget has no room for
+  // their next step the parse or making stops, and a 503 goes in the answer's place (as to a
+  // request that waited too long for its turn), so that memory, not the connection, gives way.
   rt::Task<bool> answer() {
     const unsigned version = reader_.version();
     HttpReply reply;
     std::size_t counted = 0;
     {
       const HttpRequest req = reader_.take_request();
-      HttpRouter::Call call = router_.prepare(req);
-      const std::uint64_t kind = call.kind();
-      const Json id = call.id();
-      const Turn t = co_await turn(kind);
+      AnswerAccount account(*table_, slot_);
+      std::optional<HttpRouter::Call> call = prepare_counted(router_, req, account);
+      const std::uint64_t kind = call ? call->kind() : 0;
+      const Json id = call ? call->id() : message_id(req.body);
+      const Turn t = call ? co_await turn(kind) : Turn::Routed;
       if (t == Turn::Shed) co_return false;
       if (t == Turn::Routed) {
-        enter(Stage::Routing);
-        AnswerAccount account(*table_, slot_);
+        if (call) enter(Stage::Routing);
         bool made = false;
-        {
+        if (call) {
           rt::MeterScope metered(&account);
           try {
-            reply = co_await router_.answer(std::move(call));
+            reply = co_await router_.answer(std::move(*call));
             made = true;
           } catch (const rt::NoRoom&) {
           }
         }
-        // The request's body and the making's room go with it; the answer is held in their place.
+        // The request's body and tree and the making's room go with it; the answer is held in
+        // their place.
         body_held_ = 0;
         account.settle();
         const std::size_t size = made ? reply.body.capacity() : 0;
@@ -371,9 +372,15 @@ class Connection {
         } else {  // shed meanwhile: no longer counted, it is not written
           made = false;
         }
-        if (!made) reply = busy_reply(settings_, "Service Unavailable: no memory for the answer now", id);
+        if (!made)
+          reply = busy_reply(settings_,
+                             call ? "Service Unavailable: no memory for the answer now"
+                                  : "Service Unavailable: no memory for the request now",
+                             id);
       } else {
-        table_->release(slot_, std::exchange(body_held_, 0));
+        body_held_ = 0;
+        account.settle();
+        table_->routed(slot_, 0, 0, 0);
         reply = busy_reply(settings_, "Service Unavailable: the request waited too long to be routed", id);
       }
     }

@@ -2,6 +2,7 @@
 
 #include "json/dump.hpp"
 #include "json/read.hpp"
+#include "json/text_source.hpp"
 
 namespace vel::mcp {
 
@@ -21,13 +22,23 @@ std::variant<Json, std::string> parse_json(std::string_view text) {
   return value;
 }
 
+RpcError batch_refusal() { return RpcError{kInvalidRequest, "Invalid Request: batch requests are not supported", {}}; }
+
+std::optional<std::string> json_syntax_error(std::string_view text) {
+  json::ReadOptions options;
+  options.count_skipped_levels = true;  // nested as deep as parse_json allows, no deeper
+  json::TextSource s(text, options);
+  if (s.skip_value() && s.finish()) return std::nullopt;
+  return s.error().display();
+}
+
 static bool valid_id(const Json& id) { return id.is_string() || id.is_number_integer(); }
 
 std::variant<Message, std::pair<Json, RpcError>> classify(Json&& value) {
   auto invalid = [](Json id, std::string why) {
     return std::pair<Json, RpcError>{std::move(id), RpcError{kInvalidRequest, "Invalid Request: " + why, {}}};
   };
-  if (value.is_array()) return invalid(nullptr, "batch requests are not supported");
+  if (value.is_array()) return std::pair<Json, RpcError>{nullptr, batch_refusal()};
   if (!value.is_object()) return invalid(nullptr, "a message must be a JSON object");
   Json id = nullptr;
   auto idit = value.find("id");
@@ -88,11 +99,45 @@ Json echoed_id(const Json& id) {
   return id;
 }
 
+std::string_view text_prefix(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return text;
+  std::size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 std::string echoed(std::string_view client_text) {
   if (client_text.size() <= kMaxEcho) return std::string(client_text);
-  std::size_t end = kMaxEcho;
-  while (end > 0 && (static_cast<unsigned char>(client_text[end]) & 0xC0) == 0x80) --end;
-  return std::string(client_text.substr(0, end)) + "…";
+  return std::string(text_prefix(client_text, kMaxEcho)) + "…";
+}
+
+Json message_id(std::string_view text) {
+  json::TextSource s(text);
+  if (s.peek() != json::Tok::object || !s.begin_object()) return nullptr;
+  Json id = nullptr;
+  bool first = true;
+  std::string_view key;
+  for (;;) {
+    const int r = s.next_member(first, key);
+    if (r <= 0) return r == 0 ? id : Json();
+    if (key != "id") {
+      if (!s.skip_value()) return nullptr;
+      continue;
+    }
+    id = nullptr;
+    if (s.peek() == json::Tok::string) {
+      std::string_view text_id;
+      if (!s.take_key(text_id)) return nullptr;
+      id = text_id.size() <= kMaxEcho ? Json(std::string(text_id)) : Json(nullptr);
+    } else if (s.peek() == json::Tok::number) {
+      json::Number n;
+      if (!s.take_number(n)) return nullptr;
+      if (n.kind == json::Number::unsigned_) id = n.u;
+      if (n.kind == json::Number::signed_) id = n.i;
+    } else if (!s.skip_value()) {
+      return nullptr;
+    }
+  }
 }
 
 std::string dump_reply(const Json& id, const RpcOutcome& outcome) {

@@ -19,6 +19,14 @@ const Json& empty_object() {
   return empty;
 }
 
+// The text member `key` of `object`, cut to `max` bytes at a character's start; empty when it is
+// absent or not a text.
+std::string peer_text(const Json& object, const char* key, std::size_t max) {
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return {};
+  return std::string(text_prefix(it->get_ref<const std::string&>(), max));
+}
+
 RpcError invalid_params(std::string msg) { return RpcError{kInvalidParams, std::move(msg), {}}; }
 
 Json list_tools(const ServerHandler& h) {
@@ -100,9 +108,17 @@ rt::Task<RpcOutcome> handle_request(const ServerHandler& h, PeerState& peer, con
                                     const Json& params) {
   if (method == "initialize") {
     if (!params.is_object()) co_return invalid_params("Invalid params: expected an object");
-    if (auto ci = params.find("clientInfo"); ci != params.end()) peer.client_info = *ci;
-    if (auto pv = params.find("protocolVersion"); pv != params.end() && pv->is_string())
-      peer.client_protocol_version = pv->get<std::string>();
+    peer.client_info = {};
+    if (auto ci = params.find("clientInfo"); ci != params.end() && ci->is_object()) {
+      peer.client_info.name = peer_text(*ci, "name", kMaxPeerText);
+      peer.client_info.version = peer_text(*ci, "version", kMaxPeerText);
+      peer.client_info.title = peer_text(*ci, "title", kMaxPeerText);
+    }
+    peer.client_protocol_version.clear();
+    if (auto pv = params.find("protocolVersion"); pv != params.end() && pv->is_string()) {
+      const std::string& v = pv->get_ref<const std::string&>();
+      if (is_known_protocol_version(v) || v.size() <= kMaxPeerVersion) peer.client_protocol_version = v;
+    }
     peer.initialize_answered = true;
     co_return h.get_info();
   }

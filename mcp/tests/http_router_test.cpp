@@ -7,6 +7,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include "base/memory_meter.hpp"
 #include "mcp/http_router.hpp"
 #include "mcp/http_server.hpp"
 #include "mcp/stdio_transport.hpp"
@@ -239,6 +240,146 @@ TEST_F(HttpRouterTest, ErrorsAboutWhatTheClientSentStaySmall) {
 }
 
 // What a client sent is quoted in an error only in a bounded form.
+// A meter that counts what is taken and refuses past `limit`.
+struct CountingMeter final : rt::MemoryMeter {
+  std::size_t limit = SIZE_MAX, taken = 0;
+  void take(std::size_t bytes) override {
+    if (taken + bytes > limit) throw rt::NoRoom();
+    taken += bytes;
+  }
+  void give(std::size_t bytes) override { taken -= std::min(bytes, taken); }
+};
+
+// `count` copies of `item`, separated by commas.
+std::string repeated(std::string_view item, std::size_t count) {
+  std::string out;
+  out.reserve(count * (item.size() + 1));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) out += ',';
+    out += item;
+  }
+  return out;
+}
+
+// A request's tree is counted under the task's meter as it is built, from the request's first
+// byte: a list of 100,000 empty objects in its arguments takes at least their blocks (a 16-byte
+// element and a map each), and a meter with less room stops the parse.  A batch is refused
+// without being parsed at all, with the answer it would get parsed: the batch refusal when it is
+// well-formed, the parse error when it is not.
+TEST_F(HttpRouterTest, ARequestsTreeIsCountedAsItIsBuiltAndABatchIsNotBuilt) {
+  const std::string padded = R"({"jsonrpc":"2.0","id":"pad-1","method":"tools/call","params":{"name":"echo",)"
+                             R"("arguments":{"pad":[)" + repeated("{}", 100000) + "]}}}";
+  CountingMeter meter;
+  {
+    rt::MeterScope metered(&meter);
+    HttpRequest req = post(padded);
+    const HttpRouter::Call call = router.prepare(req);
+    EXPECT_EQ(call.id(), "pad-1");
+  }
+  EXPECT_GE(meter.taken, std::size_t{100000} * (16 + 48));
+  EXPECT_LE(meter.taken, std::size_t{100000} * 128);
+
+  CountingMeter tight;
+  tight.limit = 1 << 20;
+  {
+    rt::MeterScope metered(&tight);
+    HttpRequest req = post(padded);
+    EXPECT_THROW(router.prepare(req), rt::NoRoom);
+  }
+  EXPECT_LE(tight.taken, std::size_t{1} << 20);
+
+  struct Batch {
+    std::string body;
+    std::string message;
+  };
+  const std::string deep = std::string(128, '[') + std::string(128, ']');
+  for (const Batch& b : std::vector<Batch>{
+           {"[" + repeated("{}", 100000) + "]", "Invalid Request: batch requests are not supported"},
+           {" \r\n\t[]", "Invalid Request: batch requests are not supported"},
+           {"[{\"a\":1},", ""},
+           {"[\"\xff\"]", ""},
+           {"[1] x", ""},
+           {"[{}, {]", ""},
+           {deep, "Parse error: recursion limit exceeded at line 1 column 128"}}) {
+    CountingMeter none;
+    HttpRequest req = post(b.body);
+    std::optional<HttpRouter::Call> call;
+    {
+      rt::MeterScope metered(&none);
+      call.emplace(router.prepare(req));
+    }
+    const HttpReply r = runtime.block_on(router.answer(std::move(*call)));
+    EXPECT_LT(none.taken, 1024u) << b.body.substr(0, 20);  // the refusal's text, no tree
+    EXPECT_EQ(r.status, 400);
+    const Json err = Json::parse(r.body)["error"];
+    // Malformed, it gets the reader's own words for where it stopped, as a parse would.
+    const std::string message =
+        b.message.empty() ? "Parse error: " + std::get<std::string>(parse_json(b.body)) : b.message;
+    EXPECT_EQ(err["message"], message) << b.body.substr(0, 20);
+    EXPECT_EQ(err["code"], message.starts_with("Parse error") ? kParseError : kInvalidRequest);
+  }
+}
+
+// A session keeps of `initialize` only a bounded form: the client's name, version and title cut
+// to 256 bytes at a character's start (a member that is no text kept empty, the rest of
+// clientInfo not at all), and its protocol version when known or short.
+TEST_F(HttpRouterTest, ASessionKeepsABoundedFormOfWhatTheClientSent) {
+  struct Case {
+    std::string client_info;
+    std::string protocol;
+    PeerState::ClientInfo kept;
+    std::string kept_protocol;
+  };
+  const std::string long_name(300, 'n');
+  std::string accents = "a";  // then 400 bytes of two-byte characters: byte 256 starts none
+  for (int i = 0; i < 200; ++i) accents += "\xc3\xa9";
+  const std::vector<Case> cases = {
+      {R"({"name":"t","version":"1","title":"T"})", "2025-11-25", {"t", "1", "T"}, "2025-11-25"},
+      {R"({"name":")" + long_name + R"(","version":2,"extra":[)" + repeated("{}", 50000) + "]}",
+       "2024-11-05",
+       {long_name.substr(0, 256), "", ""},
+       "2024-11-05"},
+      {R"({"name":")" + accents + R"(","title":null})", "2030-01-01", {accents.substr(0, 255), "", ""}, "2030-01-01"},
+      {R"([{"name":"t"}])", std::string(33, '9'), {"", "", ""}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string init = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":")" +
+                             c.protocol + R"(","capabilities":{},"clientInfo":)" + c.client_info + "}}";
+    const HttpReply r = route(post(init));
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto session = router.sessions().acquire(std::string(r.header("Mcp-Session-Id").value_or("")));
+    ASSERT_TRUE(session);
+    {
+      std::lock_guard lk(session->mu);
+      EXPECT_EQ(session->peer.client_info.name, c.kept.name);
+      EXPECT_EQ(session->peer.client_info.version, c.kept.version);
+      EXPECT_EQ(session->peer.client_info.title, c.kept.title);
+      EXPECT_EQ(session->peer.client_protocol_version, c.kept_protocol);
+    }
+    router.sessions().release(session);
+  }
+}
+
+// The id a reply made in place of an unparsed message names: found without building the tree,
+// as classify would take it, and bounded as echoed_id bounds it.
+TEST(JsonRpc, AMessagesIdIsReadWithoutItsTree) {
+  const std::pair<std::string, Json> cases[] = {
+      {R"({"jsonrpc":"2.0","id":7,"method":"x","params":{"a":[{},{}]}})", 7},
+      {R"({"params":{"id":3,"a":[1,[2]]},"id":"a\u0062"})", "ab"},
+      {R"({"id":-4})", -4},
+      {R"({"id":1,"id":2})", 2},
+      {R"({"id":1.5})", nullptr},
+      {R"({"id":[1]})", nullptr},
+      {R"({"id":null})", nullptr},
+      {R"({"id":")" + std::string(129, 'i') + R"("})", nullptr},
+      {R"({"id":")" + std::string(128, 'i') + R"("})", std::string(128, 'i')},
+      {R"({"id":5,"x":)", nullptr},
+      {R"([{"id":5}])", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& [text, id] : cases) EXPECT_EQ(message_id(text), id) << text.substr(0, 40);
+}
+
 TEST(JsonRpc, ErrorsQuoteTheClientsTextCutToABound) {
   EXPECT_EQ(echoed("tools/lisst"), "tools/lisst");
   EXPECT_EQ(echoed(std::string(kMaxEcho, 'a')), std::string(kMaxEcho, 'a'));

@@ -166,5 +166,39 @@ TEST_F(TightBudgetServerTest, ARequestWaitingTooLongForItsTurnIsToldToComeBackAn
   EXPECT_EQ(read_reply(first).result_int(), 200);
 }
 
+// A request's parsed form takes its room as its answer's making does: while another client holds
+// a 600 KB answer it has not read, a call whose arguments hold 40,000 empty objects (a tree of
+// about 3 MB, in a body of 80 KB) finds no room for its tree.  Its client is told to come back, in
+// the name of the id its text holds, and is served on the same connection once the first answer
+// has been taken.
+TEST_F(TightBudgetServerTest, ARequestWhoseTreeDoesNotFitIsRefusedInItsIdsNameAndServedLater) {
+  Client holder = client(4096);
+  ASSERT_TRUE(open_session(holder));
+  send(holder, big_call(600'000));
+  std::this_thread::sleep_for(100ms);  // its answer is made and being written
+
+  std::string pad;
+  for (int i = 0; i < 40000; ++i) pad += i ? ",{}" : "{}";
+  const std::string call = R"({"jsonrpc":"2.0","id":"tree","method":"tools/call","params":{"name":"big",)"
+                           R"("arguments":{"bytes":10,"pad":[)" + pad + "]}}}";
+  Client other = client();
+  ASSERT_TRUE(open_session(other));
+  send(other, call);
+  const Response refused = read_reply(other);
+  expect_come_back(refused, "Service Unavailable: no memory for the request now");
+  EXPECT_NE(refused.body().find(R"("id":"tree")"), std::string::npos) << refused.body();
+
+  EXPECT_EQ(read_reply(holder).result_int(), 200);
+  Response later;
+  for (int tries = 0; tries < 20; ++tries) {
+    send(other, call);
+    later = read_reply(other);
+    if (later.result_int() != 503) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(later.result_int(), 200) << later.body();
+  EXPECT_NE(later.body().find(R"("id":"tree")"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vel::mcp

@@ -11,6 +11,7 @@
 
 #include "json/error.hpp"
 #include "json/text_source.hpp"
+#include "json/tree_cost.hpp"
 
 namespace vel::json::detail {
 
@@ -82,9 +83,10 @@ bool read_float(S& s, F& out) {
   return true;
 }
 
-// Any JSON value, kept as nlohmann's value (objects keep the last of repeated keys).
+// Any JSON value, kept as nlohmann's value (objects keep the last of repeated keys), its heap
+// blocks told to `cost` as they are made (tree_cost.hpp).
 template <class S, class J>
-bool read_json_value(S& s, J& out) {
+bool read_json_tree(S& s, J& out, TreeCost& cost) {
   switch (s.peek()) {
     case Tok::null:
       out = nullptr;
@@ -109,38 +111,62 @@ bool read_json_value(S& s, J& out) {
     case Tok::string: {
       std::string str;
       if (!s.take_string(str)) return false;
+      cost.add(TreeCost::block(sizeof(typename J::string_t)) + TreeCost::text(str.capacity()));
       out = std::move(str);
       return true;
     }
     case Tok::array: {
+      cost.add(TreeCost::block(sizeof(typename J::array_t)));
       out = J::array();
       if (!s.begin_array()) return false;
+      auto& elements = out.template get_ref<typename J::array_t&>();
       bool first = true;
       for (;;) {
         const int r = s.next_element(first);
         if (r < 0) return false;
         if (r == 0) return true;
         J element;
-        if (!read_json_value(s, element)) return false;
-        out.push_back(std::move(element));
+        if (!read_json_tree(s, element, cost)) return false;
+        if (elements.size() == elements.capacity()) {  // the elements' block doubles
+          const std::size_t now = elements.capacity();
+          const std::size_t next = now ? 2 * now : 1;
+          cost.add(TreeCost::block(next * sizeof(J)) - (now ? TreeCost::block(now * sizeof(J)) : 0));
+        }
+        elements.push_back(std::move(element));
       }
     }
     case Tok::object: {
+      cost.add(TreeCost::block(sizeof(typename J::object_t)));
       out = J::object();
       if (!s.begin_object()) return false;
+      auto& members = out.template get_ref<typename J::object_t&>();
       bool first = true;
       std::string_view key;
       for (;;) {
         const int r = s.next_member(first, key);
         if (r < 0) return false;
         if (r == 0) return true;
-        J& slot = out[std::string(key)];
-        if (!read_json_value(s, slot)) return false;
+        // A member's tree node: the links and colour of a node, its key and its value.
+        constexpr std::size_t node = TreeCost::block(4 * sizeof(void*) + sizeof(typename J::object_t::value_type));
+        const std::size_t had = members.size();
+        J& slot = members[std::string(key)];
+        if (members.size() != had) cost.add(node + TreeCost::text(key.size()));
+        if (!read_json_tree(s, slot, cost)) return false;
       }
     }
     default:
       return s.fail_invalid_type("any valid JSON value");
   }
+}
+
+// Any JSON value, kept as nlohmann's value, counted under the task's memory meter as it is built
+// (rt::NoRoom when the meter has no room for it).
+template <class S, class J>
+bool read_json_value(S& s, J& out) {
+  TreeCost cost;
+  if (!read_json_tree(s, out, cost)) return false;
+  cost.flush();
+  return true;
 }
 
 }  // namespace vel::json::detail

@@ -39,8 +39,13 @@ using RpcOutcome = std::variant<Json, RpcError>;
 // Parses one message text with the record layer's reader.  Refuses malformed JSON, invalid UTF-8
 // and nesting deeper than kMaxNesting with the reader's error text, which ends with the line and
 // column where reading stopped ("EOF while parsing an object at line 1 column 1").  A repeated key
-// keeps its last value.  Never throws.
+// keeps its last value.  The tree is counted under the task's memory meter as it is built
+// (json/tree_cost.hpp): throws rt::NoRoom when the meter has no room for it, and nothing else.
 std::variant<Json, std::string> parse_json(std::string_view text);
+
+// The error parse_json gives `text`, found without building its tree (its values are only
+// checked and skipped); none when it is well-formed.
+std::optional<std::string> json_syntax_error(std::string_view text);
 
 // One incoming message, classified.
 struct Message {
@@ -50,6 +55,9 @@ struct Message {
   std::string method;   // requests and notifications
   Json params;          // requests and notifications: the "params" value, or null when absent
 };
+
+// The error that a batch (an array of messages) gets: batches are not served.
+RpcError batch_refusal();
 
 // Classifies a parsed value as a request, a notification or a response.  Returns the
 // -32600 error (with the offending id when one could be read) for anything that is not a single
@@ -70,10 +78,17 @@ std::string dump(const Json& value);
 // error reply large.
 inline constexpr std::size_t kMaxEcho = 128;
 std::string echoed(std::string_view client_text);
+// The longest start of `text` of at most `max` bytes that ends at a character's start.
+std::string_view text_prefix(std::string_view text, std::size_t max);
 // A request's id for a reply made in its place outside its handling (a refusal that tells the
 // client to come back): the id, unless it is a string longer than `kMaxEcho` (null then), so
 // that such a reply stays small.
 Json echoed_id(const Json& id);
+// The id of the message in `text` for a reply made in its place when the message could not be
+// parsed for want of memory: read without building its tree, as `classify` would take it (a
+// string or an integer; of repeated ids the last) and bounded as `echoed_id` bounds it; null when
+// the text is not an object or holds no such id.  Never throws.
+Json message_id(std::string_view text);
 // The compact text of make_reply(id, outcome), written without building the outer object.
 std::string dump_reply(const Json& id, const RpcOutcome& outcome);
 

@@ -3,6 +3,7 @@
 // the stdio and HTTP transports read messages, call `handle_message` and write the answers.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -28,12 +29,21 @@ class ServerHandler {
   virtual const PromptRouter& prompt_router() const = 0;
 };
 
-// What the kit keeps of one peer between messages.
+// What the kit keeps of one peer between messages, bounded whatever the client sent: of its
+// "clientInfo" the texts `name`, `version` and `title`, each cut to `kMaxPeerText` bytes (at a
+// character's start; a member that is not a text is kept empty), and its "protocolVersion" when it
+// is a revision the kit knows or a text of at most `kMaxPeerVersion` bytes (else empty).  A
+// session lives for half an hour and a server keeps a thousand: what one client sent must not be
+// held that long at any size.
 // Thread safety: owned by one session; the HTTP session table serialises access to it.
+inline constexpr std::size_t kMaxPeerText = 256;
+inline constexpr std::size_t kMaxPeerVersion = 32;
 struct PeerState {
   bool initialize_answered = false;  // an `initialize` request was answered
   bool initialized = false;          // the client sent "notifications/initialized"
-  Json client_info;                  // the client's "clientInfo", as sent
+  struct ClientInfo {
+    std::string name, version, title;
+  } client_info;
   std::string client_protocol_version;
 };
 
