@@ -68,8 +68,9 @@ class EndpointRequestCost : public ::testing::TestWithParam<CostCase> {};
 // The flood, beside four clients visiting on fresh connections once a second for 20 s: at least
 // 95% of the visits are served, their median is under 1 s, the service's own memory peaks within
 // its budget plus 150 MB, the flood's requests get only the statuses the case allows (each 503
-// with a Retry-After), and within 10 s of the flood's end, its connections closed, the service's
-// own memory is back within 64 MB of what it was before.
+// with a Retry-After) and, when the case counts them, are all answered other than 503 within the
+// 20 s; within 10 s of the flood's end, its connections closed, the service's own memory is back
+// within 64 MB of what it was before.
 TEST_P(EndpointRequestCost, IsHeldWithinTheBudgetAndNotKept) {
   const CostCase& c = GetParam();
   const auto began = Clock::now();
@@ -128,6 +129,14 @@ TEST_P(EndpointRequestCost, IsHeldWithinTheBudgetAndNotKept) {
   EXPECT_LE(peak, kPeakBound) << mib(peak) << " MiB";
   EXPECT_LE(after, before + kAfterBound) << mib(after) << " MiB after, " << mib(before) << " MiB before";
   EXPECT_FALSE(tally.statuses.empty()) << "the flood's requests were never answered";
+  // What the sessions keep is only seen once they are opened: a flood of so many requests has them
+  // all answered other than 503 within its 20 s.
+  if (c.plan.answers_in_all) {
+    std::size_t answered = 0;
+    for (const auto& [status, n] : tally.statuses) answered += status == 503 ? 0 : n;
+    EXPECT_TRUE(done) << "of the flood's " << c.plan.answers_in_all << " requests, " << answered
+                      << " were answered other than 503 within 20 s";
+  }
   EXPECT_EQ(tally.other_than(c.statuses), "") << "answers of other statuses";
   EXPECT_EQ(tally.busy_without_retry, 0u);
   if (c.refusal) {
