@@ -203,6 +203,217 @@ void PacedReaders::run() {
   }
 }
 
+std::string with_empty_objects(std::string_view head, std::string_view tail, std::size_t size) {
+  const std::size_t fixed = head.size() + tail.size() + 2;
+  const std::size_t count = size > fixed ? (size - fixed + 1) / 3 : 0;  // `count` of them take 3 * count - 1 bytes
+  std::string s;
+  s.reserve(fixed + 3 * count);
+  s.append(head).push_back('[');
+  for (std::size_t i = 0; i < count; ++i) s.append(i ? ",{}" : "{}");
+  s.append("]").append(tail);
+  return s;
+}
+
+std::string with_long_string(std::string_view head, std::string_view tail, std::size_t size) {
+  const std::size_t fixed = head.size() + tail.size() + 2;
+  std::string s(head);
+  s.push_back('"');
+  s.append(size > fixed ? size - fixed : 0, 'x');
+  s.append("\"").append(tail);
+  return s;
+}
+
+std::size_t RequestTally::count(int status) const {
+  auto it = statuses.find(status);
+  return it == statuses.end() ? 0 : it->second;
+}
+
+std::string RequestTally::other_than(const std::vector<int>& allowed) const {
+  std::string out;
+  for (const auto& [status, n] : statuses)
+    if (std::find(allowed.begin(), allowed.end(), status) == allowed.end())
+      out += " " + std::to_string(n) + " x " + std::to_string(status);
+  return out;
+}
+
+std::string RequestTally::line() const {
+  std::string out = "answers:";
+  for (const auto& [status, n] : statuses) out += " " + std::to_string(n) + " x " + std::to_string(status);
+  if (statuses.empty()) out += " none";
+  out += "; " + std::to_string(busy_without_retry) + " 503s without Retry-After; " + std::to_string(made) +
+         " connections made, " + std::to_string(closed) + " closed by the service, " + std::to_string(setup_failed) +
+         " sessions not opened";
+  return out;
+}
+
+RequestFlood::RequestFlood(std::uint16_t port, FloodPlan plan)
+    : port_(port), plan_(std::move(plan)), clients_(plan_.connections), fds_(plan_.connections, pollfd{-1, 0, 0}) {
+  if (plan_.answers_in_all == 0) plan_.answers_in_all = 1'000'000;
+  thread_ = std::thread([this] { run(); });
+}
+
+RequestFlood::~RequestFlood() {
+  stop_ = true;
+  thread_.join();
+  for (auto& p : fds_)
+    if (p.fd >= 0) ::close(p.fd);
+}
+
+RequestTally RequestFlood::tally() const {
+  std::lock_guard lk(mu_);
+  return tally_;
+}
+
+void RequestFlood::open_one(std::size_t i) {
+  clients_[i] = Client{};
+  if (answers_ >= plan_.answers_in_all) {
+    clients_[i].step = Step::Closed;
+    return;
+  }
+  if (answers_ + pending_ >= plan_.answers_in_all) return;  // tried again once one of those ends
+  fds_[i] = pollfd{connect_nonblocking(port_), POLLOUT, 0};  // -1: tried again next round
+}
+
+bool RequestFlood::ask(Client& c, Step step) {
+  if (step == Step::Flood && !c.pending) {
+    if (answers_ + pending_ >= plan_.answers_in_all) return false;  // those under way are enough
+    c.pending = true;
+    ++pending_;
+  }
+  c.step = step;
+  c.out = step == Step::Initialize    ? post(port_, initialize_message(static_cast<int>(next_id_++)))
+          : step == Step::Initialized ? post(port_, kInitialized, c.session)
+                                      : post(port_, plan_.body(next_id_++), c.session);
+  c.sent = 0;
+  c.in.clear();
+  c.head_end = 0;
+  c.body_left = 0;
+  return true;
+}
+
+bool RequestFlood::answered(Client& c, int status, const std::string& head, std::string_view body) {
+  Reply r;
+  r.head = head;
+  if (c.step == Step::Initialize) {
+    auto sid = r.header("Mcp-Session-Id");
+    if (status == 200 && sid) {
+      c.session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
+      return ask(c, Step::Initialized);
+    }
+    if (status == 503) return ask(c, Step::Initialize);
+  } else if (c.step == Step::Initialized) {
+    if (status == 202) return ask(c, Step::Flood);
+  } else {
+    {
+      std::lock_guard lk(mu_);
+      ++tally_.statuses[status];
+      if (status != 200 && !tally_.first_body.contains(status))
+        tally_.first_body[status] = std::string(body.substr(0, 300));
+      if (status == 503 && !r.header("Retry-After")) ++tally_.busy_without_retry;
+    }
+    if (status == 503) return ask(c, Step::Flood);  // the same request again
+    c.pending = false;
+    --pending_;
+    ++c.answers;
+    ++answers_;
+    if (plan_.answers_per_connection && c.answers >= plan_.answers_per_connection) return false;
+    return ask(c, Step::Flood);
+  }
+  std::lock_guard lk(mu_);
+  ++tally_.setup_failed;
+  return false;
+}
+
+RequestFlood::Taken RequestFlood::take(std::size_t i) {
+  Client& c = clients_[i];
+  const ssize_t n = ::recv(fds_[i].fd, scratch_, sizeof scratch_, 0);
+  if (n == 0) return Taken::Ended;
+  if (n < 0) return errno == EAGAIN || errno == EINTR ? Taken::More : Taken::Ended;
+  std::string_view got(scratch_, static_cast<std::size_t>(n));
+  while (!got.empty()) {
+    if (!c.head_end) {
+      const std::size_t kept = c.in.size();
+      c.in.append(got);
+      const std::size_t end = c.in.find("\r\n\r\n", kept >= 3 ? kept - 3 : 0);
+      if (end == std::string::npos) {
+        if (c.in.size() > 16384) return Taken::Close;  // no head of this service
+        return Taken::More;
+      }
+      c.head_end = end + 4;
+      got.remove_prefix(c.head_end - kept);
+      c.in.resize(c.head_end);
+      Reply r;
+      r.head = c.in;
+      c.body_left = std::strtoull(r.header("Content-Length").value_or("0").c_str(), nullptr, 10);
+    }
+    const std::size_t part = std::min(c.body_left, got.size());
+    if (c.in.size() < c.head_end + 65536) c.in.append(got.substr(0, part));
+    got.remove_prefix(part);
+    c.body_left -= part;
+    if (c.body_left) return Taken::More;
+    const std::string head = c.in.substr(0, c.head_end);
+    const int status = head.starts_with("HTTP/1.") && head.size() > 12 ? std::atoi(head.c_str() + 9) : 0;
+    const std::string body = c.in.substr(c.head_end);
+    const bool early = c.sent < c.out.size();  // the request's rest would be read as another
+    if (!answered(c, status, head, body) || early) return Taken::Close;
+  }
+  return Taken::More;
+}
+
+void RequestFlood::run() {
+  while (!stop_) {
+    bool open = false;
+    for (std::size_t i = 0; i < fds_.size(); ++i) {
+      if (fds_[i].fd < 0 && clients_[i].step != Step::Closed) open_one(i);
+      const Client& c = clients_[i];
+      open = open || fds_[i].fd >= 0 || c.step != Step::Closed;
+      fds_[i].events = c.step == Step::Connecting ? POLLOUT : c.sent < c.out.size() ? POLLOUT | POLLIN : POLLIN;
+    }
+    if (!open) {
+      done_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    ::poll(fds_.data(), fds_.size(), 10);
+    for (std::size_t i = 0; i < fds_.size(); ++i) {
+      pollfd& p = fds_[i];
+      Client& c = clients_[i];
+      if (p.fd < 0 || !p.revents) continue;
+      Taken t = Taken::More;
+      if (c.step == Step::Connecting) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        if (::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+          t = Taken::Close;  // not made: tried again
+        } else {
+          std::lock_guard lk(mu_);
+          ++tally_.made;
+        }
+        if (t == Taken::More && !ask(c, plan_.session ? Step::Initialize : Step::Flood)) t = Taken::Close;
+      } else {
+        if (p.revents & POLLIN) t = take(i);
+        if (t == Taken::More && c.sent < c.out.size() && (p.revents & POLLOUT)) {
+          const ssize_t n = ::send(p.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+          if (n > 0) c.sent += static_cast<std::size_t>(n);
+          if (n < 0 && errno != EAGAIN && errno != EINTR) t = Taken::Ended;
+        }
+        if (t == Taken::More && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLIN)) t = Taken::Ended;
+      }
+      p.revents = 0;
+      if (t == Taken::More) continue;
+      if (t == Taken::Ended) {
+        std::lock_guard lk(mu_);
+        ++tally_.closed;
+      }
+      ::close(p.fd);
+      p.fd = -1;
+      if (c.pending) --pending_;  // its request was not answered: another may ask it
+      c.pending = false;
+      c.step = answers_ >= plan_.answers_in_all ? Step::Closed : Step::Connecting;
+    }
+  }
+}
+
 namespace {
 
 // Sends a POST of `body`, its head and body apart when `pause` is set.

@@ -1,6 +1,7 @@
 // Floods and probes that the MCP endpoint's memory and account tests share: MCP clients that read
-// their answers at a pace, clients that visit on fresh connections as SDK clients do (timed, and
-// optionally sending each POST's head apart from its body), and what the 503s they get say.
+// their answers at a pace, clients that send large requests again and again, clients that visit
+// on fresh connections as SDK clients do (timed, and optionally sending each POST's head apart
+// from its body), and what the 503s they get say.
 #pragma once
 
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -123,6 +125,97 @@ class PacedReaders {
   std::atomic<std::uint64_t> taken_{0};
   mutable std::mutex ids_mu_;
   BusyIds ids_;
+  std::thread thread_;
+};
+
+// A JSON text of `size` bytes at most: `head`, then an array of as many `{}` as fit, then `tail`.
+std::string with_empty_objects(std::string_view head, std::string_view tail, std::size_t size);
+// A JSON text of `size` bytes at most: `head`, then a string of as many `x` as fit, then `tail`.
+std::string with_long_string(std::string_view head, std::string_view tail, std::size_t size);
+
+// What a RequestFlood does.
+struct FloodPlan {
+  std::size_t connections = 1;  // at once
+  // The body of each flood request, for its JSON-RPC id (each request has an id of its own).
+  std::function<std::string(std::uint64_t id)> body;
+  bool session = true;  // each connection opens a session (`initialize`, then the notification) first
+  // A connection is closed by the client once its requests have had this many answers other than
+  // 503 (0: never), and another is opened in its place.
+  std::size_t answers_per_connection = 0;
+  // The flood's requests answered other than 503 in all: no request is started once those
+  // answered and those under way make this many (0: a million, more than a flood gets before it
+  // is stopped).
+  std::size_t answers_in_all = 0;
+};
+
+// What a RequestFlood's requests were answered.
+struct RequestTally {
+  std::map<int, std::size_t> statuses;    // the flood requests' answers, by status
+  std::map<int, std::string> first_body;  // the first body of each status but 200, its first 300 bytes
+  std::size_t busy_without_retry = 0;     // 503s without a Retry-After
+  std::size_t made = 0;                   // connections made
+  std::size_t closed = 0;                 // connections the service closed (or reset) before the client did
+  std::size_t setup_failed = 0;           // sessions not opened (not 200 to `initialize`, not 202 to the notification)
+  std::size_t count(int status) const;
+  // Every answer with a status not among `allowed`, as " N x status" each; empty when there is none.
+  std::string other_than(const std::vector<int>& allowed) const;
+  // The figures on one line.
+  std::string line() const;
+};
+
+// Clients that each send `plan.body` again and again on a connection of their own, as `plan`
+// tells, and read each answer whole at full speed: a 503 is asked again at once (Retry-After is
+// checked, not waited for), any other answer is followed by the next request; each connection
+// the service closes is opened again (with a new session).  An answer that comes before its
+// request has been sent whole ends its connection.  One thread polls them all, every wait
+// bounded; the destructor closes every connection.
+// Thread safety: `tally` and `done` may be called from any thread while the flood runs.
+class RequestFlood {
+ public:
+  RequestFlood(std::uint16_t port, FloodPlan plan);
+  ~RequestFlood();
+  RequestFlood(const RequestFlood&) = delete;
+  RequestFlood& operator=(const RequestFlood&) = delete;
+  RequestTally tally() const;
+  // True once `plan.answers_in_all` answers have come and every connection is closed.
+  bool done() const { return done_.load(); }
+
+ private:
+  enum class Step { Connecting, Initialize, Initialized, Flood, Closed };
+  // What a read left of a connection: more to come, ended by the service, or to be closed by the client.
+  enum class Taken { More, Ended, Close };
+  struct Client {
+    Step step = Step::Connecting;
+    std::string out;  // the request being sent, and how much of it is
+    std::size_t sent = 0;
+    std::string in;   // the answer so far (its body at most 64 KiB of it)
+    std::size_t head_end = 0;  // past the head's blank line, once it has come (0: not yet)
+    std::size_t body_left = 0;
+    std::size_t answers = 0;  // to flood requests, other than 503
+    bool pending = false;     // a flood request is under way (sent, or asked again after a 503)
+    std::string session;      // the session's header lines
+  };
+
+  void open_one(std::size_t i);
+  // Starts the request of `step`; false when it is a new flood request and those answered and
+  // under way are already `plan.answers_in_all`.
+  bool ask(Client& c, Step step);
+  // The answer to `c`'s request is whole; false when its connection is to be closed.
+  bool answered(Client& c, int status, const std::string& head, std::string_view body);
+  // Reads what has come.
+  Taken take(std::size_t i);
+  void run();
+
+  std::uint16_t port_;
+  FloodPlan plan_;
+  std::uint64_t next_id_ = 1;
+  std::size_t answers_ = 0, pending_ = 0;  // flood requests answered (but with 503), and under way; on the thread only
+  std::vector<Client> clients_;
+  std::vector<pollfd> fds_;
+  char scratch_[65536];
+  std::atomic<bool> stop_{false}, done_{false};
+  mutable std::mutex mu_;
+  RequestTally tally_;
   std::thread thread_;
 };
 
