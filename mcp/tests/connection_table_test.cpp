@@ -143,16 +143,16 @@ TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllAreAtWork) {
 // after it.  The budget is 1000 bytes, a small answer at most 20 bytes.  Before a run, the
 // makings of kind 1 took 300 bytes, of kind 2 100 bytes and of kind 3 10 bytes; kind 9 has not
 // been answered yet.  A shed slot's memory is being freed until its task leaves (Leave).
-enum class Op { Reserve, ReserveAlways, EndBody, Withdraw, Release, Route, Grant, Return, Routed, Sweep, Enter, Leave };
+enum class Op { Reserve, ReserveAlways, Tree, EndBody, Withdraw, Release, Route, Grant, Return, Routed, Sweep, Enter, Leave };
 struct Step {
   const char* what;
   Op op;
   int slot;
-  std::size_t bytes = 0;   // of Reserve, Release, Grant, Return, and Routed (its answer)
+  std::size_t bytes = 0;   // of Reserve, Tree, Release, Grant, Return, and Routed (its answer)
   std::uint64_t kind = 0;  // of Route and Routed
   std::chrono::milliseconds at{};
   Stage stage = Stage::Body;
-  bool returns = true;  // of Reserve and Grant (granted), Withdraw and Route (let through), Routed (held), Sweep (still wanted)
+  bool returns = true;  // of Reserve, Tree and Grant (granted), Withdraw and Route (let through), Routed (held), Sweep (still wanted)
   std::size_t held = 0;      // the table's total after the step
   std::size_t expected = 0;  // what the makings let through are expected still to take
   std::vector<int> woken = {};  // slots told their room or turn was granted, so far
@@ -181,6 +181,7 @@ void run_steps(const std::vector<Step>& steps) {
     switch (s.op) {
       case Op::Reserve: got = table.reserve(slot, s.bytes, false, at); break;
       case Op::ReserveAlways: got = table.reserve(slot, s.bytes, true, at); break;
+      case Op::Tree: got = table.reserve_tree(slot, s.bytes, at); break;
       case Op::EndBody: table.end_body(slot); break;
       case Op::Withdraw: got = table.withdraw(slot); break;
       case Op::Release: table.release(slot, s.bytes); break;
@@ -234,6 +235,25 @@ TEST(ConnectionTable, BodiesGetRoomInTurnAndNeverWaitOnOneAnotherForEver) {
       {"and body 1's", Leave, 1, 0, 0, 9000ms, Stage::Body, true, 710, 0, {0, 3}, {0, 1, 2}},
       {"and body 2's: the memory is free, and the step granted", Leave, 2, 0, 0, 9000ms, Stage::Body, true, 910, 0,
        {0, 3, 4}, {0, 1, 2}},
+  });
+}
+
+// A request's tree, measured before it is read, gets its room as a making's step does: at once
+// when it is small or fits, or past the budget beside a light load (and its making goes on past
+// it), else in turn with the bodies' rooms, first come first served.
+TEST(ConnectionTable, ATreeGetsItsRoomAsAMakingsStepInTurnWithTheBodies) {
+  using enum Op;
+  run_steps({
+      {"a tree as small as a small answer is always given", Tree, 0, 10, 0, 0ms, Stage::Body, true, 10},
+      {"beside a light load, a tree goes past the budget", Tree, 1, 1200, 0, 0ms, Stage::Body, true, 1210},
+      {"and its making goes on past it", Grant, 1, 100, 0, 0ms, Stage::Body, true, 1310},
+      {"another tree waits while one is past the budget", Tree, 2, 100, 0, 0ms, Stage::Body, false, 1310},
+      {"a body's step waits behind it, in turn", Reserve, 3, 50, 0, 0ms, Stage::Body, false, 1310},
+      {"the request past the budget is answered: the tree and then the body get their room", Routed, 1, 50, 0, 0ms,
+       Stage::Routing, true, 210, 0, {2, 3}},
+      {"a body's step that fits", Reserve, 4, 700, 0, 0ms, Stage::Body, true, 910, 0, {2, 3}},
+      {"beside a heavy load, a tree that does not fit waits", Tree, 5, 300, 0, 0ms, Stage::Body, false, 910, 0, {2, 3}},
+      {"and gives up at its deadline", Withdraw, 5, 0, 0, 0ms, Stage::Body, false, 910, 0, {2, 3}},
   });
 }
 
