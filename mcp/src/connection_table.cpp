@@ -15,14 +15,16 @@ bool stalled(const ShedCandidate& c, Clock::time_point now, Clock::duration stal
 
 std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Clock::time_point now,
                                        Clock::duration stall) {
-  std::optional<std::size_t> best;
+  std::optional<std::size_t> best, last;  // last: the oldest of those that go only when no other can
   for (std::size_t i = 0; i < open.size(); ++i) {
     const ShedCandidate& c = open[i];
     if (!sheddable(c.stage) || (c.stage == Stage::Answering && !stalled(c, now, stall))) continue;
-    if (c.stage == Stage::Idle && !stalled(c, now, 2 * stall)) continue;
-    if (!best || c.since < open[*best].since) best = i;
+    const bool just_answered = c.stage == Stage::Idle && !stalled(c, now, 2 * stall);
+    const bool being_read = (c.stage == Stage::Headers || c.stage == Stage::Body) && !stalled(c, now, kBeingRead);
+    std::optional<std::size_t>& pick = just_answered || being_read ? last : best;
+    if (!pick || c.since < open[*pick].since) pick = i;
   }
-  return best;
+  return best ? best : last;
 }
 
 std::vector<std::size_t> holders_to_close(std::span<const ShedCandidate> open, std::size_t wanted, std::size_t budget,

@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 const Clock::time_point t0{};
 
-TEST(ShedChoice, TheOldestProgressNeverOneRoutedAWriterWhoseClientReadsNorAClientJustAnswered) {
+TEST(ShedChoice, TheOldestProgressThoseJustAnsweredOrBeingReadLastNeverOneRoutedNorAWriterWhoseClientReads) {
   struct Case {
     const char* what;
     std::vector<ShedCandidate> open;
@@ -31,12 +31,27 @@ TEST(ShedChoice, TheOldestProgressNeverOneRoutedAWriterWhoseClientReadsNorAClien
       {"a kept-alive client just answered is kept",
        {{Stage::Idle, now - 1ms}, {Stage::Headers, t0 + 8s}, {Stage::Headers, t0 + 7s}},
        2},
-      {"kept for twice the stall time after its answer, even when nothing else can go",
+      {"kept for twice the stall time after its answer, unless nothing else can go",
        {{Stage::Idle, now - 1999ms}, {Stage::Answering, now - 10ms}},
-       std::nullopt},
+       0},
       {"and then it is the oldest",
        {{Stage::Idle, now - 2s}, {Stage::Headers, now - 1s}},
        0},
+      {"a kept-alive client just answered goes after one younger in its headers that has stalled",
+       {{Stage::Idle, now - 1500ms}, {Stage::Headers, now - kBeingRead}},
+       1},
+      {"when only clients just answered and requests being read can go, the oldest of them",
+       {{Stage::Headers, now - 1ms}, {Stage::Idle, now - 5ms}, {Stage::Body, now - 19ms}},
+       2},
+      {"a client answered before the last bytes of the requests being read goes first",
+       {{Stage::Body, now - 10ms}, {Stage::Idle, now - 1500ms}, {Stage::Headers, now}},
+       1},
+      {"when only kept-alive clients just answered can go, the one answered longest ago",
+       {{Stage::Idle, now - 100ms}, {Stage::Routing, t0}, {Stage::Idle, now - 1500ms}, {Stage::Idle, now - 1ms}},
+       2},
+      {"and never one routed or written to a client that reads in its place",
+       {{Stage::Routing, t0}, {Stage::Answering, now - 999ms}, {Stage::Idle, now}},
+       2},
       {"a body that stopped long ago, whatever it received before",
        {{Stage::Headers, t0 + 2s}, {Stage::Body, t0, 2'000'000}, {Stage::Idle, t0 + 1s}},
        1},
