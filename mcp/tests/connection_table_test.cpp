@@ -14,7 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 const Clock::time_point t0{};
 
-TEST(ShedChoice, TheOldestProgressThoseJustAnsweredOrBeingReadLastNeverOneRoutedNorAWriterWhoseClientReads) {
+TEST(ShedChoice, TheOldestProgressAClientJustAnsweredLastNeverOneAtWork) {
   struct Case {
     const char* what;
     std::vector<ShedCandidate> open;
@@ -38,19 +38,22 @@ TEST(ShedChoice, TheOldestProgressThoseJustAnsweredOrBeingReadLastNeverOneRouted
        {{Stage::Idle, now - 2s}, {Stage::Headers, now - 1s}},
        0},
       {"a kept-alive client just answered goes after one younger in its headers that has stalled",
-       {{Stage::Idle, now - 1500ms}, {Stage::Headers, now - kBeingRead}},
+       {{Stage::Idle, now - 1500ms}, {Stage::Headers, now - kJustNow}},
        1},
-      {"when only clients just answered and requests being read can go, the oldest of them",
-       {{Stage::Headers, now - 1ms}, {Stage::Idle, now - 5ms}, {Stage::Body, now - 19ms}},
-       2},
-      {"a client answered before the last bytes of the requests being read goes first",
+      {"none read or answered within the last 20 ms",
+       {{Stage::Headers, now - 1ms}, {Stage::Idle, now - 5ms}, {Stage::Body, now - 19ms}, {Stage::Headers, now}},
+       std::nullopt},
+      {"a client just answered goes before requests being read",
        {{Stage::Body, now - 10ms}, {Stage::Idle, now - 1500ms}, {Stage::Headers, now}},
        1},
       {"when only kept-alive clients just answered can go, the one answered longest ago",
        {{Stage::Idle, now - 100ms}, {Stage::Routing, t0}, {Stage::Idle, now - 1500ms}, {Stage::Idle, now - 1ms}},
        2},
+      {"but not while such ones are at most a quarter of the open ones",
+       {{Stage::Routing, t0}, {Stage::Idle, now - 1500ms}, {Stage::Answering, now}, {Stage::Routing, t0}},
+       std::nullopt},
       {"and never one routed or written to a client that reads in its place",
-       {{Stage::Routing, t0}, {Stage::Answering, now - 999ms}, {Stage::Idle, now}},
+       {{Stage::Routing, t0}, {Stage::Answering, now - 999ms}, {Stage::Idle, now - kJustNow}},
        2},
       {"a body that stopped long ago, whatever it received before",
        {{Stage::Headers, t0 + 2s}, {Stage::Body, t0, 2'000'000}, {Stage::Idle, t0 + 1s}},
@@ -58,8 +61,8 @@ TEST(ShedChoice, TheOldestProgressThoseJustAnsweredOrBeingReadLastNeverOneRouted
       {"a body that has just received a byte is younger than an idle one",
        {{Stage::Body, now - 10ms}, {Stage::Idle, t0 + 8s}},
        1},
-      {"a body that has just received a byte still goes when it is the oldest",
-       {{Stage::Body, now - 10ms}, {Stage::Headers, now}},
+      {"a body that received a byte 20 ms ago goes when it is the oldest",
+       {{Stage::Body, now - kJustNow}, {Stage::Headers, now - 10ms}, {Stage::Idle, now - 1s}},
        0},
       {"a body waiting for room is as stalled as one that stopped",
        {{Stage::Body, t0 + 4s}, {Stage::Idle, t0 + 6s}},
@@ -68,7 +71,7 @@ TEST(ShedChoice, TheOldestProgressThoseJustAnsweredOrBeingReadLastNeverOneRouted
        {{Stage::Answering, t0 + 2s, 8'000'000}, {Stage::Idle, t0 + 3s}},
        0},
       {"a writer whose client is reading is kept, older though it is",
-       {{Stage::Answering, now - 100ms}, {Stage::Headers, now}},
+       {{Stage::Answering, now - 100ms}, {Stage::Headers, now - 50ms}},
        1},
       {"a refused connection letting its client's bytes go", {{Stage::Closing, t0 + 1s}, {Stage::Idle, t0 + 2s}}, 0},
       {"a writer whose socket took its last byte exactly the stall time ago is stalled",
