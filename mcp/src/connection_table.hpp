@@ -96,11 +96,11 @@ constexpr Clock::duration kJustNow = std::chrono::milliseconds(20);
 
 // The connection to close so that a new one can be served: of those that may be shed, the one
 // whose progress is oldest, whatever its stage; writers only when they have made no progress
-// since `now - stall`, others only when they have made none since `now - kJustNow`.  Kept-alive
-// ones idle since less than `2 * stall` go only when no other can and they are more than a
-// quarter of `open`, the one answered longest ago first.  None when every connection is being
-// routed, written to a client that reads, read or answered just now, or one of those few
-// kept-alive ones.
+// since `now - stall`, those in their headers, body or kept alive only when they have made none
+// since `now - kJustNow`.  Kept-alive ones idle since less than `2 * stall` go only when no
+// other can and they are more than a quarter of `open`, the one answered longest ago first.
+// None when every connection is being routed, written to a client that reads, read or answered
+// just now, or one of those few kept-alive ones.
 std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Clock::time_point now,
                                        Clock::duration stall);
 
