@@ -9,7 +9,9 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 #include <utility>
 
 #include "answer_account.hpp"
@@ -310,27 +312,43 @@ class Connection {
     co_return granted_;
   }
 
-  // How a request's wait for its turn to be routed ended.
-  enum class Turn { Routed, Shed, Late };
+  // How a request's wait for its turn to be routed ended: routed; shed meanwhile; its client
+  // closed the connection while it waited; or it waited too long.
+  enum class Turn { Routed, Shed, Gone, Late };
 
   // The request's turn to be routed (ConnectionTable::begin_routing): at once, or after waiting
   // in turn, at most `routing_wait`, while the answers being made and written leave no room for
   // its answer.  The request stays in its stage meanwhile, making no progress.  A request that
-  // is let through is counted as routed until `routed`; one that was shed, or waited too long,
-  // is not.
+  // is let through is counted as routed until `routed`; one that was shed, whose client has
+  // gone by the end of its wait, or that waited too long, is not.
   rt::Task<Turn> turn(std::uint64_t kind) {
     granted_ = false;
     bool through = table_->begin_routing(slot_, kind);
+    bool gone = false;
     if (!through) {
       through = co_await granted_by(Clock::now() + settings_.routing_wait);
       // Let through after the wait ran out, its wake still on its way, it is routed all the same.
       if (!through) through = table_->withdraw(slot_);
+      gone = client_gone();
     }
-    if (dog_.was_shed()) {
+    if (dog_.was_shed() || gone) {
       if (through) table_->routed(slot_, 0, 0, 0);
-      co_return Turn::Shed;
+      co_return gone ? Turn::Gone : Turn::Shed;
     }
     co_return through ? Turn::Routed : Turn::Late;
+  }
+
+  // True when the client has closed the connection, or its sending side: the socket has its end
+  // (or an error) to give rather than bytes or nothing yet.  Asked of a request that waited for
+  // its turn, which is then not routed.  When 500 clients that each waited for a 7.4 MB answer
+  // closed at once, the 260 answers made for them afterwards took 4.5 to 10 s of processor time
+  // on two busy cores, and held up the answers of a client still there by up to 1.1 s.
+  bool client_gone() {
+    char c;
+    ssize_t n;
+    do n = ::recv(socket_.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
   }
 
   // Routes the request in its turn and writes its answer.  The answer's making is counted as it
@@ -347,7 +365,7 @@ class Connection {
       const std::uint64_t kind = call.kind();
       const Json id = call.id();
       const Turn t = co_await turn(kind);
-      if (t == Turn::Shed) co_return false;
+      if (t == Turn::Shed || t == Turn::Gone) co_return false;
       if (t == Turn::Routed) {
         enter(Stage::Routing);
         AnswerAccount account(*table_, slot_);
