@@ -9,7 +9,9 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 #include <utility>
 
 #include "answer_account.hpp"
@@ -345,42 +347,60 @@ class Connection {
     co_return granted_;
   }
 
-  // How a request's wait for its turn to be routed ended.
-  enum class Turn { Routed, Shed, Late };
+  // How a request's wait for its turn to be routed ended: routed; shed meanwhile; its client
+  // closed the connection while it waited; or it waited too long.
+  enum class Turn { Routed, Shed, Gone, Late };
 
   // The request's turn to be routed (ConnectionTable::begin_routing): at once, or after waiting
   // in turn, at most `routing_wait`, while the answers being made and written leave no room for
   // its answer.  The request stays in its stage meanwhile, making no progress.  A request that
-  // is let through is counted as routed until `routed`; one that was shed, or waited too long,
-  // is not.
+  // is let through is counted as routed until `routed`; one that was shed, whose client has
+  // gone by the end of its wait, or that waited too long, is not.
   rt::Task<Turn> turn(std::uint64_t kind) {
     granted_ = false;
     bool through = table_->begin_routing(slot_, kind);
+    bool gone = false;
     if (!through) {
       through = co_await granted_by(Clock::now() + settings_.routing_wait);
       // Let through after the wait ran out, its wake still on its way, it is routed all the same.
       if (!through) through = table_->withdraw(slot_);
+      gone = client_gone();
     }
-    if (dog_.was_shed()) {
+    if (dog_.was_shed() || gone) {
       if (through) table_->routed(slot_, 0, 0, 0);
-      co_return Turn::Shed;
+      co_return gone ? Turn::Gone : Turn::Shed;
     }
     co_return through ? Turn::Routed : Turn::Late;
   }
 
+  // True when the client has closed the connection, or its sending side: the socket has its end
+  // (or an error) to give rather than bytes or nothing yet.  Asked of a request that waited for
+  // its turn, which is then not routed.  When 500 clients that each waited for a 7.4 MB answer
+  // closed at once, the 260 answers made for them afterwards took 4.5 to 10 s of processor time
+  // on two busy cores, and held up the answers of a client still there by up to 1.1 s.
+  bool client_gone() {
+    char c;
+    ssize_t n;
+    do n = ::recv(socket_.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+
   // Room in the budget for the tree the request's message makes (HttpRouter::Call::tree), before
   // it is read (ConnectionTable::reserve_tree): at once when it fits, else in turn with the bodies
-  // that wait for room, for at most `routing_wait`.  False when it did not get room, or the
-  // connection was shed.
-  rt::Task<bool> tree_room(std::size_t bytes) {
-    if (!bytes) co_return true;
+  // that wait for room, for at most `routing_wait`.  Given room, or not, or its client gone by the
+  // end of its wait (as for a turn: it is not read then, and the connection is closed).
+  enum class Room { Given, Refused, Gone };
+  rt::Task<Room> tree_room(std::size_t bytes) {
+    if (!bytes) co_return Room::Given;
     granted_ = false;
     bool room = table_->reserve_tree(slot_, bytes);
     if (!room) {
       room = co_await granted_by(Clock::now() + settings_.routing_wait);
       if (!room) table_->withdraw(slot_);
+      if (client_gone()) co_return Room::Gone;
     }
-    co_return room && !dog_.was_shed();
+    co_return room && !dog_.was_shed() ? Room::Given : Room::Refused;
   }
 
   // Reads the request's message once its tree has room, then routes it in its turn and writes
@@ -397,14 +417,15 @@ class Connection {
       const HttpRequest req = reader_.take_request();
       HttpRouter::Call call = router_.prepare(req);
       const std::size_t tree = call.tree();
-      const bool room = co_await tree_room(tree);
+      const Room given = co_await tree_room(tree);
+      if (given == Room::Gone || dog_.was_shed()) co_return false;
+      const bool room = given == Room::Given;
       if (room) freed = tree;
-      if (dog_.was_shed()) co_return false;
       if (room) router_.read(call);
       const std::uint64_t kind = call.kind();
       const Json id = room ? call.id() : message_id(req.body);
       const Turn t = room ? co_await turn(kind) : Turn::Late;
-      if (t == Turn::Shed) co_return false;
+      if (t == Turn::Shed || t == Turn::Gone) co_return false;
       if (t == Turn::Routed) {
         enter(Stage::Routing);
         AnswerAccount account(*table_, slot_);

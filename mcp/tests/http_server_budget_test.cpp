@@ -6,7 +6,9 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "http_server_fixture.hpp"
@@ -18,14 +20,15 @@ using namespace std::chrono_literals;
 using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
 // A handler whose tool "big" answers `bytes` bytes of text after `wait_ms` milliseconds, beside
-// the echo tool.
+// the echo tool; each call of "big" is counted in `big_calls`.
 class BigHandler : public testing::EchoHandler {
  public:
-  BigHandler() {
+  explicit BigHandler(std::shared_ptr<std::atomic<int>> big_calls = std::make_shared<std::atomic<int>>(0)) {
     tools_.add(ToolAttr{"echo", "Echo", std::make_shared<const Json>(Json{{"type", "object"}})},
                [](const Json& args) -> rt::Task<ToolOutcome> { co_return CallToolResult::success({dump(args)}); });
     tools_.add(ToolAttr{"big", "Big", std::make_shared<const Json>(Json{{"type", "object"}})},
-               [](const Json& args) -> rt::Task<ToolOutcome> {
+               [big_calls](const Json& args) -> rt::Task<ToolOutcome> {
+                 ++*big_calls;
                  if (auto ms = args.value("wait_ms", 0)) co_await rt::sleep(std::chrono::milliseconds(ms));
                  co_return CallToolResult::success({std::string(args.value("bytes", std::size_t{0}), 'x')});
                });
@@ -52,7 +55,8 @@ void expect_come_back(const Response& r, const std::string& text) {
 
 class BudgetServerTest : public testing::HttpServerFixture {
  protected:
-  HandlerPtr served() const override { return std::make_shared<const BigHandler>(); }
+  HandlerPtr served() const override { return std::make_shared<const BigHandler>(big_calls); }
+  std::shared_ptr<std::atomic<int>> big_calls = std::make_shared<std::atomic<int>>(0);
 };
 
 // The budget is the default (nothing is closed for memory); the answer's client must take it
@@ -199,6 +203,33 @@ TEST_F(TightBudgetServerTest, ARequestWhoseTreeDoesNotFitIsRefusedInItsIdsNameAn
   }
   EXPECT_EQ(later.result_int(), 200) << later.body();
   EXPECT_NE(later.body().find(R"("id":"tree")"), std::string::npos);
+
+// Requests that wait for their turn behind a long routing, whose clients close their connections
+// (one whole, one its sending side only) meanwhile, are not routed once their turn comes: a
+// request of the kind sent after them is answered, and the tool is called for it and the first
+// request only.
+TEST_F(TightBudgetServerTest, ARequestWhoseClientLeavesWhileItWaitsForItsTurnIsNotRouted) {
+  const std::size_t bytes = 600'000;  // its text takes nearly 1 MB to make: one routing at a time
+  Client first = client(), closed = client(), half = client(), next = client();
+  for (Client* c : {&first, &closed, &half, &next}) ASSERT_TRUE(open_session(*c));
+  send(first, big_call(bytes));
+  ASSERT_EQ(read_reply(first).result_int(), 200);  // the kind's making is known now
+  ASSERT_EQ(big_calls->load(), 1);
+
+  send(first, big_call(bytes, 250));
+  std::this_thread::sleep_for(100ms);  // its routing is under way
+  send(closed, big_call(bytes));
+  send(half, big_call(bytes));
+  std::this_thread::sleep_for(50ms);  // both wait for their turn
+  closed.socket.close();
+  ::shutdown(half.socket.native_handle(), SHUT_WR);
+  EXPECT_EQ(read_reply(first).result_int(), 200);
+  send(next, big_call(bytes));
+  const Response r = read_reply(next);
+  EXPECT_EQ(r.result_int(), 200);
+  EXPECT_GT(r.body().size(), bytes);
+  EXPECT_EQ(big_calls->load(), 3) << "the tool was called for a request whose client had gone";
+  EXPECT_TRUE(closed_by_server(half.socket));
 }
 
 }  // namespace

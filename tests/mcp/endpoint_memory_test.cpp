@@ -256,9 +256,10 @@ TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack
   std::printf("%d of %d visits served during the flood (%d connections); %zu burst connections closed, %zu "
               "non-readers called\n",
               ok_during, during, probe.connections(), closed, calling);
-  EXPECT_GE(ok_during * 100, during * 95) << ok_during << " of " << during << " visits served";
+  EXPECT_GE(ok_during * 100, during * 95)
+      << ok_during << " of " << during << " visits served; the last failed at " << probe.failure();
   for (int i = 0; i < 5; ++i) {
-    EXPECT_TRUE(probe.visit()) << "visit " << i << " after the flood";
+    EXPECT_TRUE(probe.visit()) << "visit " << i << " after the flood: " << probe.failure();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   std::this_thread::sleep_for(std::chrono::seconds(14));
@@ -269,7 +270,7 @@ TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack
   EXPECT_LE(at_end->peak, kBudget + 150 * 1000 * 1000);
   EXPECT_GT(after.own, 0u);
   EXPECT_LE(after.own, before.own + 64 * 1000 * 1000);
-  EXPECT_TRUE(probe.visit()) << "at the end";
+  EXPECT_TRUE(probe.visit()) << "at the end: " << probe.failure();
   EXPECT_TRUE(svc.proc->running()) << svc.proc->err();
 }
 
@@ -354,10 +355,11 @@ TEST_P(EndpointOwnMemory, FloodsAreServedThroughWithTheServicesOwnMemoryWithinTh
   std::printf("flood: %zu calls answered 200, %zu answers 503, %zu other refusals, %zu connections closed by the "
               "service; each reader took %.2f bytes/s\n",
               tally.served, tally.busy, tally.other, tally.closed, taken_per_reader);
-  EXPECT_GE(ok_during * 100, during * 95) << ok_during << " of " << during << " visits served";
+  EXPECT_GE(ok_during * 100, during * 95)
+      << ok_during << " of " << during << " visits served; the last failed at " << probe.failure();
   EXPECT_GE(ok_fresh * 100, fresh * 95) << ok_fresh << " of " << fresh << " fresh visits served";
   for (int i = 0; i < 5; ++i) {
-    EXPECT_TRUE(probe.visit()) << "visit " << i << " after the flood";
+    EXPECT_TRUE(probe.visit()) << "visit " << i << " after the flood: " << probe.failure();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   std::this_thread::sleep_for(std::chrono::seconds(14));
@@ -367,7 +369,7 @@ TEST_P(EndpointOwnMemory, FloodsAreServedThroughWithTheServicesOwnMemoryWithinTh
               before.own / kMiB, peak / kMiB, after.own / kMiB);
   EXPECT_GT(peak, 0u);
   EXPECT_LE(peak, kBudget + 150 * 1000 * 1000) << peak / kMiB << " MiB";
-  EXPECT_TRUE(probe.visit()) << "at the end";
+  EXPECT_TRUE(probe.visit()) << "at the end: " << probe.failure();
   EXPECT_TRUE(svc.proc->running()) << svc.proc->err();
 }
 

@@ -239,19 +239,35 @@ bool KeptClient::visit() {
     conn_ = std::make_unique<Connection>(port_, std::chrono::seconds(3));
     ++connections_;
   }
-  auto fail = [&] {
+  // What the step got: an answer's status and the start of its body, or that none came whole
+  // (the connection ended, or nothing within the limit).
+  auto fail = [&](const char* step, const Reply* r = nullptr) {
+    failure_ = step;
+    if (r && r->status) {
+      failure_ += ": " + std::to_string(r->status) + " " + r->body.substr(0, 200);
+    } else if (r) {
+      const bool late = errno == EAGAIN || errno == EWOULDBLOCK;
+      failure_ += late ? ": no whole answer within 3 s" : ": the connection ended before a whole answer";
+    }
     conn_.reset();
     return false;
   };
-  if (!conn_->ok() || !conn_->send(post(port_, initialize_message(1)))) return fail();
-  Reply r = conn_->reply();
+  auto reply = [&] {
+    errno = 0;  // so that a reply cut short tells its end from its time limit
+    return conn_->reply();
+  };
+  if (!conn_->ok()) return fail("connect");
+  if (!conn_->send(post(port_, initialize_message(1)))) return fail("send initialize");
+  Reply r = reply();
   auto sid = r.header("Mcp-Session-Id");
-  if (r.status != 200 || !sid) return fail();
+  if (r.status != 200 || !sid) return fail("initialize", &r);
   const std::string session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
-  if (!conn_->send(post(port_, kInitialized, session)) || conn_->reply().status != 202) return fail();
-  if (!conn_->send(post(port_, call_, session))) return fail();
-  r = conn_->reply();
-  if (r.status != 200 || r.body.find("TON") == std::string::npos) return fail();
+  if (!conn_->send(post(port_, kInitialized, session))) return fail("send notifications/initialized");
+  r = reply();
+  if (r.status != 202) return fail("notifications/initialized", &r);
+  if (!conn_->send(post(port_, call_, session))) return fail("send the call");
+  r = reply();
+  if (r.status != 200 || r.body.find("TON") == std::string::npos) return fail("the call", &r);
   return true;
 }
 

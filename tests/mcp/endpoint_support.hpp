@@ -112,12 +112,15 @@ class KeptClient {
   bool visit();
   // Connections made so far (the first one included).
   int connections() const { return connections_; }
+  // What the last visit that failed got at the step that failed (a 503 with its body, say).
+  const std::string& failure() const { return failure_; }
 
  private:
   std::uint16_t port_;
   std::string call_;
   std::unique_ptr<Connection> conn_;
   int connections_ = 0;
+  std::string failure_;
 };
 
 // A non-blocking socket connecting to the service on loopback (the connect under way), or -1;
