@@ -203,6 +203,7 @@ TEST_F(TightBudgetServerTest, ARequestWhoseTreeDoesNotFitIsRefusedInItsIdsNameAn
   }
   EXPECT_EQ(later.result_int(), 200) << later.body();
   EXPECT_NE(later.body().find(R"("id":"tree")"), std::string::npos);
+}
 
 // Requests that wait for their turn behind a long routing, whose clients close their connections
 // (one whole, one its sending side only) meanwhile, are not routed once their turn comes: a
