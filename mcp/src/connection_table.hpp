@@ -20,12 +20,11 @@
 //
 // Memory, an account of what is taken as it is taken:
 //   - a request body, by the room it was given, a step ahead of what it has received
-//     (`reserve`).  Room that does not fit waits in turn, the body unread in the kernel's buffers
-//     meanwhile; one body at a time may grow past the budget until it is whole, so that bodies
-//     that each hold part of it never wait on one another for ever;
-//   - a request's parsed tree, by what it is measured to take before it is read
-//     (`reserve_tree`): granted as a making's step is, below, else it waits in turn with the
-//     bodies;
+//     (`reserve`), and then its parsed tree, by what its text is measured to make before it is
+//     read (`reserve_tree`, granted by a making's rule, below).  Room that does not fit waits in
+//     turn, the body unread in the kernel's buffers meanwhile; one body at a time may grow past
+//     the budget until it is whole, so that bodies that each hold part of it never wait on one
+//     another for ever;
 //   - an answer being made, by what its making takes as it grows, a step at a time
 //     (`grant_making`, answer_account.hpp).  A step that does not fit is refused: the making
 //     stops and its client is told to come back (503).  Beside a light load (the others hold at
