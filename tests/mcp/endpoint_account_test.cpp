@@ -190,12 +190,9 @@ TEST_P(EndpointLargeAnswers, AreHeldWithinTheBudgetWhileOthersAreServedPromptly)
                                            KindSlot().part("tools/call").part(c.probes_search ? "search_pous" : "get_pou").slot()});
     std::this_thread::sleep_for(std::chrono::seconds(1));
     FreshProbers probers(svc.port, 4, how);
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    for (auto next = Clock::now(); Clock::now() < end; next += std::chrono::seconds(1)) {
-      std::this_thread::sleep_until(next);
-      ++during;
-      ok_during += kept.visit();
-    }
+    const Visits visits = visit_each_second(Clock::now(), std::chrono::seconds(20), [&] { return kept.visit(); });
+    during = visits.made;
+    ok_during = visits.served;
     probers.stop();
     fresh = probers.visits();
     ok_fresh = probers.served();
@@ -423,12 +420,9 @@ TEST(EndpointPipelinedNonReaders, LeaveAClientThatKeepsItsConnectionServed) {
   {
     PipelinedNonReaders flood(svc.port, 1100, 3000);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    for (auto next = Clock::now(); Clock::now() < end; next += std::chrono::seconds(1)) {
-      std::this_thread::sleep_until(next);
-      ++during;
-      ok_during += kept.visit();
-    }
+    const Visits visits = visit_each_second(Clock::now(), std::chrono::seconds(20), [&] { return kept.visit(); });
+    during = visits.made;
+    ok_during = visits.served;
     made = flood.made();
     closed = flood.closed_by_service();
     not_made = flood.not_made();

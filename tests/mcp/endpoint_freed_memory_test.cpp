@@ -57,12 +57,9 @@ TEST_P(EndpointFreedMemory, GoesBackWhileTheFloodLastsAndAfterIt) {
                          Pace{1000, std::chrono::milliseconds(10)}, 64 * 1024);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     FreshProbers probers(svc.port, 4);
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    for (auto next = Clock::now(); Clock::now() < end; next += std::chrono::seconds(1)) {
-      std::this_thread::sleep_until(next);
-      ++during;
-      ok_during += kept.visit();
-    }
+    const Visits visits = visit_each_second(Clock::now(), std::chrono::seconds(20), [&] { return kept.visit(); });
+    during = visits.made;
+    ok_during = visits.served;
     probers.stop();
     fresh = probers.visits();
     ok_fresh = probers.served();

@@ -132,12 +132,9 @@ TEST(EndpointIdleReconnectFlood, LeavesKeptAndFreshClientsServed) {
     FreshProbers probers(svc.port, 2);
     const auto began = Clock::now();
     const std::size_t made_before = flood.made();
-    const auto end = began + std::chrono::seconds(kFloodSeconds);
-    for (auto next = began; Clock::now() < end; next += std::chrono::seconds(1)) {
-      std::this_thread::sleep_until(next);
-      ++during;
-      ok_during += kept.visit();
-    }
+    const Visits visits = visit_each_second(began, std::chrono::seconds(kFloodSeconds), [&] { return kept.visit(); });
+    during = visits.made;
+    ok_during = visits.served;
     probers.stop();
     probe_visits = probers.visits();
     probes_served = probers.served();

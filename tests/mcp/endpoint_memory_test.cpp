@@ -242,12 +242,9 @@ TEST_P(EndpointMemory, FloodsAreServedThroughWithinTheBudgetAndTheMemoryGoesBack
       burst.emplace(svc.port, 1100);
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    for (auto next = Clock::now(); Clock::now() < end; next += std::chrono::seconds(1)) {
-      std::this_thread::sleep_until(next);
-      ++during;
-      ok_during += probe.visit();
-    }
+    const Visits visits = visit_each_second(Clock::now(), std::chrono::seconds(20), [&] { return probe.visit(); });
+    during = visits.made;
+    ok_during = visits.served;
     at_end = memory_of(svc.pid());
     if (burst) closed = burst->closed_by_service();
     if (readers) calling = readers->calling();
@@ -334,12 +331,9 @@ TEST_P(EndpointOwnMemory, FloodsAreServedThroughWithTheServicesOwnMemoryWithinTh
     std::this_thread::sleep_for(std::chrono::seconds(1));
     std::optional<FreshProbers> probers;
     if (c.fresh_probers) probers.emplace(svc.port, c.fresh_probers);
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    for (auto next = Clock::now(); Clock::now() < end; next += std::chrono::seconds(1)) {
-      std::this_thread::sleep_until(next);
-      ++during;
-      ok_during += probe.visit();
-    }
+    const Visits visits = visit_each_second(Clock::now(), std::chrono::seconds(20), [&] { return probe.visit(); });
+    during = visits.made;
+    ok_during = visits.served;
     if (probers) {
       probers->stop();
       fresh = probers->visits();

@@ -135,12 +135,9 @@ TEST_P(EndpointFlood, AFreshClientIsServedThroughStalledConnections) {
   {
     Flood flood(svc.port, kFlood, c.stall, c.reopen);
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto end = Clock::now() + std::chrono::seconds(29);
-    for (auto next = Clock::now(); Clock::now() < end; next += std::chrono::seconds(1)) {
-      std::this_thread::sleep_until(next);
-      ++during;
-      ok_during += sdk_visit(svc.port);
-    }
+    const Visits visits = visit_each_second(Clock::now(), std::chrono::seconds(29), [&] { return sdk_visit(svc.port); });
+    during = visits.made;
+    ok_during = visits.served;
     closed = flood.closed_by_service();
     timed_out = flood.timed_out();
   }

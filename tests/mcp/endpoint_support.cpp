@@ -280,6 +280,18 @@ std::ostream& operator<<(std::ostream& os, Connection::After a) {
   return os;
 }
 
+Visits visit_each_second(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::duration length,
+                         const std::function<bool()>& visit) {
+  Visits visits;
+  const auto end = from + length;
+  for (auto next = from; std::chrono::steady_clock::now() < end; next += std::chrono::seconds(1)) {
+    std::this_thread::sleep_until(next);
+    ++visits.made;
+    visits.served += visit();
+  }
+  return visits;
+}
+
 int connect_nonblocking(std::uint16_t port, int receive_buffer) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd >= 0 && receive_buffer > 0 &&

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -122,6 +123,14 @@ class KeptClient {
   int connections_ = 0;
   std::string failure_;
 };
+
+// Visits once a second, the first at `from`, while `length` from it has not passed: how many
+// visits were made and how many of them `visit` found served.
+struct Visits {
+  int made = 0, served = 0;
+};
+Visits visit_each_second(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::duration length,
+                         const std::function<bool()>& visit);
 
 // A non-blocking socket connecting to the service on loopback (the connect under way), or -1;
 // with `receive_buffer`, its receive buffer set to that many bytes before the connect, so that
