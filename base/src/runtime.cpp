@@ -25,17 +25,18 @@ unsigned available_processors() {
 // and the next large block takes it back page by page.  With many connections answering at once,
 // a lane freeing one answer and allocating the next did that on nearly every call: page faults
 // and TLB shootdowns across every lane took a fifth of the CPU at 16 sessions.  An arena now
-// keeps up to 2 MiB of free top, and blocks up to 1 MiB come from the arenas; larger ones (big
+// keeps up to 1 MiB of free top, and blocks up to 1 MiB come from the arenas; larger ones (big
 // request bodies, answers of megabytes) are mapped alone and unmapped when freed, so that a flood
 // of them leaves no holes in the arenas.  The top kept is bounded because nothing else gives it
 // back: `return_free_memory` frees the pages inside an arena but not a thread arena's top, so
 // after a flood each arena keeps what the threshold lets it keep (8 MiB each kept 120 MB on 15
-// lanes; 2 MiB keeps 30 MB, and the 16-session benchmark's answers, 30 KB, stay far below both).
+// lanes, 2 MiB 30 MB; 1 MiB took 12 to 17 MiB off the peak of a flood of 54 MB makings, and the
+// 16-session benchmark's answers, 30 KB, stay far below it at the same speed).
 // Set once per process, before the lanes start.
 void keep_freed_memory_for_reuse() {
   static const bool done = [] {
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlockSize));
-    mallopt(M_TRIM_THRESHOLD, 2 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
     return true;
   }();
   (void)done;

@@ -190,7 +190,7 @@ std::size_t ConnectionTable::taken_locked() const { return held_ + freeing_; }
 // it do not keep one another waiting.
 bool ConnectionTable::room_now(ConnectionSlot& slot, std::size_t bytes) {
   if (slot.tree_) {
-    if (!making_room(slot, bytes)) return false;
+    if (!making_room(slot, bytes, owed_)) return false;
     add_held(slot, bytes);
     return true;
   }
@@ -266,7 +266,7 @@ bool ConnectionTable::reserve(ConnectionSlot& slot, std::size_t bytes, bool alwa
 bool ConnectionTable::reserve_tree(ConnectionSlot& slot, std::size_t bytes, Clock::time_point now) {
   std::lock_guard lk(mu_);
   if (!slot.listed_) return true;  // shed: it is closing, and no longer counted
-  if (bytes <= limits_.small || (rooms_.empty() && making_room(slot, bytes))) {
+  if (bytes <= limits_.small || (rooms_.empty() && making_room(slot, bytes, owed_))) {
     add_held(slot, bytes);
     return true;
   }
@@ -352,8 +352,8 @@ bool ConnectionTable::begin_routing(ConnectionSlot& slot, std::uint64_t kind, Cl
 // it and no other making is past it; the making then goes on past it until its answer is made,
 // whatever comes beside it meanwhile.  So an answer larger than the whole budget is made once at
 // a time beside a light load, and never beside a heavy one.
-bool ConnectionTable::making_room(ConnectionSlot& slot, std::size_t bytes) {
-  const std::size_t taken = taken_locked();
+bool ConnectionTable::making_room(ConnectionSlot& slot, std::size_t bytes, std::size_t also) {
+  const std::size_t taken = taken_locked() + also;
   if (taken + bytes > limits_.budget && past_answer_ != &slot) {
     if (past_answer_ || taken - slot.held_ > limits_.budget / 4) return false;
     past_answer_ = &slot;
@@ -409,6 +409,22 @@ std::size_t ConnectionTable::held() const {
 std::size_t ConnectionTable::expected() const {
   std::lock_guard lk(mu_);
   return expected_;
+}
+
+void ConnectionTable::owe(std::size_t bytes) {
+  std::lock_guard lk(mu_);
+  owed_ += bytes;
+}
+
+void ConnectionTable::repaid(std::size_t bytes) {
+  std::lock_guard lk(mu_);
+  owed_ -= std::min(bytes, owed_);
+  grant_waiting();
+}
+
+std::size_t ConnectionTable::owed() const {
+  std::lock_guard lk(mu_);
+  return owed_;
 }
 
 std::size_t ConnectionTable::take_peak() {

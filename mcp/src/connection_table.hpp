@@ -270,6 +270,15 @@ class ConnectionTable {
   // Bytes the makings under way are expected still to take (the turns' outlook, not counted).
   std::size_t expected() const;
 
+  // Memory that requests' trees and answers' makings have freed and the allocator has not given
+  // back to the system yet (FreedMemoryDebt tells when it is given back): the process still holds
+  // it.  A tree asks for its room beside it, so that a tree is not built while the last one's
+  // pages are still being returned; makings and bodies do not wait for it.  `repaid` takes back
+  // what a return gave back, and grants the rooms that then fit.
+  void owe(std::size_t bytes);
+  void repaid(std::size_t bytes);
+  std::size_t owed() const;
+
  private:
   using Wait = ConnectionSlot::Wait;
 
@@ -282,7 +291,8 @@ class ConnectionTable {
   void drop_held(ConnectionSlot& slot, std::size_t bytes);  // mu_ held
   void dequeue(ConnectionSlot& slot);                       // mu_ held: out of its queue
   bool room_now(ConnectionSlot& slot, std::size_t bytes);   // mu_ held: grants the room if it may be
-  bool making_room(ConnectionSlot& slot, std::size_t bytes);  // mu_ held: a making's rule (grant_making)
+  // mu_ held: a making's rule (grant_making), with `also` more taken than what is held.
+  bool making_room(ConnectionSlot& slot, std::size_t bytes, std::size_t also = 0);
   // mu_ held: what a kind's making is expected to take (0 for kind 0; none, never answered), and
   // whether a request of it waits for the first of its kind, still being routed.
   std::optional<std::size_t> expects_of(std::uint64_t kind) const;
@@ -303,6 +313,7 @@ class ConnectionTable {
   std::size_t freeing_ = 0;                  // held by shed connections whose tasks have not left yet
   std::size_t expected_ = 0;                 // what the makings let through are expected still to take
   std::size_t routing_ = 0;                  // requests let through by their turn, being routed
+  std::size_t owed_ = 0;                     // freed by trees and makings, not given back yet
   std::unordered_set<std::uint64_t> firsts_;  // kinds never answered whose first request is being routed
   const ConnectionSlot* past_body_ = nullptr;    // the body that may grow past the budget
   const ConnectionSlot* past_answer_ = nullptr;  // the making that went past it beside a light load

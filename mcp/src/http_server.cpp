@@ -134,7 +134,11 @@ constexpr std::size_t kMemoryHighMark = std::size_t{32} << 20;
 
 // What requests' trees and the makings of answers free goes back to the system while a flood
 // lasts, once those of 1 MiB or more (a step of their accounts) have taken 64 MiB together since
-// it last went back (see FreedMemoryDebt).  It goes back on the shared context's threads, not on a lane: giving it
+// it last went back (see FreedMemoryDebt); until then the table counts it as owed, beside what
+// is held, when a request's tree asks for room.  One request that took 64 MiB or more by itself
+// (a tree of 4 MB of `{}` is 123 MB) gives it back at once, on its lane, before its room goes
+// back to the table: another tree granted that room meanwhile held the process at the budget
+// and a tree over it (404 MiB for a budget of 256 MiB, under a flood of such trees).  It goes back on the shared context's threads, not on a lane: giving it
 // back takes each arena's lock in turn and took 20 to 300 ms (36 ms median) under a flood of
 // makings of 170 MB each, which no connection of the lane should wait for.  Returns asked for
 // while one is under way are made by one more after it.
@@ -143,16 +147,29 @@ constexpr std::size_t kMemoryHighMark = std::size_t{32} << 20;
 constexpr std::size_t kLargeMaking = std::size_t{1} << 20;
 constexpr std::size_t kFreedDebt = std::size_t{64} << 20;
 
+// Gives freed memory back to the system, and takes what the table owed before off it.
+void return_owed(ConnectionTable& table) {
+  const std::size_t owed = table.owed();
+  rt::return_free_memory();
+  table.repaid(owed);
+}
+
 class FreedMemory : public std::enable_shared_from_this<FreedMemory> {
  public:
-  explicit FreedMemory(rt::Executor shared) : shared_(std::move(shared)) {}
+  FreedMemory(rt::Executor shared, std::shared_ptr<ConnectionTable> table)
+      : shared_(std::move(shared)), table_(std::move(table)) {}
   // A request's tree and its answer's making, which took `peak` bytes at their most (as the table
   // and the making's account saw them), have been freed.
   void made(std::size_t peak) {
+    if (peak >= kFreedDebt) {  // as much as the debt at once: given back now, on this thread
+      rt::return_free_memory();
+      return;
+    }
+    if (peak >= kLargeMaking) table_->owe(peak);
     if (!debt_.made(peak) || asked_.fetch_add(1, std::memory_order_acq_rel) != 0) return;
     asio::post(shared_, [self = shared_from_this()] {
       for (int n = self->asked_.load(std::memory_order_acquire);;) {
-        rt::return_free_memory();
+        return_owed(*self->table_);
         const int left = self->asked_.fetch_sub(n, std::memory_order_acq_rel) - n;
         if (left == 0) break;
         n = left;
@@ -162,6 +179,7 @@ class FreedMemory : public std::enable_shared_from_this<FreedMemory> {
 
  private:
   rt::Executor shared_;
+  std::shared_ptr<ConnectionTable> table_;
   FreedMemoryDebt debt_{kLargeMaking, kFreedDebt};
   std::atomic<int> asked_{0};  // returns asked for and not yet made
 };
@@ -178,7 +196,7 @@ rt::Task<void> tend_budget(std::weak_ptr<ConnectionTable> watched, Clock::durati
     table->sweep(now);
     if (now < period_end) continue;
     period_end = now + kMemoryPeriod;
-    if (when.after_period(table->take_peak())) rt::return_free_memory();
+    if (when.after_period(table->take_peak())) return_owed(*table);
   }
 }
 
@@ -445,7 +463,10 @@ class Connection {
         const std::size_t size = made ? reply.body.capacity() : 0;
         // Only what the handler answered tells what its kind takes (not a refusal of its session).
         const std::uint64_t learnt = made && reply.status != 200 ? 0 : kind;
-        freed += account.peak();  // all it took, when it was refused; else all but the answer
+        // What the tree and the making took is freed now (all of it, when the making was refused;
+        // else all but the answer): owed before their room goes back, so that no tree is given
+        // that room before the memory has gone back to the system.
+        freed_.made(std::exchange(freed, 0) + account.peak());
         if (table_->routed(slot_, learnt, account.peak(), size)) {
           counted = size;
         } else {  // shed meanwhile: no longer counted, it is not written
@@ -462,7 +483,7 @@ class Connection {
                            id);
       }
     }
-    freed_.made(freed);
+    freed_.made(freed);  // a tree read for a request that was not routed, freed with it
     const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed;  // a shed one closes after it
     enter(Stage::Answering);
     co_return co_await write(reply, version, keep_alive, counted) && keep_alive;
@@ -630,7 +651,7 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
       ConnectionTable::Limits{.capacity = settings.max_connections, .budget = settings.memory_budget,
                               .stall = settings.stall_time});
   rt::spawn(ex, tend_budget(table, settings.stall_time));
-  const auto freed = std::make_shared<FreedMemory>(ex);
+  const auto freed = std::make_shared<FreedMemory>(ex, table);
   auto turned_away = std::make_shared<std::atomic<int>>(0);
   const HttpReply busy = busy_reply(settings, "Service Unavailable: too many connections");
   const std::string busy_wire = wire_head(busy, 11, false) + busy.body;

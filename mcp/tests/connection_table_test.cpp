@@ -275,6 +275,31 @@ TEST(ConnectionTable, ATreeGetsItsRoomAsAMakingsStepInTurnWithTheBodies) {
   });
 }
 
+// Memory that trees and makings freed and the allocator has not given back yet is still the
+// process's: a tree asks for its room beside it, and gets it once a return has given it back;
+// a making's steps do not wait for it.
+TEST(ConnectionTable, ATreeAsksForRoomBesideWhatIsOwed) {
+  ConnectionTable table({.capacity = 8, .budget = 1000, .stall = 1s, .small = 20});
+  std::vector<int> woken;
+  auto body = table.admit([] {}, {}, t0);
+  auto tree = table.admit([] {}, [&] { woken.push_back(1); }, t0);
+  auto maker = table.admit([] {}, {}, t0);
+  ASSERT_TRUE(table.reserve(*body, 300, false, t0));
+  table.owe(500);
+  EXPECT_EQ(table.owed(), 500u);
+  EXPECT_FALSE(table.reserve_tree(*tree, 300, t0)) << "300 held and 500 owed leave no room for 300 more";
+  EXPECT_TRUE(table.grant_making(*maker, 300));
+  EXPECT_TRUE(woken.empty());
+  table.repaid(500);
+  EXPECT_EQ(table.owed(), 0u);
+  EXPECT_EQ(woken, std::vector<int>{1});
+  EXPECT_EQ(table.held(), 900u);
+  table.repaid(100);  // never below nothing
+  EXPECT_EQ(table.owed(), 0u);
+  for (auto* s : {&body, &tree, &maker}) table.leave(**s);
+  EXPECT_EQ(table.held(), 0u);
+}
+
 // Answers take their room while they are made, a step at a time: a step that does not fit is
 // refused, unless the others hold little of the budget (that answer is then made and held past the
 // budget until it is written).  Requests are let through in turn by what their kinds are
