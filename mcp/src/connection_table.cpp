@@ -15,20 +15,24 @@ bool stalled(const ShedCandidate& c, Clock::time_point now, Clock::duration stal
 
 std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Clock::time_point now,
                                        Clock::duration stall) {
-  std::optional<std::size_t> best, kept;  // kept: the kept-alive one answered longest ago
-  std::size_t kept_count = 0;              // kept-alive ones within twice the stall time
+  // kept: the kept-alive one answered longest ago; young: the request read longest ago of those
+  // that received a byte within kJustNow.
+  std::optional<std::size_t> best, kept, young;
+  std::size_t kept_count = 0;  // kept-alive ones within twice the stall time
   for (std::size_t i = 0; i < open.size(); ++i) {
     const ShedCandidate& c = open[i];
     const bool just_answered = c.stage == Stage::Idle && !stalled(c, now, 2 * stall);
     kept_count += just_answered;
     if (!sheddable(c.stage) || (c.stage == Stage::Answering && !stalled(c, now, stall))) continue;
     const bool read_or_answered = c.stage == Stage::Headers || c.stage == Stage::Body || c.stage == Stage::Idle;
-    if (read_or_answered && !stalled(c, now, kJustNow)) continue;
-    auto& pick = just_answered ? kept : best;
+    const bool just_now = read_or_answered && !stalled(c, now, kJustNow);
+    if (just_now && c.stage == Stage::Idle) continue;
+    auto& pick = just_now ? young : just_answered ? kept : best;
     if (!pick || c.since < open[*pick].since) pick = i;
   }
   if (best) return best;
-  return kept_count * 4 > open.size() ? kept : std::nullopt;
+  if (kept && kept_count * 4 > open.size()) return kept;
+  return young;
 }
 
 std::vector<std::size_t> holders_to_close(std::span<const ShedCandidate> open, std::size_t wanted, std::size_t budget,

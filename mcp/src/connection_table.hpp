@@ -6,15 +6,17 @@
 // oldest (`shed_choice`), so that stalled, silent or slow clients cannot keep others out.
 // Progress is a byte of its request received, a byte of its answer taken by the socket, its
 // answer sent.  Never closed for a newcomer: a connection being routed, a writer whose socket
-// took a byte within the stall time, and one that received a byte of its request or sent its
-// answer within 20 ms (being read, or its client's next request on its way); when nothing else
-// can be closed the newcomer is refused.  A kept-alive one within twice the stall time of its
-// last answer (a pooling client that comes back within a second or two) is closed only when
-// nothing else can be and such ones hold more than a quarter of the places, the one answered
-// longest ago first: else clients that each ask once and keep their connections would shut
-// newcomers out, while a few clients that keep theirs among writers at work are not pushed out
-// by a flood's newcomers.  A client that reuses a connection closed so, unchecked, may lose that
-// request.  Nothing else is kept for being young: a flood that reopens every connection it
+// took a byte within the stall time, and a kept-alive one that sent its answer within 20 ms (its
+// client's next request on its way); when nothing can be closed the newcomer is refused.  A
+// kept-alive one within twice the stall time of its last answer (a pooling client that comes
+// back within a second or two) is closed only when nothing else but requests that received a
+// byte within 20 ms can be, and such kept-alive ones hold more than a quarter of the places, the
+// one answered longest ago first: else clients that each ask once and keep their connections
+// would shut newcomers out (the newcomers closing one another), while a few clients that keep
+// theirs among writers at work are not pushed out by a flood's newcomers.  Requests that
+// received a byte within 20 ms go last, so that a flood that reopens its connections as fast as
+// they are closed still lets a newcomer in.  A client that reuses a connection closed so,
+// unchecked, may lose that request.  Nothing else is kept for being young: a flood that reopens every connection it
 // loses would fill the table with connections too young to close.  A flood that never reads
 // stays a stalled writer, not a client just answered: the send buffer is small.
 //
@@ -98,11 +100,12 @@ constexpr Clock::duration kJustNow = std::chrono::milliseconds(20);
 
 // The connection to close so that a new one can be served: of those that may be shed, the one
 // whose progress is oldest, whatever its stage; writers only when they have made no progress
-// since `now - stall`, those in their headers, body or kept alive only when they have made none
-// since `now - kJustNow`.  Kept-alive ones idle since less than `2 * stall` go only when no
-// other can and they are more than a quarter of `open`, the one answered longest ago first.
-// None when every connection is being routed, written to a client that reads, read or answered
-// just now, or one of those few kept-alive ones.
+// since `now - stall`, kept-alive ones never when they sent their answer since `now - kJustNow`.
+// Kept-alive ones idle since less than `2 * stall` go only when no other can and they are more
+// than a quarter of `open`, the one answered longest ago first; those in their headers or body
+// that received a byte since `now - kJustNow` go last, the oldest first.  None when every
+// connection is being routed, written to a client that reads, answered just now, or one of
+// those few kept-alive ones.
 std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Clock::time_point now,
                                        Clock::duration stall);
 
