@@ -133,15 +133,16 @@ constexpr auto kMemoryPeriod = std::chrono::seconds(2);
 constexpr std::size_t kMemoryHighMark = std::size_t{32} << 20;
 
 // What requests' trees and the makings of answers free goes back to the system while a flood
-// lasts, once those of 1 MiB or more (a step of their accounts) have taken 64 MiB together since
-// it last went back (see FreedMemoryDebt); until then the table counts it as owed, beside what
-// is held, when a request's tree asks for room.  One request that took 64 MiB or more by itself
-// (a tree of 4 MB of `{}` is 123 MB) gives it back at once, on its lane, before its room goes
-// back to the table: another tree granted that room meanwhile held the process at the budget
-// and a tree over it (404 MiB for a budget of 256 MiB, under a flood of such trees).  It goes back on the shared context's threads, not on a lane: giving it
-// back takes each arena's lock in turn and took 20 to 300 ms (36 ms median) under a flood of
-// makings of 170 MB each, which no connection of the lane should wait for.  Returns asked for
-// while one is under way are made by one more after it.
+// lasts.  What those of 1 MiB or more (a step of their accounts) freed adds up to a debt (see
+// FreedMemoryDebt), owed in the table until it has gone back, and a request's tree asks for its
+// room beside it; once the debt reaches 64 MiB the memory goes back on the shared context's
+// threads, not on a lane: giving it back takes each arena's lock in turn and took 20 to 300 ms
+// (36 ms median) under a flood of makings of 170 MB each, which no connection of the lane should
+// wait for.  Returns asked for while one is under way are made by one more after it.  One
+// request that took 64 MiB or more by itself (a tree of 4 MB of `{}` is 123 MB) gives it back at
+// once, on its lane, before its room goes back to the table: a tree granted that room while the
+// last one's pages were still being returned held the process at the budget and a tree over it
+// (404 MiB for a budget of 256 MiB, under a flood of such trees).
 //
 // Thread safety: `made` may be called from any lane at once.
 constexpr std::size_t kLargeMaking = std::size_t{1} << 20;
