@@ -1,5 +1,7 @@
 #include "base/log.hpp"
 
+#include "base/heap.hpp"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -192,15 +194,46 @@ void Span::close() {
 
 TaskSpanSlot* current_task_slot() { return t_slot; }
 
+// The thread's heap counter when the slot installed now was installed (or the one before it was
+// resumed): what the thread allocated since then is the installed task's.
+static thread_local std::int64_t t_heap_since = 0;
+
+namespace {
+
+// Credits what the thread took since the last switch to the task that ran meanwhile.
+void switch_heap() {
+  const std::int64_t now = rt::thread_heap();
+  if (t_slot) t_slot->heap += now - t_heap_since;
+  t_heap_since = now;
+}
+
+}  // namespace
+
 TaskSlotScope::TaskSlotScope(TaskSpanSlot* slot) : prev_slot_(t_slot), prev_span_(t_current) {
+  switch_heap();
   t_slot = slot;
   if (slot) t_current = slot->current;
 }
 
 TaskSlotScope::~TaskSlotScope() {
+  switch_heap();
   t_slot = prev_slot_;
   t_current = std::move(prev_span_);
 }
+
+}  // namespace vel::log
+
+namespace vel::rt {
+
+std::int64_t task_heap() noexcept {
+  const std::int64_t now = thread_heap();
+  if (log::TaskSpanSlot* slot = log::t_slot) return slot->heap + (now - log::t_heap_since);
+  return now;
+}
+
+}  // namespace vel::rt
+
+namespace vel::log {
 
 Filter& Filter::add(std::string prefix, std::optional<Level> max_level) {
   directives_.push_back({std::move(prefix), max_level});

@@ -46,22 +46,20 @@ void append_integer(std::string& out, Int v) {
 // each element of an array or object, and before a large escaped text is copied in.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out), metered_(out) {}
+  explicit Writer(std::string& out) : out_(out) {}
   void write(const Json& value);
-  void done() { metered_.settle(); }
+  void done() { rt::meter_check(); }
 
  private:
   // A large text (a tool's rows) is most of what is written: room for it and for the few bytes
-  // that close the message, counted before it is taken, so that they do not double the text's
-  // room; what escapes add to it is counted after.
+  // that close the message, made at once, so that they do not double the text's room.
   void room_for_large(std::size_t size) {
     if (size < kLargeText || out_.capacity() >= out_.size() + size + 2) return;
-    metered_.settle();
-    metered_.room_exactly(size + kClosingRoom);
+    rt::meter_check();
+    out_.reserve(out_.size() + size + kClosingRoom);
   }
 
   std::string& out_;
-  rt::MeteredText metered_;
 };
 
 void Writer::write(const Json& value) {
@@ -84,7 +82,7 @@ void Writer::write(const Json& value) {
         if (!first) out += ',';
         first = false;
         write(e);
-        metered_.settle();
+        rt::meter_check();
       }
       out += ']';
       return;
@@ -98,7 +96,7 @@ void Writer::write(const Json& value) {
         append_text(out, k);
         out += ':';
         write(e);
-        metered_.settle();
+        rt::meter_check();
       }
       out += '}';
       return;

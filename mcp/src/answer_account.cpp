@@ -4,40 +4,31 @@
 
 namespace vel::mcp {
 
-AnswerAccount::~AnswerAccount() {
-  if (granted_) table_.return_making(slot_, granted_);
+std::size_t AnswerAccount::held() {
+  const std::int64_t took = rt::task_heap() - start_;
+  const std::size_t n = took > 0 ? static_cast<std::size_t>(took) : 0;
+  peak_ = std::max(peak_, n);
+  return n;
 }
 
-std::size_t AnswerAccount::beyond_free() const {
-  const std::size_t free = table_.limits().small;
-  return used_ > free ? used_ - free : 0;
+std::size_t AnswerAccount::peak() {
+  held();
+  return peak_;
 }
 
-void AnswerAccount::take(std::size_t bytes) {
-  const std::size_t step = table_.limits().step;
-  used_ += bytes;
-  const std::size_t need = beyond_free();
-  if (need > granted_) {
-    const std::size_t steps = (need - granted_ + step - 1) / step * step;
-    if (!table_.grant_making(slot_, steps)) {
-      used_ -= bytes;
-      refused_ = true;
-      throw rt::NoRoom();
-    }
-    granted_ += steps;
+void AnswerAccount::check() {
+  const std::size_t n = held();
+  if (refused_ || left_) throw rt::NoRoom();  // told once; a making that went on is told again
+  if (n < next_) return;
+  if (gone_ && gone_()) {
+    left_ = true;
+    throw rt::NoRoom();
   }
-  peak_ = std::max(peak_, used_);
-}
-
-// Whole steps past the one kept spare go back at once, for the makings and bodies beside it.
-void AnswerAccount::give(std::size_t bytes) {
-  const std::size_t step = table_.limits().step;
-  used_ -= std::min(bytes, used_);
-  const std::size_t need = beyond_free();
-  if (granted_ < need + 2 * step) return;
-  const std::size_t back = (granted_ - need - step) / step * step;
-  granted_ -= back;
-  table_.return_making(slot_, back);
+  if (!table_.grow_making(slot_, n)) {
+    refused_ = true;
+    throw rt::NoRoom();
+  }
+  next_ = n + table_.limits().step;
 }
 
 }  // namespace vel::mcp

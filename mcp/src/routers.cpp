@@ -27,12 +27,9 @@ Json CallToolResult::to_json() && {
     Json c = Json::object();
     c["type"] = "text";
     if (escaped) {
-      // The copy is counted before it is made, and the text's room given back once it is freed.
-      rt::meter_take(t.size());
+      rt::meter_check();
       c["text"] = json::escaped_string(t);
-      const std::size_t room = t.capacity();
       std::string().swap(t);  // its room goes before the next is made
-      rt::meter_give(room);
     } else {
       c["text"] = Json(std::move(t));
     }

@@ -428,19 +428,21 @@ bool send_post(Connection& c, std::uint16_t port, std::string_view body, const s
 }  // namespace
 
 bool probe_visit(std::uint16_t port, const VisitOptions& how, BusyIds& ids) {
-  Connection c(port, std::chrono::seconds(3));
+  auto c = std::make_unique<Connection>(port, std::chrono::seconds(3));
   auto got = [&](std::optional<std::uint64_t> id) {
-    Reply r = c.reply();
+    Reply r = c->reply();
     if (r.status == 503) ids.note(id, r.body);
+    if (r.closes()) c = std::make_unique<Connection>(port, std::chrono::seconds(3));  // the next on a new one
     return r;
   };
-  if (!c.ok() || !send_post(c, port, initialize_message(1), "", how.head_pause)) return false;
+  if (!c->ok() || !send_post(*c, port, initialize_message(1), "", how.head_pause)) return false;
   Reply r = got(1);
   auto sid = r.header("Mcp-Session-Id");
   if (r.status != 200 || !sid) return false;
   const std::string session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
-  if (!send_post(c, port, kInitialized, session, how.head_pause) || got(std::nullopt).status != 202) return false;
-  if (!send_post(c, port, how.call, session, how.head_pause)) return false;
+  if (!c->ok() || !send_post(*c, port, kInitialized, session, how.head_pause) || got(std::nullopt).status != 202)
+    return false;
+  if (!c->ok() || !send_post(*c, port, how.call, session, how.head_pause)) return false;
   r = got(2);
   return r.status == 200 && r.body.find(how.expect) != std::string::npos;
 }

@@ -102,6 +102,14 @@ bool iequals(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool Reply::closes() const {
+  const auto v = header("Connection");
+  if (!v) return false;
+  std::string lower(*v);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return lower.find("close") != std::string::npos;
+}
+
 std::optional<std::string> Reply::header(std::string_view name) const {
   for (std::size_t p = head.find("\r\n"); p != std::string::npos && p + 2 < head.size();) {
     p += 2;
@@ -222,15 +230,19 @@ bool Connection::closed_by_peer() {
 }
 
 bool sdk_visit(std::uint16_t port) {
-  Connection c(port, std::chrono::seconds(3));
-  if (!c.ok() || !c.send(post(port, initialize_message(1)))) return false;
-  Reply r = c.reply();
+  auto c = std::make_unique<Connection>(port, std::chrono::seconds(3));
+  auto ask = [&](const std::string& request) {
+    if (!c->ok() || !c->send(request)) return Reply{};
+    Reply r = c->reply();
+    if (r.closes()) c = std::make_unique<Connection>(port, std::chrono::seconds(3));
+    return r;
+  };
+  Reply r = ask(post(port, initialize_message(1)));
   auto sid = r.header("Mcp-Session-Id");
   if (r.status != 200 || !sid) return false;
   const std::string session = "Mcp-Session-Id: " + *sid + "\r\nMCP-Protocol-Version: 2025-11-25\r\n";
-  if (!c.send(post(port, kInitialized, session)) || c.reply().status != 202) return false;
-  if (!c.send(post(port, kGetPou, session))) return false;
-  r = c.reply();
+  if (ask(post(port, kInitialized, session)).status != 202) return false;
+  r = ask(post(port, kGetPou, session));
   return r.status == 200 && r.body.find("TON") != std::string::npos;
 }
 
@@ -254,7 +266,12 @@ bool KeptClient::visit() {
   };
   auto reply = [&] {
     errno = 0;  // so that a reply cut short tells its end from its time limit
-    return conn_->reply();
+    Reply r = conn_->reply();
+    if (r.closes()) {  // the next request goes on a new connection
+      conn_ = std::make_unique<Connection>(port_, std::chrono::seconds(3));
+      ++connections_;
+    }
+    return r;
   };
   if (!conn_->ok()) return fail("connect");
   if (!conn_->send(post(port_, initialize_message(1)))) return fail("send initialize");

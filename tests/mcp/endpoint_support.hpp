@@ -65,6 +65,9 @@ struct Reply {
   std::size_t length = 0;  // the body's Content-Length
   // The value of the head's field `name` (letters compared without case).
   std::optional<std::string> header(std::string_view name) const;
+  // True when the reply says its connection closes after it (`Connection: close`): a client then
+  // sends its next request on a new connection (RFC 9112 section 9.6).
+  bool closes() const;
 };
 
 // One connection to the endpoint; each read and write gives up after the limit it was made with.
@@ -98,8 +101,8 @@ class Connection {
 std::ostream& operator<<(std::ostream& os, Connection::After a);
 
 // One visit as an SDK client makes it: a fresh connection, then `initialize`,
-// `notifications/initialized` and `tools/call get_pou` back to back on it; true when all three
-// are answered rightly.
+// `notifications/initialized` and `tools/call get_pou` back to back on it (on a new one after a
+// reply that closes its connection); true when all three are answered rightly.
 bool sdk_visit(std::uint16_t port);
 
 // An MCP client that keeps its connection, as a pooling client does: each visit sends

@@ -70,7 +70,10 @@ class TreeCost {
   }
   // Tells the meter what is still pending (at the end of a read).
   void flush() {
-    if (meter_ && pending_) meter_->take(std::exchange(pending_, 0));
+    if (meter_ && pending_) {
+      pending_ = 0;
+      meter_->check();
+    }
   }
 
  private:

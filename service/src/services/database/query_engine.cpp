@@ -12,16 +12,11 @@ namespace vel::service::query {
 namespace {
 
 constexpr std::string_view kTarget = "sendraco::services::database";
-// The room made ahead of each row of an escaped text, so that its growth is counted before it
-// is taken: a catalogue row is a few hundred bytes (a longer one is counted once appended).
-constexpr std::size_t kRowRoom = 1024;
 
 }  // namespace
 
 void push_counted(Json::array_t& rows, Json&& value) {
-  std::size_t more = json::footprint(value);
-  if (rows.size() == rows.capacity()) more += std::max<std::size_t>(rows.capacity(), 1) * sizeof(Json);
-  rt::meter_take(more);
+  rt::meter_check();
   rows.push_back(std::move(value));
 }
 
@@ -80,13 +75,10 @@ Result<Json> run_select(db::Pool& pool, const std::optional<entity::Select>& sel
 Result<std::string> run_select_escaped(db::Pool& pool, const std::optional<entity::Select>& sel) {
   std::string out = "[";
   if (sel) {
-    rt::MeteredText metered(out);  // the text's growth counted as it is made
     auto s = each_row(pool, *sel, [&](const entity::RowReader& reader, const db::Statement& st) -> Status {
-      metered.room(kRowRoom);
+      rt::meter_check();  // a step of the making: it stops here when its meter says so
       if (out.size() > 1) out += ',';
-      Status appended = reader.append_json_escaped(st, out);
-      metered.settle();
-      return appended;
+      return reader.append_json_escaped(st, out);
     });
     if (!s) return std::move(s).error();
   }

@@ -46,9 +46,7 @@ rt::Task<ToolOutcome> frame(std::string name, std::string param_debug,
   CallToolResult result;
   result.texts.push_back(reply_text(*rows));
   if constexpr (std::is_same_v<R, Json>) {
-    // The rows go once their text is made: what they held is counted back.
-    if (rt::current_meter()) rt::meter_give(json::footprint(*rows));
-    *rows = Json();
+    *rows = Json();  // the rows go once their text is made
   }
   result.escaped = std::is_same_v<R, std::string>;  // the text operations give their rows escaped
   co_return result;

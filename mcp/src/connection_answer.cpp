@@ -1,0 +1,180 @@
+// The stages of a connection that answer: the request's tree given room and read, its turn, its
+// routing with the making metered, and the answer written.
+#include <sys/socket.h>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <cerrno>
+
+#include "answer_account.hpp"
+#include "base/memory_meter.hpp"
+#include "connection.hpp"
+
+namespace vel::mcp {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
+
+}  // namespace
+
+void ShedCell::fire() {
+  shed = true;
+  if (conn && conn->stage() != Stage::Routing) conn->shed();
+}
+
+void ShedCell::wake() {
+  if (conn) conn->granted();
+}
+
+// Waits until the table grants the room or turn this connection waits for (its `wake`), the
+// connection is shed, or `deadline` passes; true when it was granted.
+rt::Task<bool> Connection::granted_by(Clock::time_point deadline) {
+  room_.expires_at(deadline);
+  while (!granted_ && !dog_.was_shed()) {
+    auto [ec] = co_await room_.async_wait(kAsTuple);
+    if (!ec) break;  // the deadline passed
+  }
+  co_return granted_;
+}
+
+// The request's turn to be routed (ConnectionTable::begin_routing): at once, or after waiting
+// in the line, at most `routing_wait`.  The request stays in its stage meanwhile.  A request that
+// is let through is counted as routed until `routed`; one that was shed, whose client has gone by
+// the end of its wait, or that waited too long, is not.
+rt::Task<Connection::Turn> Connection::turn(std::uint64_t kind) {
+  granted_ = false;
+  bool through = table_->begin_routing(slot_, kind);
+  bool gone = false;
+  if (!through) {
+    through = co_await granted_by(Clock::now() + settings_.routing_wait);
+    // Let through after the wait ran out, its wake still on its way, it is routed all the same.
+    if (!through) through = table_->withdraw(slot_);
+    gone = client_gone();
+  }
+  if (dog_.was_shed() || gone) {
+    if (through) table_->routed(slot_, 0, 0, 0);
+    co_return gone ? Turn::Gone : Turn::Shed;
+  }
+  co_return through ? Turn::Routed : Turn::Late;
+}
+
+// True when the client has closed the connection, or its sending side: the socket has its end
+// (or an error) to give rather than bytes or nothing yet.  Asked of a request that waited for
+// room or its turn, and of a making at each of its steps, which then stop.  When 500 clients that
+// each waited for a 7.4 MB answer closed at once, the 260 answers made for them afterwards took
+// 4.5 to 10 s of processor time on two busy cores, and held up the answers of a client still
+// there by up to 1.1 s.
+bool Connection::client_gone() {
+  char c;
+  ssize_t n;
+  do n = ::recv(socket_.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  while (n < 0 && errno == EINTR);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Room for the tree the request's message makes (HttpRouter::Call::tree), before it is read: at
+// once when it fits, else in the line, for at most `routing_wait`.  Given room, or not, or its
+// client gone by the end of its wait (it is not read then, and the connection is closed).
+rt::Task<Connection::Room> Connection::tree_room(std::size_t bytes) {
+  if (!bytes) co_return Room::Given;
+  granted_ = false;
+  bool room = table_->claim(slot_, Part::Tree, bytes, bytes <= table_->limits().small);
+  if (!room) {
+    room = co_await granted_by(Clock::now() + settings_.routing_wait);
+    if (!room) table_->withdraw(slot_);
+    if (client_gone()) co_return Room::Gone;
+  }
+  co_return room && !dog_.was_shed() ? Room::Given : Room::Refused;
+}
+
+// Reads the request's message once its tree has room, then routes it in its turn and writes
+// its answer.  The answer's making is metered (AnswerAccount): when its next step finds no room
+// the making stops, and a 503 goes in the answer's place (as to a request that waited too long
+// for its turn, or for its tree's room), so that memory, not the connection, gives way; when its
+// client has gone the making stops and the connection is closed.
+rt::Task<bool> Connection::answer() {
+  const unsigned version = reader_.version();
+  HttpReply reply;
+  {
+    const HttpRequest req = reader_.take_request();
+    HttpRouter::Call call = router_.prepare(req);
+    const Room given = co_await tree_room(call.tree());
+    if (given == Room::Gone || dog_.was_shed()) co_return false;
+    const bool room = given == Room::Given;
+    if (room) {
+      router_.read(call);
+      table_->begun(slot_, Part::Tree);
+    }
+    const std::uint64_t kind = call.kind();
+    const Json id = room ? call.id() : message_id(req.body);
+    const Turn t = room ? co_await turn(kind) : Turn::Late;
+    if (t == Turn::Shed || t == Turn::Gone) co_return false;
+    if (t == Turn::Routed) {
+      enter(Stage::Routing);
+      AnswerAccount account(*table_, slot_, [this] { return client_gone(); });
+      bool made = false;
+      {
+        rt::MeterScope metered(&account);
+        try {
+          reply = co_await router_.answer(std::move(call));
+          made = !account.refused() && !account.left();
+        } catch (const rt::NoRoom&) {
+        }
+      }
+      body_held_ = 0;
+      const std::size_t size = made ? reply.body.capacity() : 0;
+      // Only what the handler answered tells what its kind takes (not a refusal of its session).
+      const std::uint64_t learnt = made && reply.status != 200 ? 0 : kind;
+      if (!table_->routed(slot_, account.left() ? 0 : learnt, account.peak(), size)) made = false;
+      if (account.left()) co_return false;
+      if (!made) reply = busy_reply(settings_, "Service Unavailable: no memory for the answer now", id);
+    } else {
+      // What the request holds (its body, its tree's room) goes back.
+      body_held_ = 0;
+      table_->routed(slot_, 0, 0, 0);
+      reply = busy_reply(settings_,
+                         room ? "Service Unavailable: the request waited too long to be routed"
+                              : "Service Unavailable: no memory for the request now",
+                         id);
+    }
+  }
+  // A shed connection, and every one while the table's places are pressed, closes after its
+  // answer, and its answer says so.
+  const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed && !table_->pressed();
+  enter(Stage::Answering);
+  co_return co_await write(reply, version, keep_alive) && keep_alive;
+}
+
+// Writes `reply` as the connection's last answer.
+rt::Task<bool> Connection::send_final(HttpReply reply) { co_return co_await write(reply, reader_.version(), false); }
+
+// Writes the head and then the body of `reply`, as they stand (the body is not copied), held by
+// the connection until they are written.  Every byte the socket takes is progress and moves the
+// write's deadline on (`answer_due`): a client that takes none is stalled, and one that takes
+// too little is closed at the deadline.
+rt::Task<bool> Connection::write(const HttpReply& reply, unsigned version, bool keep_alive) {
+  const std::string head = wire_head(reply, version, keep_alive);
+  table_->hold(slot_, Part::Answer, head.capacity() + reply.body.capacity());
+  const std::array<asio::const_buffer, 2> wire{asio::buffer(head), asio::buffer(reply.body)};
+  const auto start = Clock::now();
+  std::size_t taken = 0;
+  auto took = [&](const error_code& ec, std::size_t done) -> std::size_t {
+    if (done > taken) {
+      taken = done;
+      progress();
+      dog_.expires_at(start + settings_.write_grace + settings_.answer_due(taken));
+    }
+    return ec ? 0 : asio::detail::default_max_transfer_size;
+  };
+  dog_.expires_at(start + settings_.write_grace);
+  auto [ec, n] = co_await asio::async_write(socket_, wire, took, kAsTuple);
+  dog_.idle();
+  table_->release(slot_, Part::Answer);
+  co_return !ec;
+}
+
+}  // namespace vel::mcp
