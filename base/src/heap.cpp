@@ -28,6 +28,8 @@ constexpr unsigned kCounters = 512;
 Counter g_counters[kCounters];
 std::atomic<unsigned> g_used{0};
 
+std::atomic<std::size_t (*)() noexcept> g_also{nullptr};
+
 // Constant-initialised, so reaching them costs no call.
 thread_local Counter* t_counter = nullptr;
 thread_local bool t_shared = false;
@@ -100,8 +102,14 @@ std::size_t heap_in_use() noexcept {
   const unsigned used = std::min(g_used.load(std::memory_order_relaxed), kCounters);
   std::int64_t sum = 0;
   for (unsigned i = 0; i < used; ++i) sum += g_counters[i].net.load(std::memory_order_relaxed);
-  return sum > 0 ? static_cast<std::size_t>(sum) : 0;
+  const std::size_t also = [] {
+    auto source = g_also.load(std::memory_order_acquire);
+    return source ? source() : 0;
+  }();
+  return (sum > 0 ? static_cast<std::size_t>(sum) : 0) + also;
 }
+
+void count_also(std::size_t (*source)() noexcept) noexcept { g_also.store(source, std::memory_order_release); }
 
 std::int64_t thread_heap() noexcept {
   // A thread that shares a counter has none of its own to tell.

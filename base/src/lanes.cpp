@@ -66,6 +66,12 @@ Executor LaneService::next() {
   return lanes_[next_++ % lanes_.size()]->ctx.get_executor();
 }
 
+void LaneService::each(const std::function<void()>& fn) {
+  std::lock_guard lk(mu_);
+  if (stopped_) return;
+  for (auto& l : lanes_) asio::post(l->ctx, fn);
+}
+
 void LaneService::stop() {
   std::vector<std::thread> threads;
   {
@@ -91,6 +97,12 @@ void LaneService::shutdown() {
 }
 
 asio::execution_context::id LaneService::id;
+
+void return_free_memory(const Executor& ex) {
+  return_free_memory();
+  auto& ctx = asio::query(ex, asio::execution::context);
+  if (asio::has_service<LaneService>(ctx)) asio::use_service<LaneService>(ctx).each([] { shrink_arena_top(); });
+}
 
 Executor lane_executor(const Executor& ex) {
   auto& ctx = asio::query(ex, asio::execution::context);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,8 @@ class LaneService : public asio::execution_context::service {
 
   // The next lane's executor; an empty one once stopped.
   Executor next();
+  // Posts `fn` to every lane that has started (none once stopped).
+  void each(const std::function<void()>& fn);
   void stop();
   void shutdown() override;
 

@@ -1,6 +1,8 @@
 #include "base/runtime.hpp"
 
 #include <malloc.h>
+
+#include <cstdlib>
 #include <sched.h>
 
 #include <algorithm>
@@ -44,7 +46,20 @@ void keep_freed_memory_for_reuse() {
 
 }  // namespace
 
-void return_free_memory() { ::malloc_trim(0); }
+// malloc_trim gives back the free pages inside every arena, and the main arena's top, but the top
+// of a thread's arena shrinks only when a large block next to it is freed: a block taken and
+// freed on the thread, once the trim has merged the free blocks into that top, shrinks it.  After
+// a flood of 54 MB makings on every lane, the lanes' tops held 150 to 230 MiB that the trim alone
+// left resident.
+void shrink_arena_top() {
+  void* p = std::malloc(kMappedBlockSize / 2);
+  std::free(p);
+}
+
+void return_free_memory() {
+  ::malloc_trim(0);
+  shrink_arena_top();
+}
 
 Runtime::Runtime(unsigned threads)
     : Runtime(threads, lane_spin(available_processors(), platform::env_var("VEL_LANE_SPIN_US"))) {}

@@ -126,6 +126,17 @@ rt::Task<bool> Connection::answer() {
         }
       }
       body_held_ = 0;
+      // A large answer grown by doubling is held at its size while it is written (a 54 MB
+      // answer's text had grown to 91 MiB).
+      if (made && reply.body.size() >= rt::kMappedBlockSize && reply.body.capacity() > reply.body.size() / 4 * 5)
+        reply.body.shrink_to_fit();
+      // What the making freed goes back before its room does, when the allocator keeps enough of
+      // it (rule 5): so the next making, on another lane and so in another arena, is not begun
+      // beside those pages.
+      if (table_->return_due()) {
+        rt::return_free_memory(ex_);
+        table_->returned();
+      }
       const std::size_t size = made ? reply.body.capacity() : 0;
       // Only what the handler answered tells what its kind takes (not a refusal of its session).
       const std::uint64_t learnt = made && reply.status != 200 ? 0 : kind;

@@ -21,7 +21,7 @@ std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Cloc
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < open.size(); ++i) {
     const ShedCandidate& c = open[i];
-    if (c.waits || c.stage == Stage::Routing) continue;
+    if (c.turn || c.stage == Stage::Routing) continue;
     if (c.stage == Stage::Answering && !stalled(c, now, stall)) continue;
     if (!best || c.since < open[*best].since) best = i;
   }
@@ -44,14 +44,14 @@ std::vector<std::size_t> holders_to_close(std::span<const ShedCandidate> open, s
   return holders;
 }
 
-bool MemoryReturn::due(std::size_t resident, std::size_t in_use) {
+std::size_t MemoryReturn::kept(std::size_t resident, std::size_t in_use) {
   const std::size_t gap = resident > in_use ? resident - in_use : 0;
-  if (!kept_) kept_ = gap;
-  return gap > *kept_ + slack_;
+  if (!base_ || gap < *base_) base_ = gap;  // what went back since (a lane's top) goes off it too
+  return gap - *base_;
 }
 
 void MemoryReturn::returned(std::size_t resident, std::size_t in_use) {
-  kept_ = resident > in_use ? resident - in_use : 0;
+  base_ = resident > in_use ? resident - in_use : 0;
 }
 
 std::shared_ptr<ConnectionSlot> ConnectionTable::admit(std::function<void()> shed, std::function<void()> wake,
@@ -79,7 +79,7 @@ void ConnectionTable::candidates_locked() {
   scratch_.reserve(open_.size());
   for (const auto& s : open_) {
     const std::size_t held = std::accumulate(s->held_.begin(), s->held_.end(), std::size_t{0});
-    scratch_.push_back({s->stage(), s->since(), held, s->waits_ != Wait::None});
+    scratch_.push_back({s->stage(), s->since(), held, s->waits_ != Wait::None, s->waits_ == Wait::Turn});
   }
 }
 
@@ -98,7 +98,21 @@ void ConnectionTable::shed_slot(ConnectionSlot& slot) {
   slot.shed_();
 }
 
-std::size_t ConnectionTable::figure_locked() const { return limits_.heap() + promised_; }
+std::size_t ConnectionTable::figure_locked() const {
+  const std::size_t heap = limits_.heap();
+  return heap + return_.kept(limits_.resident(), heap) + promised_;
+}
+
+bool ConnectionTable::return_due() {
+  std::lock_guard lk(mu_);
+  return return_.due(limits_.resident(), limits_.heap());
+}
+
+void ConnectionTable::returned() {
+  std::lock_guard lk(mu_);
+  return_.returned(limits_.resident(), limits_.heap());
+  grant_waiting(Clock::now());
+}
 
 // The figure, with what the first in the line asks for.
 std::size_t ConnectionTable::wanted_locked() const {
@@ -246,18 +260,17 @@ bool ConnectionTable::follows_first(std::uint64_t kind) const {
 
 // A request of a kind that makes small answers is let through at once; so is the first of a kind
 // never answered, while those that come after it wait for it.  Of a kind that makes large ones,
-// a request is let through when its kind's expectation fits, or nothing else is being routed
-// through its turn, and that expectation is promised to it.  It is in the Routing stage from here
-// on, before its task hears of it.
+// a request is let through when its kind's expectation fits (rule 1: past the budget only as the
+// one claim beside a light load), and that expectation is promised to it: a turn let through
+// whatever the load would only have its making refused at its first step, its work wasted.  It is
+// in the Routing stage from here on, before its task hears of it.
 bool ConnectionTable::let_through(ConnectionSlot& slot) {
   const std::optional<std::size_t> expects = expects_of(slot.kind_);
   if (!expects) {
     if (!firsts_.insert(slot.kind_).second) return false;
     slot.first_ = true;
   } else if (*expects > limits_.small) {
-    if (routing_ > 0 && !fits(slot, Part::Making, *expects)) return false;
-    ++routing_;
-    slot.turn_ = true;
+    if (!fits(slot, Part::Making, *expects)) return false;
     promise(slot, Part::Making, *expects);
   }
   slot.through_ = true;
@@ -266,10 +279,6 @@ bool ConnectionTable::let_through(ConnectionSlot& slot) {
 }
 
 void ConnectionTable::end_routing(ConnectionSlot& slot) {
-  if (slot.turn_) {
-    slot.turn_ = false;
-    --routing_;
-  }
   if (slot.first_) {
     slot.first_ = false;
     firsts_.erase(slot.kind_);
@@ -331,7 +340,10 @@ bool ConnectionTable::grow_making(ConnectionSlot& slot, std::size_t held) {
     promised_ -= met;
   }
   had = held + promised;
-  return fits(slot, Part::Making, limits_.step);
+  // Its next step is drawn from what is still promised to it first.
+  const std::size_t more = limits_.step - std::min(limits_.step, promised);
+  if (more == 0) return true;
+  return fits(slot, Part::Making, more);
 }
 
 bool ConnectionTable::routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t making, std::size_t bytes) {

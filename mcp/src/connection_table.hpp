@@ -1,6 +1,7 @@
 // The open connections of the MCP HTTP server and the one figure they admit work against: what
 // the process's heap holds (rt::heap_in_use, counted by the allocator itself, so that any copy a
-// handler makes, an array while it grows and a session's state are in it) plus what has been
+// handler makes, an array while it grows and a session's state are in it, and what it freed but
+// keeps, not yet given back to the system) plus what has been
 // promised to work not yet begun (a body's next step until its storage is made, a request's tree
 // as measured from its text until it is built, what a routed request's kind is expected still to
 // take until its making takes it).  Each connection owns its claims, by part (body, tree, making,
@@ -12,17 +13,19 @@
 //    on past it until it is answered (a body, until it is whole).
 // 2. One line.  A body's step or a tree that does not fit waits, first come first served, with
 //    the turns: a request of a kind whose makings lately took more than `small` waits until its
-//    kind's expectation fits or nothing else is routed through its turn, and one of a kind never
-//    answered waits for the first of its kind.  A making's next step that does not fit is refused.
-// 3. Places.  At the cap, the connection whose progress is oldest is closed, among those that wait
-//    for their client (kept alive, in their head or body, closing) and the writers that have
-//    stalled; never one that waits for the server (for room, its turn, its routing).  Progress is
-//    a byte received, a byte taken by the socket, an answer sent, or the end of a wait for the
-//    server.  Under pressure (three quarters of the places taken) answers close their connections.
+//    kind's expectation fits (as rule 1 says), and one of a kind never answered waits for the first
+//    of its kind.  A making's next step that does not fit is refused.
+// 3. Places.  At the cap, the connection whose progress is oldest is closed, among those still
+//    reading their request (a body waiting for room included), kept alive or closing, and the
+//    writers that have stalled; never one whose whole request waits for its turn or is being
+//    routed.  Progress is a byte received, a byte taken by the socket, an answer sent, or the end
+//    of a wait for the server.  Under pressure (three quarters of the places taken) answers close
+//    their connections.
 // 4. Stalls.  While room is wanted, the holders that have made no progress for the stall time (an
 //    answer not read, a body not sent) are closed, the one that stalled first first.
-// 5. Return.  Freed memory goes back to the system when the process's resident memory passes what
-//    its heap holds by `MemoryReturn`'s slack more than it did after the last return.
+// 5. Return.  What the allocator keeps of what was freed since the last return (resident memory
+//    past what the heap holds, beyond what it was after that return) is in the figure, and goes
+//    back to the system once it passes `return_slack`.
 //
 // Thread safety: every member of the table locks it; `ConnectionSlot::enter` is lock-free and is
 // called by the connection's own task.
@@ -68,38 +71,45 @@ struct ShedCandidate {
   Clock::time_point since;  // its last progress
   std::size_t held = 0;     // bytes its claims hold
   bool waits = false;       // waiting for room or for its turn to be routed
+  bool turn = false;        // of those, waiting for its turn: its request is whole
 };
 
 // The connection to close so that a new one can be served (rule 3): the one whose progress is
-// oldest among those that wait for their client and the writers that have made no progress since
-// `now - stall`.  None when every connection waits for the server or writes to a client that reads.
+// oldest among those still reading their request (a body that waits for room included) or kept
+// alive, and the writers that have made no progress since `now - stall`.  None when every
+// connection has a whole request that waits for its turn or is being routed, or writes to a client
+// that reads.
 std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Clock::time_point now,
                                        Clock::duration stall);
+
+// How much freed memory the allocator keeps (rule 5), and when it is to go back.  The allocator
+// keeps a thread's freed blocks in that thread's arena for its next ones, and a flood of makings
+// of many small blocks on every lane left the arenas with ten times the budget (2.7 GB for a
+// budget of 256 MiB) while the heap held no more than the budget.  What it keeps beyond what it
+// kept after the last return (the gap between resident memory and what the heap holds, grown
+// since; the first figures told set where it starts) is in the table's figure, as the heap really
+// holds it, and is to go back once it passes `slack`: so a making is not begun beside the pages
+// its predecessor freed until they have gone back, a flood's memory goes back while it lasts and
+// once it ends, and a steady load whose arenas do not grow never pays for a return.
+class MemoryReturn {
+ public:
+  explicit MemoryReturn(std::size_t slack) : slack_(slack) {}
+  // What is kept beyond the last return, told the resident memory and what the heap holds.
+  std::size_t kept(std::size_t resident, std::size_t in_use);
+  bool due(std::size_t resident, std::size_t in_use) { return kept(resident, in_use) > slack_; }
+  // The memory has gone back: these are the figures after it.
+  void returned(std::size_t resident, std::size_t in_use);
+
+ private:
+  std::size_t slack_;
+  std::optional<std::size_t> base_;  // the gap after the last return
+};
 
 // The connections to close so that `wanted` bytes come within `budget` (rule 4): those that hold
 // bytes, write an answer or read a body, wait for nothing and have made no progress since
 // `now - stall`, oldest progress first, until what they hold covers the excess.
 std::vector<std::size_t> holders_to_close(std::span<const ShedCandidate> open, std::size_t wanted, std::size_t budget,
                                           Clock::time_point now, Clock::duration stall);
-
-// When to give freed memory back to the system (rule 5).  The allocator keeps a thread's freed
-// blocks in that thread's arena for its next ones, and a flood of makings of many small blocks on
-// every lane left the arenas with ten times the budget (2.7 GB for a budget of 256 MiB) while the
-// heap held no more than the budget.  Told, now and then, the resident memory and what the heap
-// holds, it answers true once the gap between them has grown by `slack` since the last return
-// (the first figures told set where it starts): so a flood's memory goes back while it lasts and
-// once it ends, and a steady load whose arenas do not grow never pays for it.
-class MemoryReturn {
- public:
-  explicit MemoryReturn(std::size_t slack) : slack_(slack) {}
-  bool due(std::size_t resident, std::size_t in_use);
-  // The memory has gone back: these are the figures after it.
-  void returned(std::size_t resident, std::size_t in_use);
-
- private:
-  std::size_t slack_;
-  std::optional<std::size_t> kept_;  // the gap after the last return
-};
 
 class ConnectionSlot {
  public:
@@ -131,7 +141,6 @@ class ConnectionSlot {
   // The request being routed, or waiting to be:
   std::uint64_t kind_ = 0;
   bool through_ = false;  // let through (its task told, or about to be)
-  bool turn_ = false;     // let through by its turn, counted in the table's routings
   bool first_ = false;    // the first of its kind, never answered yet, being routed
 };
 
@@ -147,10 +156,13 @@ class ConnectionTable {
     std::size_t small = 64 * 1024;
     // A making asks for room a step ahead of what it holds (answer_account.hpp).
     std::size_t step = std::size_t{1} << 20;
-    // What the heap holds (tests give their own).
+    // What the heap holds, and the process's resident memory (tests give their own).
     std::function<std::size_t()> heap = rt::heap_in_use;
+    std::function<std::size_t()> resident = rt::anon_resident;
+    // Freed memory kept past the last return that makes a return due (rule 5).
+    std::size_t return_slack = std::size_t{64} << 20;
   };
-  explicit ConnectionTable(Limits limits) : limits_(std::move(limits)) {}
+  explicit ConnectionTable(Limits limits) : limits_(std::move(limits)), return_(limits_.return_slack) {}
 
   // A slot for a new connection (in stage Headers, progress at `now`), whose `shed` closes it
   // when it must make room later and whose `wake` tells it a waiting room or turn was granted.
@@ -206,7 +218,12 @@ class ConnectionTable {
   // While room is wanted, closes the holders that have stalled (rule 4); true while room is
   // still wanted.
   bool sweep(Clock::time_point now = Clock::now());
-  // What the heap holds and what is promised, added (the figure of rule 1); the promised part.
+  // True when freed memory is to go back to the system now (rule 5); the caller gives it back
+  // (rt::return_free_memory) and then tells `returned`, which grants what now fits.
+  bool return_due();
+  void returned();
+  // What the heap holds, what the allocator keeps of what it freed since the last return, and what
+  // is promised, added (the figure of rule 1); the promised part.
   std::size_t figure() const;
   std::size_t promised() const;
   // What the listed connections' claims hold.
@@ -241,8 +258,8 @@ class ConnectionTable {
   std::deque<std::shared_ptr<ConnectionSlot>> line_;  // rooms and turns, in turn
   std::vector<ShedCandidate> scratch_;
   AnswerSizes sizes_;
+  mutable MemoryReturn return_;  // its first figures are set by whichever reads it first
   std::size_t promised_ = 0;  // the listed slots' promises
-  std::size_t routing_ = 0;   // requests let through by their turn, being routed
   std::size_t closing_ = 0;   // holders closed for room whose tasks have not left yet
   std::unordered_set<std::uint64_t> firsts_;  // kinds never answered whose first request is being routed
   const ConnectionSlot* past_ = nullptr;      // the claim past the budget (rule 1)

@@ -9,7 +9,6 @@
 #include <boost/asio/write.hpp>
 #include <utility>
 
-#include "base/heap.hpp"
 #include "connection.hpp"
 #include "connection_table.hpp"
 
@@ -24,25 +23,21 @@ namespace {
 constexpr auto kAsTuple = asio::as_tuple(asio::use_awaitable);
 
 // Tends the table while it lives, every `tick`: closes the holders that have stalled while room
-// is wanted (ConnectionTable::sweep), and gives freed memory back to the system once resident
-// memory has passed what the heap holds by 64 MiB more than after the last return
-// (MemoryReturn).  The return runs here, on the server's own executor, not on a lane: it takes
+// is wanted (ConnectionTable::sweep), and gives freed memory back to the system once the
+// allocator keeps 64 MiB of it (ConnectionTable::return_due).  The return runs here, on the server's own executor, not on a lane: it takes
 // each arena's lock in turn and took 20 to 300 ms under a flood of makings of 170 MB each, which
 // no connection of a lane should wait for.  A tick of 50 ms at most: a flood of makings of 54 MB
 // freed on every lane grew the arenas by up to a few hundred MB a second.
-constexpr std::size_t kReturnSlack = std::size_t{64} << 20;
-
 rt::Task<void> tend_budget(std::weak_ptr<ConnectionTable> watched, Clock::duration stall) {
-  MemoryReturn when(kReturnSlack);
   const auto tick = std::clamp<Clock::duration>(stall / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(50));
   for (;;) {
     co_await rt::sleep(tick);
     auto table = watched.lock();
     if (!table) co_return;
     table->sweep(Clock::now());
-    if (!when.due(rt::anon_resident(), rt::heap_in_use())) continue;
-    rt::return_free_memory();
-    when.returned(rt::anon_resident(), rt::heap_in_use());
+    if (!table->return_due()) continue;
+    rt::return_free_memory(co_await asio::this_coro::executor);
+    table->returned();
   }
 }
 

@@ -1,10 +1,17 @@
-// Which connection makes room for a new one, which writers are closed for the memory budget, the
-// connection table that applies both and keeps the budget, the time by which a body's bytes are
-// due, and the connection cap left by a descriptor limit.
+// Which connection makes room for a new one, which holders are closed for memory, the connection
+// table that admits claims against what the heap holds and what is promised (its one line of
+// rooms and turns, its one claim past the budget), when freed memory goes back, the account of an
+// answer's making, the times by which a body's and an answer's bytes are due, and the connection
+// cap left by a descriptor limit.
+//
+// The table's tests give it a heap figure they set by hand (`Rig::heap`), so that every figure is
+// exact; the answer account's tests allocate for real, since the account reads the heap's own
+// count.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "answer_account.hpp"
 #include "connection_table.hpp"
@@ -15,9 +22,11 @@ namespace vel::mcp {
 namespace {
 
 using namespace std::chrono_literals;
-const Clock::time_point t0{};
+// Grants stamp the real time (`Clock::now()`) as the progress of the connection granted, so the
+// tables' times are counted from a real one.
+const Clock::time_point t0 = Clock::now();
 
-TEST(ShedChoice, TheOldestProgressAClientJustAnsweredLastNeverOneAtWork) {
+TEST(ShedChoice, TheOldestProgressAmongThoseThatWaitForTheirClientNeverOneThatWaitsForTheServer) {
   struct Case {
     const char* what;
     std::vector<ShedCandidate> open;
@@ -27,71 +36,33 @@ TEST(ShedChoice, TheOldestProgressAClientJustAnsweredLastNeverOneAtWork) {
   const auto stall = 1s;
   const std::vector<Case> cases = {
       {"nothing open", {}, std::nullopt},
-      {"the oldest in its headers before a younger idle one",
-       {{Stage::Headers, t0}, {Stage::Idle, t0 + 5s}, {Stage::Routing, t0}},
-       0},
-      {"the longest idle", {{Stage::Idle, t0 + 3s}, {Stage::Idle, t0 + 1s}, {Stage::Idle, t0 + 2s}}, 1},
-      {"a kept-alive client just answered is kept",
-       {{Stage::Idle, now - 1ms}, {Stage::Headers, t0 + 8s}, {Stage::Headers, t0 + 7s}},
+      {"the oldest of those that wait for their client, whatever their stage",
+       {{Stage::Headers, t0 + 2s}, {Stage::Idle, t0 + 3s}, {Stage::Body, t0 + 1s}, {Stage::Closing, t0 + 4s}},
        2},
-      {"kept for twice the stall time after its answer, unless nothing else can go",
-       {{Stage::Idle, now - 1999ms}, {Stage::Answering, now - 10ms}},
+      {"a kept-alive client answered just now goes when it is the oldest",
+       {{Stage::Idle, now - 1ms}, {Stage::Headers, now}},
        0},
-      {"and then it is the oldest",
-       {{Stage::Idle, now - 2s}, {Stage::Headers, now - 1s}},
-       0},
-      {"a kept-alive client just answered goes after one younger in its headers that has stalled",
-       {{Stage::Idle, now - 1500ms}, {Stage::Headers, now - kJustNow}},
+      {"and a request that received a byte just now", {{Stage::Headers, now}, {Stage::Routing, t0}}, 0},
+      {"one being routed never, however old", {{Stage::Routing, t0}, {Stage::Idle, now - 1ms}}, 1},
+      {"one that waits for room or for its turn never, however old",
+       {{Stage::Body, t0, 400, true}, {Stage::Headers, t0, 0, true}, {Stage::Idle, now}},
+       2},
+      {"a writer whose socket took a byte within the stall time is kept, older though it is",
+       {{Stage::Answering, now - 999ms}, {Stage::Headers, now - 10ms}},
        1},
-      {"requests read within the last 20 ms go last, the oldest first; one answered within them never",
-       {{Stage::Headers, now - 1ms}, {Stage::Idle, now - 5ms}, {Stage::Body, now - 19ms}, {Stage::Headers, now}},
-       2},
-      {"nor when only clients answered within the last 20 ms are left",
-       {{Stage::Idle, now - 5ms}, {Stage::Routing, t0}, {Stage::Idle, now}},
-       std::nullopt},
-      {"a request read just now goes after kept-alive clients just answered, when they are many",
-       {{Stage::Headers, now - 1ms}, {Stage::Idle, now - 1500ms}, {Stage::Idle, now - 100ms}},
-       1},
-      {"and before them, when they are few",
-       {{Stage::Headers, now - 1ms}, {Stage::Idle, now - 1500ms}, {Stage::Routing, t0}, {Stage::Routing, t0},
-        {Stage::Answering, now}},
+      {"a writer that has stalled goes when it is the oldest",
+       {{Stage::Answering, t0 + 2s, 8'000'000}, {Stage::Idle, t0 + 3s}},
        0},
-      {"a client just answered goes before requests being read",
-       {{Stage::Body, now - 10ms}, {Stage::Idle, now - 1500ms}, {Stage::Headers, now}},
-       1},
-      {"when only kept-alive clients just answered can go, the one answered longest ago",
-       {{Stage::Idle, now - 100ms}, {Stage::Routing, t0}, {Stage::Idle, now - 1500ms}, {Stage::Idle, now - 1ms}},
-       2},
-      {"but not while such ones are at most a quarter of the open ones",
-       {{Stage::Routing, t0}, {Stage::Idle, now - 1500ms}, {Stage::Answering, now}, {Stage::Routing, t0}},
-       std::nullopt},
-      {"and never one routed or written to a client that reads in its place",
-       {{Stage::Routing, t0}, {Stage::Answering, now - 999ms}, {Stage::Idle, now - kJustNow}},
-       2},
+      {"and after an older client", {{Stage::Answering, t0 + 5s}, {Stage::Idle, t0 + 4s}}, 1},
+      {"a writer whose socket took its last byte exactly the stall time ago has stalled",
+       {{Stage::Answering, now - stall}},
+       0},
       {"a body that stopped long ago, whatever it received before",
        {{Stage::Headers, t0 + 2s}, {Stage::Body, t0, 2'000'000}, {Stage::Idle, t0 + 1s}},
        1},
-      {"a body that has just received a byte is younger than an idle one",
-       {{Stage::Body, now - 10ms}, {Stage::Idle, t0 + 8s}},
-       1},
-      {"a body that received a byte 20 ms ago goes when it is the oldest",
-       {{Stage::Body, now - kJustNow}, {Stage::Headers, now - 10ms}, {Stage::Idle, now - 1s}},
-       0},
-      {"a body waiting for room is as stalled as one that stopped",
-       {{Stage::Body, t0 + 4s}, {Stage::Idle, t0 + 6s}},
-       0},
-      {"a writer whose socket has taken nothing for the stall time",
-       {{Stage::Answering, t0 + 2s, 8'000'000}, {Stage::Idle, t0 + 3s}},
-       0},
-      {"a writer whose client is reading is kept, older though it is",
-       {{Stage::Answering, now - 100ms}, {Stage::Headers, now - 50ms}},
-       1},
-      {"a refused connection letting its client's bytes go", {{Stage::Closing, t0 + 1s}, {Stage::Idle, t0 + 2s}}, 0},
-      {"a writer whose socket took its last byte exactly the stall time ago is stalled",
-       {{Stage::Answering, now - stall}},
-       0},
-      {"every one routed or written to a client that reads",
-       {{Stage::Routing, t0}, {Stage::Answering, now - 999ms}, {Stage::Answering, now}},
+      {"of two as old, the first listed", {{Stage::Idle, t0 + 1s}, {Stage::Headers, t0 + 1s}}, 0},
+      {"every one routed, waiting or written to a client that reads",
+       {{Stage::Routing, t0}, {Stage::Body, t0, 0, true}, {Stage::Answering, now - 999ms}},
        std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(shed_choice(c.open, now, stall), c.victim) << c.what;
@@ -142,379 +113,735 @@ TEST(HoldersToClose, StalledWritersAndBodiesOldestFirstUntilTheExcessIsCovered) 
   for (const auto& c : cases) EXPECT_EQ(holders_to_close(c.open, c.wanted, budget, now, 1s), c.closed) << c.what;
 }
 
-TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllAreAtWork) {
-  ConnectionTable table({.capacity = 2, .budget = 1000, .stall = 1s});
-  std::vector<int> shed;
-  auto a = table.admit([&] { shed.push_back(1); }, {}, t0);
-  auto b = table.admit([&] { shed.push_back(2); }, {}, t0 + 1s);
-  ASSERT_TRUE(a && b);
-  a->enter(Stage::Routing, t0 + 2s);
-  // Full: the new connection takes b's place (b stalled in its headers, a is being routed).
-  auto c = table.admit([&] { shed.push_back(3); }, {}, t0 + 3s);
-  ASSERT_TRUE(c);
-  EXPECT_EQ(shed, std::vector<int>{2});
-  EXPECT_EQ(table.size(), 2u);
-  table.leave(*b);  // the shed connection's own end changes nothing
-  EXPECT_EQ(table.size(), 2u);
-
-  c->enter(Stage::Answering, t0 + 4800ms);  // its socket has just taken a byte of its answer
-  EXPECT_FALSE(table.admit([&] { shed.push_back(4); }, {}, t0 + 5s));  // nothing to shed: refused
-  EXPECT_FALSE(table.shed_one(t0 + 5s));
-  EXPECT_TRUE(table.shed_one(t0 + 6s));  // out of descriptors: the writer has stalled since
-  EXPECT_EQ(shed, (std::vector<int>{2, 3}));
-  EXPECT_EQ(table.size(), 1u);
-  table.leave(*a);
-  EXPECT_EQ(table.size(), 0u);
+ConnectionTable::Limits test_limits() {
+  return {.capacity = 16, .budget = 1000, .stall = 1s, .small = 20, .step = 100};
 }
 
-// Runs of the memory budget, step by step: each step gives what it must return and the state
-// after it.  The budget is 1000 bytes, a small answer at most 20 bytes.  Before a run, the
-// makings of kind 1 took 300 bytes, of kind 2 100 bytes and of kind 3 10 bytes; kind 9 has not
-// been answered yet.  A shed slot's memory is being freed until its task leaves (Leave).
-enum class Op { Reserve, ReserveAlways, Tree, EndBody, Withdraw, Release, Route, Grant, Return, Routed, Sweep, Enter, Leave };
+// A table whose heap holds what the test says (`heap`), and connections numbered from 0 whose
+// closes and wakes are noted in order.
+struct Rig {
+  explicit Rig(ConnectionTable::Limits limits = test_limits(), int count = 14)
+      : table([&] {
+          limits.heap = [this] { return heap; };
+          return std::move(limits);
+        }()) {
+    for (int i = 0; i < count; ++i)
+      slots.push_back(table.admit([this, i] { shed.push_back(i); }, [this, i] { woken.push_back(i); }, t0));
+  }
+  ConnectionSlot& operator[](int i) { return *slots[static_cast<std::size_t>(i)]; }
+
+  // Teaches the table that the makings of `kind` take `bytes` (a first of its kind, refused).
+  void teach(std::uint64_t kind, std::size_t bytes) {
+    auto teacher = table.admit([] {}, {}, t0);
+    ASSERT_TRUE(teacher && table.begin_routing(*teacher, kind, t0));
+    ASSERT_TRUE(table.routed(*teacher, kind, bytes, 0));
+    table.leave(*teacher);
+  }
+
+  std::size_t heap = 0;
+  ConnectionTable table;
+  std::vector<int> woken, shed;
+  std::vector<std::shared_ptr<ConnectionSlot>> slots;
+};
+
+// Runs of the table, step by step: each step tells what it returns and the table's promises and
+// claims after it, and which connections it woke and closed.  The budget is 1000 bytes (a quarter
+// is 250), a small tree or answer at most 20 bytes, a making's step 100 bytes.
+enum class Op {
+  Heap,      // the heap holds `bytes` now
+  Claim,     // room for `bytes` of `part`, at `at`
+  Always,    // the same, always granted
+  Begun,     // `part` is in the heap now
+  Hold,      // `bytes` more of `part`, in the heap already
+  Release,   // `part` is freed
+  EndBody,   // the body is whole
+  Withdraw,  // the wait for room or a turn has run out
+  Route,     // routing a request of `kind`, at `at`
+  Grow,      // the making holds `bytes`
+  Routed,    // routed, its making having taken `making`, its answer `bytes`
+  Enter,     // the connection made progress at `at` and is in `stage`
+  Sweep,     // the holders stalled by `at` are closed while room is wanted
+  Leave,     // the connection's task has ended
+  Look,      // nothing: only the checks
+};
+
 struct Step {
   const char* what;
   Op op;
-  int slot;
-  std::size_t bytes = 0;   // of Reserve, Tree, Release, Grant, Return, and Routed (its answer)
-  std::uint64_t kind = 0;  // of Route and Routed
+  int slot = 0;
+  Part part = Part::Body;
+  std::size_t bytes = 0;
+  std::uint64_t kind = 0;
+  std::size_t making = 0;
   std::chrono::milliseconds at{};
   Stage stage = Stage::Body;
-  bool returns = true;  // of Reserve, Tree and Grant (granted), Withdraw and Route (let through), Routed (held), Sweep (still wanted)
-  std::size_t held = 0;      // the table's total after the step
-  std::size_t expected = 0;  // what the makings let through are expected still to take
-  std::vector<int> woken = {};  // slots told their room or turn was granted, so far
-  std::vector<int> shed = {};   // slots closed, so far
-  std::size_t making = 0;       // of Routed: the most its making took
+  bool returns = true;  // of Claim, Always, Withdraw, Route, Grow, Routed and Sweep
+  std::size_t promised = 0;
+  std::size_t held = 0;
+  std::vector<int> woken = {};         // told by this step that their wait was granted
+  std::vector<int> shed = {};          // closed by this step
+  std::optional<Stage> then = std::nullopt;  // the connection's stage after the step
 };
 
-void run_steps(const std::vector<Step>& steps) {
-  ConnectionTable table({.capacity = 16, .budget = 1000, .stall = 1s, .small = 20});
-  std::vector<int> woken, shed;
-  std::vector<std::shared_ptr<ConnectionSlot>> open;
-  for (int i = 0; i < 6; ++i)
-    open.push_back(table.admit([&shed, i] { shed.push_back(i); }, [&woken, i] { woken.push_back(i); }, t0));
-  auto teacher = table.admit([] {}, {}, t0);
-  for (auto [kind, bytes] : {std::pair{1, 300}, {2, 100}, {3, 10}}) {
-    EXPECT_TRUE(table.begin_routing(*teacher, kind, t0));  // the first of its kind
-    EXPECT_TRUE(table.routed(*teacher, kind, bytes, 0));
-  }
-  EXPECT_EQ(table.held(), 0u);
+std::vector<int> since(const std::vector<int>& all, std::size_t from) { return {all.begin() + from, all.end()}; }
+
+void run(Rig& rig, const std::vector<Step>& steps) {
+  ConnectionTable& table = rig.table;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
-    ConnectionSlot& slot = *open[static_cast<std::size_t>(s.slot)];
+    ConnectionSlot& slot = rig[s.slot];
     const auto at = t0 + s.at;
-    if (s.op != Op::Sweep && s.op != Op::Leave && s.op != Op::Grant && s.op != Op::Return) slot.enter(s.stage, at);
+    const std::size_t woken = rig.woken.size(), shed = rig.shed.size();
     bool got = true;
     switch (s.op) {
-      case Op::Reserve: got = table.reserve(slot, s.bytes, false, at); break;
-      case Op::ReserveAlways: got = table.reserve(slot, s.bytes, true, at); break;
-      case Op::Tree: got = table.reserve_tree(slot, s.bytes, at); break;
+      case Op::Heap: rig.heap = s.bytes; break;
+      case Op::Claim: got = table.claim(slot, s.part, s.bytes, false, at); break;
+      case Op::Always: got = table.claim(slot, s.part, s.bytes, true, at); break;
+      case Op::Begun: table.begun(slot, s.part); break;
+      case Op::Hold: table.hold(slot, s.part, s.bytes); break;
+      case Op::Release: table.release(slot, s.part); break;
       case Op::EndBody: table.end_body(slot); break;
       case Op::Withdraw: got = table.withdraw(slot); break;
-      case Op::Release: table.release(slot, s.bytes); break;
       case Op::Route: got = table.begin_routing(slot, s.kind, at); break;
-      case Op::Grant: got = table.grant_making(slot, s.bytes); break;
-      case Op::Return: table.return_making(slot, s.bytes); break;
+      case Op::Grow: got = table.grow_making(slot, s.bytes); break;
       case Op::Routed: got = table.routed(slot, s.kind, s.making, s.bytes); break;
+      case Op::Enter: slot.enter(s.stage, at); break;
       case Op::Sweep: got = table.sweep(at); break;
-      case Op::Enter: break;
       case Op::Leave: table.leave(slot); break;
+      case Op::Look: break;
     }
     EXPECT_EQ(got, s.returns);
+    EXPECT_EQ(table.promised(), s.promised);
+    EXPECT_EQ(table.figure(), rig.heap + table.promised());
     EXPECT_EQ(table.held(), s.held);
-    EXPECT_EQ(table.expected(), s.expected);
-    EXPECT_EQ(woken, s.woken);
-    EXPECT_EQ(shed, s.shed);
+    EXPECT_EQ(since(rig.woken, woken), s.woken);
+    EXPECT_EQ(since(rig.shed, shed), s.shed);
+    if (s.then) EXPECT_EQ(slot.stage(), *s.then);
   }
-  for (auto& s : open) table.leave(*s);
+  for (auto& slot : rig.slots) table.leave(*slot);
   EXPECT_EQ(table.held(), 0u);
-  EXPECT_EQ(table.freeing(), 0u);
-  EXPECT_EQ(table.expected(), 0u);
+  EXPECT_EQ(table.promised(), 0u);
+  EXPECT_EQ(table.size(), 0u);
 }
 
-// Bodies get room in turn; one at a time grows past the budget, so that bodies which each hold
-// part of it finish; while room is wanted, the bodies whose clients stopped pay for it, never
-// one that waits.
-TEST(ConnectionTable, BodiesGetRoomInTurnAndNeverWaitOnOneAnotherForEver) {
-  using enum Op;
-  run_steps({
-      {"a body's step", Reserve, 0, 400, 0, 0ms, Stage::Body, true, 400},
-      {"a second one", Reserve, 1, 400, 0, 0ms, Stage::Body, true, 800},
-      {"a third finds no room: it grows past the budget, alone", Reserve, 2, 400, 0, 0ms, Stage::Body, true, 1200},
-      {"and it grows on", Reserve, 2, 400, 0, 0ms, Stage::Body, true, 1600},
-      {"the first body's next step waits; no one has stalled", Reserve, 0, 100, 0, 0ms, Stage::Body, false, 1600},
-      {"the body past the budget grows on, though another waits for it", Reserve, 2, 100, 0, 0ms, Stage::Body, true,
-       1700},
-      {"the body past the budget is whole: the waiting one may grow past it", EndBody, 2, 0, 0, 0ms, Stage::Body,
-       true, 1800, 0, {0}},
-      {"a first read's worth is always given", ReserveAlways, 3, 10, 0, 0ms, Stage::Body, true, 1810, 0, {0}},
-      {"another waits behind the one past the budget", Reserve, 1, 100, 0, 100ms, Stage::Body, false, 1810, 0, {0}},
-      {"and gives up at its deadline", Withdraw, 1, 0, 0, 200ms, Stage::Body, false, 1810, 0, {0}},
-      {"body 2's client sends the last bytes", Enter, 2, 0, 0, 1500ms, Stage::Body, true, 1810, 0, {0}},
-      {"body 3 waits: bodies 0 and 1, whose clients stopped, go for it, oldest first, and it grows past the budget",
-       Reserve, 3, 700, 0, 1600ms, Stage::Body, false, 1610, 0, {0, 3}, {0, 1}},
-      {"still past the budget: body 2 has stalled since", Sweep, 0, 0, 0, 3000ms, Stage::Body, false, 710, 0, {0, 3},
-       {0, 1, 2}},
-      {"within it, body 3 stalls and stays", Sweep, 0, 0, 0, 9000ms, Stage::Body, false, 710, 0, {0, 3}, {0, 1, 2}},
-      {"a step that fits beside body 3 waits while what the closed bodies held is being freed", Reserve, 4, 200, 0,
-       9000ms, Stage::Body, false, 710, 0, {0, 3}, {0, 1, 2}},
-      {"body 0's task has ended", Leave, 0, 0, 0, 9000ms, Stage::Body, true, 710, 0, {0, 3}, {0, 1, 2}},
-      {"and body 1's", Leave, 1, 0, 0, 9000ms, Stage::Body, true, 710, 0, {0, 3}, {0, 1, 2}},
-      {"and body 2's: the memory is free, and the step granted", Leave, 2, 0, 0, 9000ms, Stage::Body, true, 910, 0,
-       {0, 3, 4}, {0, 1, 2}},
-  });
-}
+TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllWaitForTheServerOrWriteToAReader) {
+  std::size_t heap = 1000;
+  ConnectionTable table({.capacity = 3, .budget = 1000, .stall = 1s, .small = 20, .heap = [&] { return heap; }});
+  std::vector<int> shed;
+  auto a = table.admit([&] { shed.push_back(1); }, {}, t0);
+  auto b = table.admit([&] { shed.push_back(2); }, {}, t0);
+  auto c = table.admit([&] { shed.push_back(3); }, {}, t0 + 1s);
+  ASSERT_TRUE(a && b && c);
+  a->enter(Stage::Routing, t0 + 2s);
+  b->enter(Stage::Body, t0);
+  ASSERT_FALSE(table.claim(*b, Part::Tree, 300, false, t0));  // the heap is full: it waits for room
+  // Full: the new connection takes c's place (b, older, waits for room; a is being routed).
+  auto d = table.admit([&] { shed.push_back(4); }, {}, t0 + 3s);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(shed, std::vector<int>{3});
+  EXPECT_EQ(table.size(), 3u);
+  table.leave(*c);  // the shed connection's own end changes nothing
+  EXPECT_EQ(table.size(), 3u);
 
-// A request's tree, measured before it is read, gets its room as a making's step does: at once
-// when it is small or fits, or past the budget beside a light load (and its making goes on past
-// it), else in turn with the bodies' rooms, first come first served.
-TEST(ConnectionTable, ATreeGetsItsRoomAsAMakingsStepInTurnWithTheBodies) {
-  using enum Op;
-  run_steps({
-      {"a tree as small as a small answer is always given", Tree, 0, 10, 0, 0ms, Stage::Body, true, 10},
-      {"beside a light load, a tree goes past the budget", Tree, 1, 1200, 0, 0ms, Stage::Body, true, 1210},
-      {"and its making goes on past it", Grant, 1, 100, 0, 0ms, Stage::Body, true, 1310},
-      {"another tree waits while one is past the budget", Tree, 2, 100, 0, 0ms, Stage::Body, false, 1310},
-      {"a body's step waits behind it, in turn", Reserve, 3, 50, 0, 0ms, Stage::Body, false, 1310},
-      {"the request past the budget is answered: the tree and then the body get their room", Routed, 1, 50, 0, 0ms,
-       Stage::Routing, true, 210, 0, {2, 3}},
-      {"a body's step that fits", Reserve, 4, 700, 0, 0ms, Stage::Body, true, 910, 0, {2, 3}},
-      {"beside a heavy load, a tree that does not fit waits", Tree, 5, 300, 0, 0ms, Stage::Body, false, 910, 0, {2, 3}},
-      {"and gives up at its deadline", Withdraw, 5, 0, 0, 0ms, Stage::Body, false, 910, 0, {2, 3}},
-  });
-}
-
-// Memory that trees and makings freed and the allocator has not given back yet is still the
-// process's: a tree asks for its room beside it, and gets it once a return has given it back;
-// a making's steps do not wait for it.
-TEST(ConnectionTable, ATreeAsksForRoomBesideWhatIsOwed) {
-  ConnectionTable table({.capacity = 8, .budget = 1000, .stall = 1s, .small = 20});
-  std::vector<int> woken;
-  auto body = table.admit([] {}, {}, t0);
-  auto tree = table.admit([] {}, [&] { woken.push_back(1); }, t0);
-  auto maker = table.admit([] {}, {}, t0);
-  ASSERT_TRUE(table.reserve(*body, 300, false, t0));
-  table.owe(500);
-  EXPECT_EQ(table.owed(), 500u);
-  EXPECT_FALSE(table.reserve_tree(*tree, 300, t0)) << "300 held and 500 owed leave no room for 300 more";
-  EXPECT_TRUE(table.grant_making(*maker, 300));
-  EXPECT_TRUE(woken.empty());
-  table.repaid(500);
-  EXPECT_EQ(table.owed(), 0u);
-  EXPECT_EQ(woken, std::vector<int>{1});
-  EXPECT_EQ(table.held(), 900u);
-  table.repaid(100);  // never below nothing
-  EXPECT_EQ(table.owed(), 0u);
-  for (auto* s : {&body, &tree, &maker}) table.leave(**s);
+  d->enter(Stage::Answering, t0 + 4800ms);  // its socket has just taken a byte of its answer
+  EXPECT_FALSE(table.admit([&] { shed.push_back(5); }, {}, t0 + 5s));  // nothing to shed: refused
+  EXPECT_FALSE(table.shed_one(t0 + 5s));
+  EXPECT_TRUE(table.shed_one(t0 + 6s));  // out of descriptors: the writer has stalled since
+  EXPECT_EQ(shed, (std::vector<int>{3, 4}));
+  EXPECT_EQ(table.size(), 2u);
+  EXPECT_FALSE(table.withdraw(*b));  // its wait for room taken back
+  for (auto* s : {&a, &b, &d}) table.leave(**s);
+  EXPECT_EQ(table.size(), 0u);
   EXPECT_EQ(table.held(), 0u);
 }
 
-// Answers take their room while they are made, a step at a time: a step that does not fit is
-// refused, unless the others hold little of the budget (that answer is then made and held past the
-// budget until it is written).  Requests are let through in turn by what their kinds are
-// expected to take: at once while that fits beside what is held and expected, and whatever the
-// budget when nothing else is routed through its turn; kinds that make small answers take no
-// turn, nor does the first request of a kind never answered (the next ones wait for it).  The
-// expectations only order the turns.
-TEST(ConnectionTable, AnswersTakeTheirRoomAsTheyAreMadeAndRequestsAreRoutedInTurn) {
+TEST(ConnectionTable, PressedOnceThreeQuartersOfThePlacesAreTaken) {
+  struct Case {
+    std::size_t capacity, pressed_at;
+  };
+  for (const Case c : {Case{1, 1}, Case{4, 3}, Case{5, 4}, Case{8, 6}, Case{1024, 768}}) {
+    SCOPED_TRACE(c.capacity);
+    ConnectionTable table({.capacity = c.capacity});
+    std::vector<std::shared_ptr<ConnectionSlot>> open;
+    while (open.size() + 1 < c.pressed_at) open.push_back(table.admit([] {}, {}, t0));
+    EXPECT_FALSE(table.pressed());
+    open.push_back(table.admit([] {}, {}, t0));
+    EXPECT_TRUE(table.pressed());
+    table.leave(*open.back());
+    EXPECT_FALSE(table.pressed());
+    for (auto& s : open) table.leave(*s);
+  }
+}
+
+// Rule 1, claim by claim: granted when it fits within the budget beside the figure (the heap and
+// what is promised); else one claim may go past the budget: a body's whatever the load, any other
+// only when the rest of the figure (without what the claiming connection holds) is at most a
+// quarter of the budget.  After each, another body's claim shows whether the first went past: it
+// may go past itself unless one has, or unless the first waits in the line ahead of it.
+TEST(ConnectionTable, AClaimFitsBesideTheFigureOrIsTheOneClaimPastTheBudget) {
+  struct Case {
+    const char* what;
+    std::size_t heap;      // what the heap holds of others
+    std::size_t promised;  // promised to another connection
+    std::size_t own;       // what the claiming connection holds already, in the heap (its body)
+    Part part;             // Making: the making holds `bytes` and asks for its next step
+    std::size_t bytes;
+    bool always;
+    bool granted;
+    bool past;  // granted past the budget
+  };
+  const Case cases[] = {
+      {"fits to the byte beside what the heap holds", 600, 0, 0, Part::Tree, 400, false, true, false},
+      {"and beside what is promised", 300, 300, 0, Part::Tree, 400, false, true, false},
+      {"a byte more, beside a heavy load: a tree waits", 601, 0, 0, Part::Tree, 400, false, false, false},
+      {"promises weigh as the heap does", 0, 700, 0, Part::Tree, 400, false, false, false},
+      {"a body goes past the budget whatever the load", 1500, 0, 0, Part::Body, 400, false, true, true},
+      {"a tree goes past it beside a light load, a quarter of the budget", 250, 0, 0, Part::Tree, 800, false, true,
+       true},
+      {"not beside a byte more", 251, 0, 0, Part::Tree, 800, false, false, false},
+      {"nor beside a byte more that is promised", 0, 251, 0, Part::Tree, 800, false, false, false},
+      {"what the claiming connection holds is not of the load", 200, 0, 500, Part::Tree, 400, false, true, true},
+      {"a body within its read buffer is always granted, and is not the claim past the budget", 2000, 0, 0,
+       Part::Body, 10, true, true, false},
+      {"and so is a small tree", 2000, 0, 0, Part::Tree, 20, true, true, false},
+      {"a making's next step that fits", 400, 0, 0, Part::Making, 500, false, true, false},
+      {"a making's next step beside a heavy load is refused", 400, 0, 0, Part::Making, 550, false, false, false},
+      {"beside a light load it goes past the budget", 250, 0, 0, Part::Making, 800, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    ConnectionTable& table = rig.table;
+    rig.heap = c.heap;
+    if (c.promised) ASSERT_TRUE(table.claim(rig[1], Part::Body, c.promised, true, t0));
+    if (c.own) {
+      ASSERT_TRUE(table.claim(rig[0], Part::Body, c.own, true, t0));
+      rig.heap += c.own;
+      table.begun(rig[0], Part::Body);
+    }
+    bool got;
+    if (c.part == Part::Making) {
+      ASSERT_TRUE(table.begin_routing(rig[0], 0, t0));
+      rig.heap += c.bytes;
+      got = table.grow_making(rig[0], c.bytes);
+    } else {
+      got = table.claim(rig[0], c.part, c.bytes, c.always, t0);
+    }
+    EXPECT_EQ(got, c.granted);
+    const std::size_t promised = c.promised + (c.granted && c.part != Part::Making ? c.bytes : 0);
+    EXPECT_EQ(table.promised(), promised);
+    EXPECT_EQ(table.figure(), rig.heap + promised);
+    // A refused making waits in no line; a claim that waits does.
+    const bool ahead = !c.granted && c.part != Part::Making;
+    EXPECT_EQ(table.claim(rig[2], Part::Body, 2000, false, t0), !c.past && !ahead);
+    EXPECT_TRUE(rig.shed.empty());
+    for (auto& s : rig.slots) table.leave(*s);
+    EXPECT_EQ(table.promised(), 0u);
+  }
+}
+
+// The claim past the budget goes on past it until its request is routed; a body's only until the
+// body is whole, after which another may go past.
+TEST(ConnectionTable, ThePastClaimsRequestGoesOnPastTheBudgetUntilRoutedABodysUntilWhole) {
   using enum Op;
-  run_steps({
-      {"kind 2 expects 100: let through", Route, 0, 0, 2, 0ms, Stage::Body, true, 0, 100},
-      {"a second beside it", Route, 1, 0, 2, 0ms, Stage::Body, true, 0, 200},
-      {"the first making takes 700, which meets what it was expected to take", Grant, 0, 700, 0, 0ms, Stage::Body,
-       true, 700, 100},
-      {"kind 1's 300 does not fit beside 700 held and 100 expected: it waits", Route, 2, 0, 1, 0ms, Stage::Body,
-       false, 700, 100},
-      {"one behind it waits its turn, though its 100 would fit", Route, 3, 0, 2, 0ms, Stage::Body, false, 700, 100},
-      {"a kind that makes small answers takes no turn", Route, 4, 0, 3, 0ms, Stage::Body, true, 700, 100},
-      {"nor does the first of a kind never answered", Route, 5, 0, 9, 0ms, Stage::Body, true, 700, 100},
-      {"nor a request whose answer is known to be small", Route, 4, 0, 0, 0ms, Stage::Body, true, 700, 100},
-      {"the second making's step does not fit beside the first: refused", Grant, 1, 500, 0, 0ms, Stage::Body, false,
-       700, 100},
-      {"the refused making ends, its 503 small: kind 1's turn comes, not yet the next one's", Routed, 1, 0, 2, 0ms,
-       Stage::Routing, true, 700, 300, {2}, {}, 64},
-      {"kind 1's making takes 200 beside the first", Grant, 2, 200, 0, 0ms, Stage::Body, true, 900, 100, {2}},
-      {"the first answer, of 400, is held in its making's place; kind 2 now expects 700, which does not fit", Routed,
-       0, 400, 2, 0ms, Stage::Routing, true, 600, 100, {2}, {}, 700},
-      {"the answer is written: the next of kind 2 goes", Release, 0, 400, 0, 0ms, Stage::Answering, true, 200, 800,
-       {2, 3}},
-      {"kind 1's answer of 100 is held", Routed, 2, 100, 1, 0ms, Stage::Routing, true, 100, 700, {2, 3}, {}, 200},
-      {"and written", Release, 2, 100, 0, 0ms, Stage::Answering, true, 0, 700, {2, 3}},
-      {"beside a light load, a making goes past the budget", Grant, 3, 1500, 0, 0ms, Stage::Body, true, 1500, 0,
-       {2, 3}},
-      {"kind 1 now expects 282: it does not fit beside it, and waits", Route, 0, 0, 1, 0ms, Stage::Body, false, 1500,
-       0, {2, 3}},
-      {"its time runs out", Withdraw, 0, 0, 0, 0ms, Stage::Body, false, 1500, 0, {2, 3}},
-      {"it waits again", Route, 0, 0, 1, 0ms, Stage::Body, false, 1500, 0, {2, 3}},
-      {"a read's worth of a body is always given", ReserveAlways, 4, 30, 0, 0ms, Stage::Body, true, 1530, 0, {2, 3}},
-      {"the next of kind 9 waits for its first", Route, 4, 0, 9, 0ms, Stage::Body, false, 1530, 0, {2, 3}},
-      {"the first of kind 9 may not go past the budget beside the making past it", Grant, 5, 30, 0, 0ms, Stage::Body,
-       false, 1530, 0, {2, 3}},
-      {"the making past the budget goes on, though the service is no longer idle", Grant, 3, 100, 0, 0ms,
-       Stage::Body, true, 1630, 0, {2, 3}},
-      {"the answer past the budget is held until written; nothing else is routed through its turn, so kind 1 goes",
-       Routed, 3, 1200, 2, 0ms, Stage::Routing, true, 1230, 282, {2, 3, 0}, {}, 1600},
-      {"the first of kind 9 ends, refused: its kind is known to be small now, and the next one goes", Routed, 5, 0, 9,
-       0ms, Stage::Routing, true, 1230, 282, {2, 3, 0, 4}, {}, 10},
-      {"another of kind 1 waits", Route, 1, 0, 1, 0ms, Stage::Body, false, 1230, 282, {2, 3, 0, 4}},
-      {"the answer past the budget is being written", Enter, 3, 0, 0, 100ms, Stage::Answering, true, 1230, 282,
-       {2, 3, 0, 4}},
-      {"its client stops: room is wanted, and the stalled writer goes for it, not the body let through", Sweep, 0, 0,
-       0, 2000ms, Stage::Body, false, 30, 282, {2, 3, 0, 4}, {3}},
-      {"its task ends, its answer freed: the waiting one's turn comes", Leave, 3, 0, 0, 2000ms, Stage::Body, true, 30,
-       564, {2, 3, 0, 4, 1}, {3}},
-      {"its wait ran out as it was let through: it is routed all the same", Withdraw, 1, 0, 0, 2000ms, Stage::Body,
-       true, 30, 564, {2, 3, 0, 4, 1}, {3}},
-      {"and answered", Routed, 1, 10, 1, 2000ms, Stage::Routing, true, 40, 282, {2, 3, 0, 4, 1}, {3}, 100},
-      {"a task that ends while it is routed takes what it was expected to take with it", Leave, 0, 0, 0, 2000ms,
-       Stage::Body, true, 40, 0, {2, 3, 0, 4, 1}, {3}},
-  });
+  {
+    SCOPED_TRACE("a body");
+    Rig rig;
+    run(rig, {
+                 {.what = "the heap holds 900", .op = Heap, .bytes = 900},
+                 {.what = "a body's step that does not fit goes past the budget", .op = Claim, .slot = 0,
+                  .bytes = 400, .promised = 400, .held = 400},
+                 {.what = "and its next step too", .op = Claim, .slot = 0, .bytes = 300, .promised = 700,
+                  .held = 700},
+                 {.what = "another body's step waits: one claim at a time goes past", .op = Claim, .slot = 1,
+                  .bytes = 50, .returns = false, .promised = 700, .held = 700},
+                 {.what = "a small tree is given at once, ahead of the line", .op = Always, .slot = 2,
+                  .part = Part::Tree, .bytes = 10, .promised = 710, .held = 710},
+                 {.what = "the body past the budget is whole: the waiting one goes past it now", .op = EndBody,
+                  .slot = 0, .promised = 760, .held = 760, .woken = {1}},
+                 {.what = "the first body's request is no longer past the budget", .op = Claim, .slot = 0,
+                  .bytes = 100, .returns = false, .promised = 760, .held = 760},
+                 {.what = "until the second body is whole", .op = EndBody, .slot = 1, .promised = 860, .held = 860,
+                  .woken = {0}},
+             });
+  }
+  {
+    SCOPED_TRACE("a tree and its making");
+    Rig rig;
+    run(rig, {
+                 {.what = "the heap holds 100", .op = Heap, .bytes = 100},
+                 {.what = "beside a light load a tree goes past the budget", .op = Claim, .slot = 0,
+                  .part = Part::Tree, .bytes = 1200, .promised = 1200, .held = 1200},
+                 {.what = "it is built", .op = Heap, .bytes = 1300, .promised = 1200, .held = 1200},
+                 {.what = "its promise ends", .op = Begun, .slot = 0, .part = Part::Tree, .held = 1200},
+                 {.what = "its request is routed", .op = Route, .slot = 0, .held = 1200, .then = Stage::Routing},
+                 {.what = "its making takes 500", .op = Heap, .bytes = 1800, .held = 1200},
+                 {.what = "and goes on past the budget", .op = Grow, .slot = 0, .bytes = 500, .held = 1700},
+                 {.what = "another body's step waits for it", .op = Claim, .slot = 1, .bytes = 50, .returns = false,
+                  .held = 1700},
+                 {.what = "the end of a body does not end a tree's claim past the budget", .op = EndBody, .slot = 0,
+                  .held = 1700},
+                 {.what = "the making takes 1100", .op = Heap, .bytes = 2400, .held = 1700},
+                 {.what = "and goes on", .op = Grow, .slot = 0, .bytes = 1100, .held = 2300},
+                 {.what = "its tree and making freed, a small answer made", .op = Heap, .bytes = 1000,
+                  .held = 2300},
+                 {.what = "routed: the waiting body may go past the budget now", .op = Routed, .slot = 0,
+                  .making = 1100, .bytes = 20, .promised = 50, .held = 50, .woken = {1}},
+                 {.what = "and a tree beside the heavy load waits", .op = Claim, .slot = 2, .part = Part::Tree,
+                  .bytes = 100, .returns = false, .promised = 50, .held = 50},
+             });
+  }
+}
+
+// Rule 2's line: a claim that does not fit waits, and those that come after it wait behind it,
+// first come first served, though they would fit; what is released, withdrawn or left grants
+// those at the head of the line that fit now.
+TEST(ConnectionTable, RoomsWaitInOneLineFirstComeFirstServedAndAreGrantedByWhatGoes) {
+  using enum Op;
+  Rig rig;
+  run(rig, {
+               {.what = "the heap holds 600", .op = Heap, .bytes = 600},
+               {.what = "a body's step that fits", .op = Claim, .slot = 0, .bytes = 300, .promised = 300,
+                .held = 300},
+               {.what = "its storage is made", .op = Heap, .bytes = 900, .promised = 300, .held = 300},
+               {.what = "its promise ends", .op = Begun, .slot = 0, .held = 300},
+               {.what = "a tree that does not fit waits", .op = Claim, .slot = 1, .part = Part::Tree, .bytes = 200,
+                .returns = false, .held = 300},
+               {.what = "a body's step that would fit waits behind it", .op = Claim, .slot = 2, .bytes = 50,
+                .returns = false, .held = 300},
+               {.what = "a tree behind them", .op = Claim, .slot = 3, .part = Part::Tree, .bytes = 200,
+                .returns = false, .held = 300},
+               {.what = "a read's worth of a body is given at once", .op = Always, .slot = 4, .bytes = 10,
+                .promised = 10, .held = 310},
+               {.what = "another step behind the line", .op = Claim, .slot = 5, .bytes = 20, .returns = false,
+                .promised = 10, .held = 310},
+               {.what = "the first body is freed", .op = Heap, .bytes = 610, .promised = 10, .held = 310},
+               {.what = "and released: the first two fit, the third does not, and the one behind it waits on",
+                .op = Release, .slot = 0, .promised = 260, .held = 260, .woken = {1, 2}},
+               {.what = "the third gives up: the one behind it fits", .op = Withdraw, .slot = 3, .returns = false,
+                .promised = 280, .held = 280, .woken = {5}},
+               {.what = "a tree that does not fit", .op = Claim, .slot = 6, .part = Part::Tree, .bytes = 300,
+                .returns = false, .promised = 280, .held = 280},
+               {.what = "the connection with the first tree's promise ends: the tree fits now", .op = Leave,
+                .slot = 1, .promised = 380, .held = 380, .woken = {6}},
+           });
+}
+
+// Rule 2's turns: a request of a kind whose makings lately took more than `small` is let through
+// when its kind's expectation fits beside the figure, or nothing else is routed by its turn, and
+// waits in the line otherwise (those of such kinds behind it wait behind it); its expectation is
+// promised to it.  Kinds that make small answers never wait; the first of a kind never answered
+// goes at once, and the next ones of its kind wait for it, passed by those behind them.  A
+// request let through is in the Routing stage from then on.  Before the run, the makings of kind
+// 1 took 300 bytes, of kind 2 100 and of kind 3 10; kinds 8 and 9 were never answered.
+TEST(ConnectionTable, RequestsOfLargeKindsAreRoutedInTurnByWhatTheirKindsAreExpectedToTake) {
+  using enum Op;
+  Rig rig;
+  for (auto [kind, bytes] : {std::pair{1, 300}, {2, 100}, {3, 10}}) rig.teach(kind, bytes);
+  run(rig, {
+               {.what = "kind 2 expects 100: let through, its expectation promised", .op = Route, .slot = 0,
+                .kind = 2, .promised = 100, .held = 100, .then = Stage::Routing},
+               {.what = "a second one's 100 fits beside it", .op = Route, .slot = 1, .kind = 2, .promised = 200,
+                .held = 200, .then = Stage::Routing},
+               {.what = "the first making takes 650", .op = Heap, .bytes = 650, .promised = 200, .held = 200},
+               {.what = "which meets its promise; its next step fits", .op = Grow, .slot = 0, .bytes = 650,
+                .promised = 100, .held = 750},
+               {.what = "kind 1's 300 does not fit beside the figure of 750: it waits its turn", .op = Route,
+                .slot = 2, .kind = 1, .returns = false, .promised = 100, .held = 750, .then = Stage::Headers},
+               {.what = "one of kind 2 waits behind it, though its 100 would fit", .op = Route, .slot = 3,
+                .kind = 2, .returns = false, .promised = 100, .held = 750},
+               {.what = "a kind that makes small answers goes at once", .op = Route, .slot = 4, .kind = 3,
+                .promised = 100, .held = 750, .then = Stage::Routing},
+               {.what = "and a request whose answer is known to be small", .op = Route, .slot = 5, .kind = 0,
+                .promised = 100, .held = 750, .then = Stage::Routing},
+               {.what = "and the first of a kind never answered", .op = Route, .slot = 6, .kind = 9,
+                .promised = 100, .held = 750, .then = Stage::Routing},
+               {.what = "the next of its kind waits for it", .op = Route, .slot = 7, .kind = 9, .returns = false,
+                .promised = 100, .held = 750},
+               {.what = "the second making takes 500", .op = Heap, .bytes = 1150, .promised = 100, .held = 750},
+               {.what = "its next step does not fit beside the first: refused", .op = Grow, .slot = 1,
+                .bytes = 500, .returns = false, .held = 1150},
+               {.what = "the refused making is freed", .op = Heap, .bytes = 650, .held = 1150},
+               {.what = "and ends (its 503 small): kind 2 expects 500 now; kind 1's turn comes, the next one's "
+                        "500 does not fit",
+                .op = Routed, .slot = 1, .kind = 2, .making = 500, .promised = 300, .held = 950, .woken = {2}},
+               {.what = "kind 1's request is being routed from the moment it was let through", .op = Look,
+                .slot = 2, .promised = 300, .held = 950, .then = Stage::Routing},
+               {.what = "the first answer, of 400: kind 2 expects 650 now, which does not fit", .op = Heap,
+                .bytes = 400, .promised = 300, .held = 950},
+               {.what = "routed", .op = Routed, .slot = 0, .kind = 2, .making = 650, .bytes = 400, .promised = 300,
+                .held = 300},
+               {.what = "its answer is being written", .op = Hold, .slot = 0, .part = Part::Answer, .bytes = 400,
+                .promised = 300, .held = 700},
+               {.what = "and is written", .op = Heap, .bytes = 0, .promised = 300, .held = 700},
+               {.what = "its room goes: kind 2's 650 fits; the one behind it still waits for its first",
+                .op = Release, .slot = 0, .part = Part::Answer, .promised = 950, .held = 950, .woken = {3}},
+               {.what = "the first of kind 9 is refused: its kind takes at least nothing, and the next one goes",
+                .op = Routed, .slot = 6, .kind = 9, .promised = 950, .held = 950, .woken = {7}},
+               {.what = "the one of kind 9 that waited is being routed", .op = Look, .slot = 7, .promised = 950,
+                .held = 950, .then = Stage::Routing},
+               {.what = "kind 1's request is answered", .op = Routed, .slot = 2, .kind = 1, .making = 300,
+                .bytes = 10, .promised = 650, .held = 650},
+               {.what = "and kind 2's", .op = Routed, .slot = 3, .kind = 2, .making = 650, .bytes = 10},
+               {.what = "the heap holds three times the budget", .op = Heap, .bytes = 3000},
+               {.what = "a turn goes when nothing else is routed by turn, whatever the figure", .op = Route,
+                .slot = 8, .kind = 1, .promised = 300, .held = 300, .then = Stage::Routing},
+               {.what = "another waits for it", .op = Route, .slot = 9, .kind = 2, .returns = false,
+                .promised = 300, .held = 300},
+               {.what = "and goes once it is routed", .op = Routed, .slot = 8, .kind = 1, .making = 300,
+                .bytes = 10, .promised = 650, .held = 650, .woken = {9}},
+               {.what = "the heap is empty", .op = Heap, .bytes = 0, .promised = 650, .held = 650},
+               {.what = "the first of kind 8 goes", .op = Route, .slot = 10, .kind = 8, .promised = 650,
+                .held = 650},
+               {.what = "the next of kind 8 waits for it", .op = Route, .slot = 11, .kind = 8, .returns = false,
+                .promised = 650, .held = 650},
+               {.what = "one of kind 1 that fits passes it in the line, let through and told at once", .op = Route,
+                .slot = 12, .kind = 1, .returns = false, .promised = 950, .held = 950, .woken = {12},
+                .then = Stage::Routing},
+               {.what = "its wait ran out as it was let through: it is routed all the same", .op = Withdraw,
+                .slot = 12, .promised = 950, .held = 950},
+               {.what = "a task that ends while it is routed takes its promise with it", .op = Leave, .slot = 12,
+                .promised = 650, .held = 650},
+           });
+}
+
+// What is promised, is counted in the figure until it is in the heap: a claim until its part is
+// begun, a turn's expectation until the making has taken as much; what the claims hold stays
+// until released or routed.
+TEST(ConnectionTable, ClaimsPromiseUntilBegunATurnsExpectationUntilTheMakingHasTakenIt) {
+  using enum Op;
+  Rig rig;
+  rig.teach(1, 300);
+  run(rig, {
+               {.what = "the heap holds 100", .op = Heap, .bytes = 100},
+               {.what = "a body's step is promised", .op = Claim, .slot = 0, .bytes = 300, .promised = 300,
+                .held = 300},
+               {.what = "its storage is made", .op = Heap, .bytes = 400, .promised = 300, .held = 300},
+               {.what = "it is no longer a promise, and is held still", .op = Begun, .slot = 0, .held = 300},
+               {.what = "a tree", .op = Claim, .slot = 0, .part = Part::Tree, .bytes = 200, .promised = 200,
+                .held = 500},
+               {.what = "built", .op = Heap, .bytes = 600, .promised = 200, .held = 500},
+               {.what = "begun", .op = Begun, .slot = 0, .part = Part::Tree, .held = 500},
+               {.what = "routed in its turn: kind 1's 300 is promised", .op = Route, .slot = 0, .kind = 1,
+                .promised = 300, .held = 800},
+               {.what = "the making takes 100", .op = Heap, .bytes = 700, .promised = 300, .held = 800},
+               {.what = "and a third of the promise is met", .op = Grow, .slot = 0, .bytes = 100, .promised = 200,
+                .held = 800},
+               {.what = "the making takes 250", .op = Heap, .bytes = 850, .promised = 200, .held = 800},
+               {.what = "its step fits to the byte", .op = Grow, .slot = 0, .bytes = 250, .promised = 50,
+                .held = 800},
+               {.what = "the making takes 400", .op = Heap, .bytes = 1000, .promised = 50, .held = 800},
+               {.what = "more than was expected: nothing is promised, and it goes past the budget beside a light "
+                        "load",
+                .op = Grow, .slot = 0, .bytes = 400, .held = 900},
+               {.what = "the tree and making freed, an answer of 50 made", .op = Heap, .bytes = 150, .held = 900},
+               {.what = "routed: the body's, tree's and making's claims go", .op = Routed, .slot = 0, .kind = 1,
+                .making = 400, .bytes = 50},
+               {.what = "the answer is held while written", .op = Hold, .slot = 0, .part = Part::Answer,
+                .bytes = 50, .held = 50},
+               {.what = "written and released", .op = Release, .slot = 0, .part = Part::Answer},
+               {.what = "kind 1 expects 400 now", .op = Route, .slot = 1, .kind = 1, .promised = 400, .held = 400},
+               {.what = "a task that ends takes its promises with it", .op = Leave, .slot = 1},
+               {.what = "and a claim's", .op = Claim, .slot = 2, .part = Part::Tree, .bytes = 300, .promised = 300,
+                .held = 300},
+               {.what = "gone with its connection", .op = Leave, .slot = 2},
+           });
+}
+
+// Rule 4: while room is wanted the stalled holders are closed, oldest first, as many as cover
+// the excess; and no more until the closed ones have left (their memory is freed as their tasks
+// unwind), so that one want does not close every stalled holder.
+TEST(ConnectionTable, StalledHoldersAreClosedForRoomNoMoreUntilTheClosedOnesHaveLeft) {
+  using enum Op;
+  Rig rig;
+  run(rig, {
+               {.what = "the heap holds two answers", .op = Heap, .bytes = 800},
+               {.what = "one being written", .op = Hold, .slot = 0, .part = Part::Answer, .bytes = 400,
+                .held = 400},
+               {.what = "whose socket took a byte at 0", .op = Enter, .slot = 0, .stage = Stage::Answering,
+                .held = 400},
+               {.what = "another", .op = Hold, .slot = 1, .part = Part::Answer, .bytes = 400, .held = 800},
+               {.what = "whose socket took a byte at 100 ms", .op = Enter, .slot = 1, .at = 100ms,
+                .stage = Stage::Answering, .held = 800},
+               {.what = "a tree that does not fit waits: the one stalled first is closed for it, which covers the "
+                        "excess",
+                .op = Claim, .slot = 2, .part = Part::Tree, .bytes = 400, .at = 5s, .returns = false,
+                .held = 400, .shed = {0}},
+               {.what = "room is still wanted, but no more holders are closed while its memory is being freed",
+                .op = Sweep, .at = 6s, .held = 400},
+               {.what = "nor for another want", .op = Claim, .slot = 3, .part = Part::Tree, .bytes = 300, .at = 6s,
+                .returns = false, .held = 400},
+               {.what = "the closed writer's task frees its answer", .op = Heap, .bytes = 400, .held = 400},
+               {.what = "and ends: the first tree fits now, the second does not", .op = Leave, .slot = 0,
+                .promised = 400, .held = 800, .woken = {2}},
+               {.what = "room is wanted still: the other stalled writer is closed for it now", .op = Sweep,
+                .at = 7s, .promised = 400, .held = 400, .shed = {1}},
+               {.what = "its answer freed", .op = Heap, .bytes = 0, .promised = 400, .held = 400},
+               {.what = "its task ends: the second tree fits", .op = Leave, .slot = 1, .promised = 700,
+                .held = 700, .woken = {3}},
+               {.what = "no room is wanted", .op = Sweep, .at = 8s, .returns = false, .promised = 700,
+                .held = 700},
+           });
+}
+
+// A granted wait is progress: the connection waited for the server, not for its client.  A body
+// that waited minutes for room is not a stalled holder right after its grant, before its task has
+// resumed to read; it becomes one only once it has made no progress for the stall time since.
+TEST(ConnectionTable, AGrantedWaitIsProgressAndItsHolderIsNotClosedAsStalledRightAfter) {
+  Rig rig({.capacity = 8, .budget = 1000, .stall = 1min, .small = 20, .step = 100});
+  ConnectionTable& table = rig.table;
+  rig.heap = 900;
+  ConnectionSlot &past = rig[0], &body = rig[1], &tree = rig[2];
+  ASSERT_TRUE(table.claim(past, Part::Body, 500, false, t0));  // past the budget
+  const auto long_ago = Clock::now() - 5min;
+  body.enter(Stage::Body, long_ago);
+  ASSERT_TRUE(table.claim(body, Part::Body, 100, true, long_ago));  // its first read's worth
+  ASSERT_FALSE(table.claim(body, Part::Body, 100, false, long_ago));  // waits for the body past the budget
+  const auto before = Clock::now();
+  table.end_body(past);  // its room is granted, past the budget in turn
+  EXPECT_EQ(rig.woken, std::vector<int>{1});
+  EXPECT_GE(body.since(), before);
+  EXPECT_EQ(body.stage(), Stage::Body);
+  // Room is wanted at once, before the body's task has read a byte more: the body is not closed.
+  EXPECT_FALSE(table.claim(tree, Part::Tree, 300, false, Clock::now()));
+  EXPECT_TRUE(rig.shed.empty());
+  EXPECT_TRUE(table.sweep(Clock::now()));
+  EXPECT_TRUE(rig.shed.empty());
+  // A stall time after its grant, with no progress since, it is.
+  EXPECT_TRUE(table.sweep(Clock::now() + 2min));
+  EXPECT_EQ(rig.shed, std::vector<int>{1});
+  for (auto& s : rig.slots) table.leave(*s);
 }
 
 // A request let through by its turn is in the Routing stage at once, before its task hears of
 // it: a body held for seconds without progress is not closed for the memory wanted meanwhile.
 TEST(ConnectionTable, ARequestLetThroughIsNeverClosedForTheBodyItHolds) {
-  ConnectionTable table({.capacity = 8, .budget = 1000, .stall = 1s, .small = 20});
-  std::vector<int> shed;
-  auto slot = [&](int i) { return table.admit([&shed, i] { shed.push_back(i); }, {}, t0); };
-  auto teacher = slot(9), maker = slot(0), body = slot(1), waiter = slot(2);
-  ASSERT_TRUE(table.begin_routing(*teacher, 1, t0));
-  ASSERT_TRUE(table.routed(*teacher, 1, 600, 0));  // kind 1 expects 600
-  ASSERT_TRUE(table.begin_routing(*maker, 1, t0));
-  ASSERT_TRUE(table.grant_making(*maker, 500));
-  body->enter(Stage::Body, t0);
-  ASSERT_TRUE(table.reserve(*body, 400, false, t0));  // its whole body, received at t0
-  EXPECT_FALSE(table.begin_routing(*body, 1, t0));     // 600 more does not fit: it waits
-  EXPECT_EQ(body->stage(), Stage::Body);
-  EXPECT_TRUE(table.routed(*maker, 1, 500, 0));  // its turn comes, its task not woken yet
-  EXPECT_EQ(body->stage(), Stage::Routing);
-  EXPECT_FALSE(table.begin_routing(*waiter, 1, t0 + 5s));  // another waits: room is wanted
+  Rig rig;
+  ConnectionTable& table = rig.table;
+  rig.teach(1, 600);
+  ConnectionSlot &maker = rig[0], &body = rig[1], &waiter = rig[2];
+  ASSERT_TRUE(table.begin_routing(maker, 1, t0));
+  rig.heap = 500;
+  ASSERT_TRUE(table.grow_making(maker, 500));  // 100 of its 600 promised still
+  body.enter(Stage::Body, t0);
+  ASSERT_TRUE(table.claim(body, Part::Body, 400, false, t0));  // its whole body, received at t0
+  rig.heap += 400;
+  table.begun(body, Part::Body);
+  EXPECT_FALSE(table.begin_routing(body, 1, t0));  // 600 more does not fit: it waits
+  EXPECT_EQ(body.stage(), Stage::Body);
+  rig.heap = 400;                                // the making is freed
+  EXPECT_TRUE(table.routed(maker, 1, 500, 0));   // its turn comes, its task not woken yet
+  EXPECT_EQ(rig.woken, std::vector<int>{1});
+  EXPECT_EQ(body.stage(), Stage::Routing);
+  EXPECT_FALSE(table.begin_routing(waiter, 1, t0 + 5s));  // another waits: room is wanted
   EXPECT_TRUE(table.sweep(t0 + 6s));  // and still wanted: the body, stalled for 6 s, is not a holder to close
-  EXPECT_TRUE(shed.empty());
-  EXPECT_EQ(table.held(), 400u);
-  for (auto* s : {&teacher, &maker, &body, &waiter}) table.leave(**s);
+  EXPECT_TRUE(rig.shed.empty());
+  EXPECT_EQ(table.held(), 1000u);  // the body and its kind's expectation
+  for (auto& s : rig.slots) table.leave(*s);
   EXPECT_EQ(table.held(), 0u);
-  EXPECT_EQ(table.expected(), 0u);
+  EXPECT_EQ(table.promised(), 0u);
 }
 
-// The account of an answer being made: its first `small` bytes are free; past them it takes whole
-// steps from the table, gives back what it frees past a spare step, and a step the table refuses
-// throws before anything is counted.
-TEST(AnswerAccount, StepsGrantedRefusedAndGivenBack) {
-  constexpr std::size_t kSmall = 64 * 1024, kStep = 1 << 20, kBudget = 4 * kStep;
-  ConnectionTable table({.capacity = 8, .budget = kBudget, .stall = 1s, .small = kSmall, .step = kStep});
-  auto mine = table.admit([] {}, {}, t0), past = table.admit([] {}, {}, t0);
-  // Another answer is held, past the budget, so that steps that do not fit are refused.
-  ASSERT_TRUE(table.grant_making(*past, kBudget - 2 * kStep));
-  ASSERT_TRUE(table.grant_making(*past, 3 * kStep));
-  ASSERT_TRUE(table.routed(*past, 0, 0, 2 * kStep));  // held past the budget until written: 2 steps held
-  enum class Do { Take, Give };
+// Rule 1: the claim past the budget goes on past it until its body is whole, even while another
+// waits for room behind it (that one waits for the body past the budget to be whole).
+TEST(ConnectionTable, ThePastBodyGoesOnWhileAnotherWaitsForRoom) {
+  Rig rig;
+  ConnectionTable& table = rig.table;
+  rig.heap = 900;
+  ASSERT_TRUE(table.claim(rig[0], Part::Body, 400, false, t0));   // past the budget
+  ASSERT_FALSE(table.claim(rig[1], Part::Body, 50, false, t0));   // waits for it
+  EXPECT_TRUE(table.claim(rig[0], Part::Body, 300, false, t0))
+      << "the body past the budget waits behind the one that waits for it to be whole";
+  table.withdraw(rig[0]);
+  for (auto& s : rig.slots) table.leave(*s);
+}
+
+// Rule 2: a turn that waits for the first of its kind is passed by those behind it in the line,
+// so it holds up no claim that fits.
+TEST(ConnectionTable, AClaimThatFitsIsNotHeldUpByATurnWaitingForTheFirstOfItsKind) {
+  Rig rig;
+  ConnectionTable& table = rig.table;
+  ASSERT_TRUE(table.begin_routing(rig[0], 9, t0));   // the first of kind 9, its making under way
+  ASSERT_FALSE(table.begin_routing(rig[1], 9, t0));  // the next one waits for it
+  EXPECT_TRUE(table.claim(rig[2], Part::Body, 50, false, t0))
+      << "a body's step that fits an empty heap waits until the first of kind 9 is routed";
+  EXPECT_TRUE(table.claim(rig[3], Part::Tree, 100, false, t0))
+      << "a tree that fits an empty heap waits until the first of kind 9 is routed";
+  for (int i : {2, 3}) table.withdraw(rig[i]);
+  for (auto& s : rig.slots) table.leave(*s);
+}
+
+// Rule 5: the memory goes back once the gap between the resident memory and what the heap holds
+// has grown by the slack since the last return (the first figures told set where it starts), so
+// never under a steady gap, whatever the heap does.  Each row is one telling; when it is due the
+// memory goes back and leaves `after` resident.
+TEST(MemoryReturn, DueOnceTheGapOverTheHeapGrewByTheSlackSinceTheLastReturn) {
+  struct Told {
+    std::size_t resident, heap;
+    bool due;
+    std::size_t after = 0;
+  };
+  const std::vector<std::pair<const char*, std::vector<Told>>> cases = {
+      {"a steady gap, the heap rising and falling",
+       {{1000, 400, false}, {1300, 700, false}, {600, 0, false}, {1000, 400, false}}},
+      {"the gap grows by more than the slack; then it is counted from what the return left",
+       {{1000, 400, false},
+        {1100, 400, false},
+        {1101, 400, true, 500},
+        {600, 400, false},
+        {601, 400, true, 400},
+        {450, 400, false}}},
+      {"a heap that grows with the resident memory opens no gap",
+       {{500, 400, false}, {900, 800, false}, {2000, 1900, false}}},
+      {"resident memory below what the heap counts is no gap",
+       {{100, 400, false}, {150, 400, false}, {101, 0, true, 0}, {100, 0, false}}},
+      {"a gap that shrank since the last return does not lower the mark",
+       {{1000, 0, false}, {200, 0, false}, {1100, 0, false}, {1101, 0, true, 0}}},
+  };
+  for (const auto& [name, told] : cases) {
+    MemoryReturn r(100);
+    for (std::size_t i = 0; i < told.size(); ++i) {
+      EXPECT_EQ(r.due(told[i].resident, told[i].heap), told[i].due) << name << ", telling " << i;
+      if (told[i].due) r.returned(told[i].after, told[i].heap);
+    }
+  }
+}
+
+// Blocks of real heap, held by the test while an answer's account reads what its task took.
+class Held {
+ public:
+  void add(std::size_t kib) {
+    blocks_.emplace_back(kib * 1024, 'x');
+    asm volatile("" : : "r"(blocks_.back().data()) : "memory");
+  }
+  void free_last() { blocks_.pop_back(); }
+
+ private:
+  std::vector<std::vector<char>> blocks_;
+};
+
+constexpr std::size_t kKiB = 1024, kMiB = kKiB * kKiB;
+
+ConnectionTable::Limits account_limits(std::size_t& heap) {
+  return {.capacity = 4,
+          .budget = 64 * kMiB,
+          .stall = 1s,
+          .small = 256 * kKiB,
+          .step = kMiB,
+          .heap = [&heap] { return heap; }};
+}
+
+// The account of a making: it asks the table nothing for its first `small` bytes, then once for
+// every step more than it held when it last asked, and throws NoRoom once a step is refused (and
+// at every check after).  Whether the table was asked shows in what the table holds for the
+// making: what it held at its last ask.  The table's heap is the test's figure, so that it
+// refuses when told to; what the making holds is real.
+TEST(AnswerAccount, AsksTheTableOnceAStepPastSmallAndStopsTheMakingWhenRefused) {
   struct Row {
     const char* what;
-    Do op;
-    std::size_t bytes;
-    bool refused;          // NoRoom thrown
-    std::size_t granted;   // the account's grant after it
-    std::size_t held;      // the table's total after it
+    int kib;           // a block of that many KiB allocated (a negative number: the last freed)
+    std::size_t heap;  // the table's heap figure
+    bool asks;
+    bool throws;
   };
   const Row rows[] = {
-      {"within the free bytes", Do::Take, kSmall, false, 0, 2 * kStep},
-      {"one byte past them takes a step", Do::Take, 1, false, kStep, 3 * kStep},
-      {"a step's worth more takes one more", Do::Take, kStep, false, 2 * kStep, 4 * kStep},
-      {"no room for a third beside the other answer", Do::Take, kStep, true, 2 * kStep, 4 * kStep},
-      {"freeing less than two spare steps keeps them", Do::Give, kStep, false, 2 * kStep, 4 * kStep},
-      {"freeing the rest gives back all but a spare step", Do::Give, kSmall + 1, false, kStep, 3 * kStep},
-      {"what is freed twice is not counted below nothing", Do::Give, 10 * kStep, false, kStep, 3 * kStep},
-      {"the spare step takes a step's worth", Do::Take, kSmall + kStep, false, kStep, 3 * kStep},
-      {"and one more byte needs a step", Do::Take, 1, false, 2 * kStep, 4 * kStep},
+      {"within small", 128, 0, false, false},
+      {"past small: asked", 256, 0, true, false},
+      {"less than a step more", 512, 0, false, false},
+      {"a step more: asked", 640, 0, true, false},
+      {"a freed block is not growth", -640, 0, false, false},
+      {"less than a step past the last ask", 512, 0, false, false},
+      {"a step past it, beside a full heap: refused", 1536, 64 * kMiB, true, true},
+      {"told again at every check after, without asking", -1536, 0, false, true},
   };
+  std::size_t heap = 0;
+  ConnectionTable table(account_limits(heap));
+  auto slot = table.admit([] {}, {}, t0);
+  ASSERT_TRUE(table.begin_routing(*slot, 0, t0));
+  int gone_asked = 0;
+  Held held;
   {
-    AnswerAccount account(table, *mine);
+    AnswerAccount account(table, *slot, [&] {
+      ++gone_asked;
+      return false;
+    });
+    std::size_t last = 0;  // what the making held at its last ask
     for (const Row& r : rows) {
       SCOPED_TRACE(r.what);
-      bool refused = false;
+      if (r.kib > 0) held.add(static_cast<std::size_t>(r.kib));
+      else held.free_last();
+      heap = r.heap;
+      bool threw = false;
       try {
-        if (r.op == Do::Take) account.take(r.bytes);
-        else account.give(r.bytes);
+        account.check();
       } catch (const rt::NoRoom&) {
-        refused = true;
+        threw = true;
       }
-      EXPECT_EQ(refused, r.refused);
-      EXPECT_EQ(account.granted(), r.granted);
-      EXPECT_EQ(table.held(), r.held);
+      EXPECT_EQ(threw, r.throws);
+      if (r.asks) last = account.peak();
+      EXPECT_EQ(table.held(), last);
+      EXPECT_EQ(account.refused(), r.throws);
+      EXPECT_FALSE(account.left());
     }
-    EXPECT_TRUE(account.refused());
-    EXPECT_EQ(account.peak(), kSmall + 1 + kStep);
-  }  // unsettled: its grant goes back
-  EXPECT_EQ(table.held(), 2 * kStep);
-  {
-    AnswerAccount account(table, *mine);
-    account.take(kSmall + 10);
-    account.settle();  // the table's now, until routed
+    EXPECT_EQ(gone_asked, 3) << "the client is asked after each step, before the table";
+    EXPECT_GE(account.peak(), (128 + 256 + 512 + 512 + 1536) * kKiB);  // before the last block was freed
+    EXPECT_LT(account.peak(), (128 + 256 + 512 + 512 + 1536 + 64) * kKiB);
+    held.add(4096);  // what the making holds at its end is in its peak too
+    EXPECT_GE(account.peak(), (128 + 256 + 512 + 512 + 4096) * kKiB);
   }
-  EXPECT_EQ(table.held(), 3 * kStep);
-  EXPECT_TRUE(table.routed(*mine, 0, kSmall + 10, 100));
-  EXPECT_EQ(table.held(), 2 * kStep + 100);
-  table.leave(*mine);
-  table.leave(*past);
+  EXPECT_TRUE(table.routed(*slot, 0, 0, 0));
   EXPECT_EQ(table.held(), 0u);
+  table.leave(*slot);
 }
 
-// Memory goes back once a whole period stays under a quarter of the most held since it last
-// went back, and only after that most reached the mark; each row is one period's peak.
-TEST(MemoryReturn, AfterAFloodHasEndedNeverUnderASteadyOrSmallLoad) {
-  struct Period {
-    std::size_t peak;
-    bool returns;
+// A client that has gone stops the making at its next ask, before the table is asked; between
+// asks it is not looked for.
+TEST(AnswerAccount, AClientGoneStopsTheMakingAtItsNextAsk) {
+  struct Row {
+    const char* what;
+    std::size_t kib;
+    bool gone;
+    bool throws;
+    bool left;
   };
-  const std::vector<std::pair<const char*, std::vector<Period>>> cases = {
-      {"a flood, then quiet", {{10, false}, {400, false}, {300, false}, {150, false}, {0, true}, {0, false}}},
-      {"falling at a quarter", {{400, false}, {100, true}, {100, false}}},
-      {"a steady load", {{300, false}, {300, false}, {280, false}, {300, false}}},
-      {"never at the mark", {{99, false}, {0, false}, {99, false}, {0, false}}},
-      {"a second flood", {{100, false}, {0, true}, {50, false}, {120, false}, {20, true}}},
+  const Row rows[] = {
+      {"within small, gone is not looked for", 128, true, false, false},
+      {"past small, there", 256, false, false, false},
+      {"gone, less than a step more: not looked for", 512, true, false, false},
+      {"a step more: gone, and the table is not asked", 640, true, true, true},
+      {"told again at every check after", 1, false, true, true},
   };
-  for (const auto& [name, periods] : cases) {
-    MemoryReturn r(100);
-    for (std::size_t i = 0; i < periods.size(); ++i)
-      EXPECT_EQ(r.after_period(periods[i].peak), periods[i].returns) << name << ", period " << i;
+  std::size_t heap = 0;
+  ConnectionTable table(account_limits(heap));
+  auto slot = table.admit([] {}, {}, t0);
+  ASSERT_TRUE(table.begin_routing(*slot, 0, t0));
+  bool gone = false;
+  int looked = 0;
+  Held held;
+  AnswerAccount account(table, *slot, [&] {
+    ++looked;
+    return gone;
+  });
+  std::size_t asked_at = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    held.add(r.kib);
+    gone = r.gone;
+    bool threw = false;
+    try {
+      account.check();
+    } catch (const rt::NoRoom&) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, r.throws);
+    EXPECT_EQ(account.left(), r.left);
+    EXPECT_FALSE(account.refused());
+    if (!asked_at && table.held()) asked_at = table.held();
   }
-}
-
-// Freed memory goes back once the large makings since it last went back took the limit together;
-// small makings never count.  Each row is one making's peak.
-TEST(FreedMemoryDebt, IsPaidOnceLargeMakingsReachTheLimitNeverForSmallOnes) {
-  struct Making {
-    std::size_t peak;
-    bool returns;
-  };
-  const std::vector<std::pair<const char*, std::vector<Making>>> cases = {
-      {"small makings only", {{9, false}, {9, false}, {9, false}, {9, false}, {9, false}}},
-      {"large ones add up", {{10, false}, {30, false}, {60, true}, {99, false}, {1, false}, {10, true}}},
-      {"one past the limit", {{500, true}, {500, true}}},
-      {"small ones between", {{50, false}, {9, false}, {9, false}, {50, true}}},
-  };
-  for (const auto& [name, makings] : cases) {
-    FreedMemoryDebt d(10, 100);
-    for (std::size_t i = 0; i < makings.size(); ++i)
-      EXPECT_EQ(d.made(makings[i].peak), makings[i].returns) << name << ", making " << i;
-  }
-}
-
-// Makings that end on many threads at once: the debt is paid once per limit they took, no bytes
-// lost and none paid twice.
-TEST(FreedMemoryDebt, ManyThreadsPayEachLimitOnce) {
-  constexpr int kThreads = 8, kEach = 10000;
-  FreedMemoryDebt d(1, 1000);
-  std::atomic<int> paid{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([&] {
-      for (int i = 0; i < kEach; ++i) paid += d.made(10);
-    });
-  for (auto& t : threads) t.join();
-  EXPECT_EQ(paid.load(), kThreads * kEach * 10 / 1000);  // 800,000 bytes in makings of 10
+  EXPECT_EQ(looked, 2);
+  EXPECT_EQ(table.held(), asked_at) << "the table was asked once, at the first ask past small";
+  EXPECT_TRUE(table.routed(*slot, 0, account.peak(), 0));
+  table.leave(*slot);
 }
 
 TEST(HttpSettings, BodiesAndAnswersAreDueByWhatHasComeNotByWhatWasDeclared) {
@@ -534,7 +861,8 @@ TEST(HttpSettings, BodiesAndAnswersAreDueByWhatHasComeNotByWhatWasDeclared) {
 }
 
 // What a kind's makings are expected to take: none before the first, then the most lately,
-// forgetting a sixteenth with each answer; kinds are kept apart exactly.
+// forgetting a sixteenth with each answer; a stopped making only raises it; kinds are kept apart
+// exactly.
 TEST(AnswerSizes, TheMostLatelyPerKindKeptApart) {
   AnswerSizes sizes;
   EXPECT_EQ(sizes.expected(7), std::nullopt);
@@ -545,12 +873,18 @@ TEST(AnswerSizes, TheMostLatelyPerKindKeptApart) {
   EXPECT_EQ(sizes.expected(7), 1500u);
   sizes.learn(7, 5000);
   EXPECT_EQ(sizes.expected(7), 5000u);
+  sizes.raise(7, 4000);  // stopped at 4000: the kind takes at least that, not less than before
+  EXPECT_EQ(sizes.expected(7), 5000u);
+  sizes.raise(7, 6000);
+  EXPECT_EQ(sizes.expected(7), 6000u);
   for (int i = 0; i < 100; ++i) sizes.learn(7, 10);
   EXPECT_LT(*sizes.expected(7), 16u);  // down to where a sixteenth is less than a byte
   for (std::uint64_t k : {7ull + 256, 7 + (1ull << 29), 7ull << 56}) sizes.learn(k, 900);  // once shared slots
   EXPECT_LT(*sizes.expected(7), 16u);
   sizes.learn(8, 0);
   EXPECT_EQ(sizes.expected(8), 0u);
+  sizes.raise(9, 300);  // a kind first seen stopped
+  EXPECT_EQ(sizes.expected(9), 300u);
 }
 
 TEST(DescriptorBudget, TheCapIsWhatTheServiceLeaves) {

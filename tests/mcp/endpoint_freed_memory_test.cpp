@@ -1,7 +1,7 @@
 // The built service's MCP endpoint under floods whose answers are made of many small blocks, as a
 // child process on loopback: slow readers of `query_library_pou` of a library of 100,000 POUs
 // (an answer of about 41 MB, made of a row and JSON values per POU), more of them than the budget
-// holds, so that makings are refused and made again on every thread.  What the makings free must
+// holds, so that makings run one after another on every thread.  What the makings free must
 // not stay with the process: its own memory peaks within the budget plus 150 MB while the flood
 // lasts, and is back under 64 MiB within 10 s of its end.  Clients visiting on fresh connections
 // and a client that keeps its connection are served meanwhile.
@@ -35,8 +35,9 @@ void PrintTo(const FreedMemoryCase& c, std::ostream* os) { *os << c.name; }
 
 class EndpointFreedMemory : public ::testing::TestWithParam<FreedMemoryCase> {};
 
-// Readers that take 100 KB/s of the library's answer (each holds one for the whole flood, and the
-// budget holds six at most, so the others' makings are refused again and again), beside four
+// Readers that take 100 KB/s of the library's answer (each holds one for the whole flood, and a
+// making of it takes more than the budget, so the makings wait their turn and run one after
+// another, on whichever lane their connection has), beside four
 // clients visiting on fresh connections and the kept client, once a second each for 20 s: at
 // least 95% of the visits are served, the service's own memory (RssAnon) peaks within the budget
 // plus 150 MB, and within 10 s of the readers' leaving it is under 64 MiB.
@@ -84,7 +85,6 @@ TEST_P(EndpointFreedMemory, GoesBackWhileTheFloodLastsAndAfterIt) {
               mib(before.own), mib(peak), after ? mib(after->own) : -1.0,
               std::chrono::duration<double>(back_in).count());
   EXPECT_GT(answer, 40'000'000u) << "the library's answer was not asked for whole";
-  EXPECT_GT(tally.busy, 0u) << "the readers never went past the budget";
   EXPECT_GE(ok_during * 100, during * 95) << ok_during << " of " << during << " kept visits served";
   EXPECT_GE(ok_fresh * 100, fresh * 95) << ok_fresh << " of " << fresh << " fresh visits served";
   EXPECT_GT(peak, 0u);

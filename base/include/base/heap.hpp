@@ -22,6 +22,10 @@ namespace vel::rt {
 // The bytes of heap blocks handed out by operator new and not yet deleted, every thread's, as
 // the allocator sizes them (usable size and header).  Costs a read of each thread's counter.
 std::size_t heap_in_use() noexcept;
+// Adds what `source` tells to heap_in_use: the bytes another allocator of the process holds, such
+// as SQLite's (sqlite3_memory_used), whose sorter alone took 50 MB for one query over 100,000 rows.
+// One source at a time; the last set stays.
+void count_also(std::size_t (*source)() noexcept) noexcept;
 // This thread's counter: what it has allocated less what it has freed, since it began.
 std::int64_t thread_heap() noexcept;
 // What the running task has allocated less what it has freed since it began, across all its

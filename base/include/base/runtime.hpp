@@ -66,6 +66,10 @@ inline constexpr std::size_t kMappedBlockSize = std::size_t{1} << 20;
 // takes each arena's lock in turn while it walks it: tens of milliseconds on a heap of gigabytes,
 // so it is for after a burst, not for every request.
 void return_free_memory();
+// The same, and then every lane of `ex`'s runtime shrinks its own arena's top (posted to each).
+void return_free_memory(const Executor& ex);
+// Gives this thread's arena's free top back to the system (see return_free_memory).
+void shrink_arena_top();
 
 // The multi-thread runtime.  Worker threads are started by `start()`; `block_on` runs the entry
 // task with the calling thread joining the pool until the task ends.

@@ -1,6 +1,10 @@
 #include "database/sqlite.hpp"
 
+#include "base/heap.hpp"
+
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include <mutex>
 
@@ -93,7 +97,11 @@ void sqlite_error_log(void*, int code, const char* message) {
 void install_sqlite_error_log() {
   static std::once_flag once;
   // Possible only before SQLite initialises itself, which the first open does.
-  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_LOG, &sqlite_error_log, nullptr); });
+  std::call_once(once, [] {
+    sqlite3_config(SQLITE_CONFIG_LOG, &sqlite_error_log, nullptr);
+    // What SQLite holds (its page caches, a sorter's rows) is in the heap the service counts.
+    rt::count_also([]() noexcept { return static_cast<std::size_t>(std::max<sqlite3_int64>(sqlite3_memory_used(), 0)); });
+  });
 }
 
 // ---- Connection ----
