@@ -25,12 +25,13 @@
 //    answer not read, a body not sent) are closed, the one that stalled first first.
 // 5. Return.  What the allocator keeps of what was freed since the last return (resident memory
 //    past what the heap holds, beyond what it was after that return) is in the figure, and goes
-//    back to the system once it passes `return_slack`.
+//    back to the system once it passes half what the heap holds (8 to 64 MiB, `return_slack`).
 //
 // Thread safety: every member of the table locks it; `ConnectionSlot::enter` is lock-free and is
 // called by the connection's own task.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -87,16 +88,20 @@ std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Cloc
 // of many small blocks on every lane left the arenas with ten times the budget (2.7 GB for a
 // budget of 256 MiB) while the heap held no more than the budget.  What it keeps beyond what it
 // kept after the last return (the gap between resident memory and what the heap holds, grown
-// since; the first figures told set where it starts) is in the table's figure, as the heap really
-// holds it, and is to go back once it passes `slack`: so a making is not begun beside the pages
-// its predecessor freed until they have gone back, a flood's memory goes back while it lasts and
-// once it ends, and a steady load whose arenas do not grow never pays for a return.
+// since, or shrunk; the first figures told set where it starts) is in the table's figure, as the
+// heap really holds it, and is to go back once it passes half of what the heap holds, at least
+// an eighth of `slack` and at most `slack`: so a making is not begun beside the pages its
+// predecessor freed until they have gone back, a flood's memory goes back while it lasts and
+// once it ends (the heap small again, an eighth of `slack` kept at most), and a steady load whose
+// arenas do not grow never pays for a return.
 class MemoryReturn {
  public:
   explicit MemoryReturn(std::size_t slack) : slack_(slack) {}
   // What is kept beyond the last return, told the resident memory and what the heap holds.
   std::size_t kept(std::size_t resident, std::size_t in_use);
-  bool due(std::size_t resident, std::size_t in_use) { return kept(resident, in_use) > slack_; }
+  bool due(std::size_t resident, std::size_t in_use) {
+    return kept(resident, in_use) > std::clamp(in_use / 2, slack_ / 8, slack_);
+  }
   // The memory has gone back: these are the figures after it.
   void returned(std::size_t resident, std::size_t in_use);
 

@@ -7,7 +7,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
-#include "base/memory_meter.hpp"
+#include "base/heap.hpp"
 #include "mcp/http_router.hpp"
 #include "mcp/http_server.hpp"
 #include "mcp/stdio_transport.hpp"
@@ -244,15 +244,13 @@ TEST_F(HttpRouterTest, ErrorsAboutWhatTheClientSentStaySmall) {
 }
 
 // What a client sent is quoted in an error only in a bounded form.
-// A meter that counts what is taken and refuses past `limit`.
-struct CountingMeter final : rt::MemoryMeter {
-  std::size_t limit = SIZE_MAX, taken = 0;
-  void take(std::size_t bytes) override {
-    if (taken + bytes > limit) throw rt::NoRoom();
-    taken += bytes;
-  }
-  void give(std::size_t bytes) override { taken -= std::min(bytes, taken); }
-};
+// What the heap took on this thread while `fn` ran (base/heap.hpp), what it holds after less before.
+template <class F>
+std::int64_t heap_taken(F&& fn) {
+  const std::int64_t before = rt::thread_heap();
+  fn();
+  return rt::thread_heap() - before;
+}
 
 // `count` copies of `item`, separated by commas.
 std::string repeated(std::string_view item, std::size_t count) {
@@ -265,9 +263,9 @@ std::string repeated(std::string_view item, std::size_t count) {
   return out;
 }
 
-// A request's message is measured before it is read: `prepare` builds no tree (a meter sees
-// nothing of it) and tells what the tree will take, which is what reading it then takes (a
-// meter around `read` is told as much).  A batch, and a body that is not one well-formed value,
+// A request's message is measured before it is read: `prepare` builds no tree (the heap holds
+// nothing of it after) and tells the most the tree will take while it is built, which reading it
+// then takes, less the element blocks its arrays outgrew.  A batch, and a body that is not one well-formed value,
 // are refused there and never built, with the answer a parse would give: the batch refusal when
 // it is well-formed, the reader's own words for where it stopped when it is not.
 TEST_F(HttpRouterTest, ARequestsTreeIsMeasuredBeforeItIsReadAndABatchIsNeverBuilt) {
@@ -275,21 +273,14 @@ TEST_F(HttpRouterTest, ARequestsTreeIsMeasuredBeforeItIsReadAndABatchIsNeverBuil
                              R"("arguments":{"pad":[)" + repeated("{}", 100000) + R"(],"text":")" +
                              std::string(1000, 't') + "\"}}}";
   HttpRequest req = post(padded);
-  CountingMeter preparing, reading;
   std::optional<HttpRouter::Call> call;
-  {
-    rt::MeterScope metered(&preparing);
-    call.emplace(router.prepare(req));
-  }
-  EXPECT_EQ(preparing.taken, 0u);
+  EXPECT_LT(heap_taken([&] { call.emplace(router.prepare(req)); }), 4096);
   const std::size_t tree = call->tree();
   EXPECT_GE(tree, std::size_t{100000} * (16 + 48));
   EXPECT_LE(tree, std::size_t{100000} * 128);
-  {
-    rt::MeterScope metered(&reading);
-    router.read(*call);
-  }
-  EXPECT_EQ(reading.taken, tree);
+  const std::int64_t read = heap_taken([&] { router.read(*call); });
+  EXPECT_LE(static_cast<std::size_t>(read), tree);
+  EXPECT_GE(static_cast<std::size_t>(read), tree / 4 * 3);
   EXPECT_EQ(call->tree(), 0u);
   EXPECT_EQ(call->id(), "pad-1");
   EXPECT_NE(call->kind(), 0u);
@@ -308,14 +299,9 @@ TEST_F(HttpRouterTest, ARequestsTreeIsMeasuredBeforeItIsReadAndABatchIsNeverBuil
            {"[{}, {]", ""},
            {"{\"jsonrpc\":\"2.0\",\"params\":[" + repeated("{}", 100000) + "}", ""},
            {deep, "Parse error: recursion limit exceeded at line 1 column 128"}}) {
-    CountingMeter none;
     HttpRequest refused = post(b.body);
     std::optional<HttpRouter::Call> c;
-    {
-      rt::MeterScope metered(&none);
-      c.emplace(router.prepare(refused));
-    }
-    EXPECT_LT(none.taken, 1024u) << b.body.substr(0, 20);  // the refusal's text, no tree
+    EXPECT_LT(heap_taken([&] { c.emplace(router.prepare(refused)); }), 4096) << b.body.substr(0, 20);  // the refusal's text, no tree
     EXPECT_EQ(c->tree(), 0u);
     const HttpReply r = runtime.block_on(router.answer(std::move(*c)));
     EXPECT_EQ(r.status, 400);
