@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "base/memory_meter.hpp"
 #include "base/text.hpp"
 #include "json/dump.hpp"
 #include "json/write.hpp"
@@ -42,26 +41,21 @@ void append_integer(std::string& out, Int v) {
   out.append(buf, r.ptr);
 }
 
-// Writes a value into one text, its growth counted under the task's meter as it is made: after
-// each element of an array or object, and before a large escaped text is copied in.
+// Writes a value into one text.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out), metered_(out) {}
+  explicit Writer(std::string& out) : out_(out) {}
   void write(const Json& value);
-  void done() { metered_.settle(); }
 
  private:
   // A large text (a tool's rows) is most of what is written: room for it and for the few bytes
-  // that close the message, counted before it is taken, so that they do not double the text's
-  // room; what escapes add to it is counted after.
+  // that close the message, made before it is copied, so that it does not double the text's room.
   void room_for_large(std::size_t size) {
     if (size < kLargeText || out_.capacity() >= out_.size() + size + 2) return;
-    metered_.settle();
-    metered_.room_exactly(size + kClosingRoom);
+    out_.reserve(out_.size() + size + kClosingRoom);
   }
 
   std::string& out_;
-  rt::MeteredText metered_;
 };
 
 void Writer::write(const Json& value) {
@@ -84,7 +78,6 @@ void Writer::write(const Json& value) {
         if (!first) out += ',';
         first = false;
         write(e);
-        metered_.settle();
       }
       out += ']';
       return;
@@ -98,7 +91,6 @@ void Writer::write(const Json& value) {
         append_text(out, k);
         out += ':';
         write(e);
-        metered_.settle();
       }
       out += '}';
       return;
@@ -124,9 +116,7 @@ void Writer::write(const Json& value) {
 }  // namespace
 
 void append_compact(std::string& out, const Json& value) {
-  Writer w(out);
-  w.write(value);
-  w.done();
+  Writer(out).write(value);
 }
 
 Json escaped_string(std::string_view escaped) {

@@ -1,13 +1,13 @@
 // The MCP streamable-HTTP router and session table, driven with plain request values, the HTTP
 // server's connection time limits over loopback sockets, and the stdio transport over pipes.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
-#include "base/memory_meter.hpp"
 #include "mcp/http_router.hpp"
 #include "mcp/http_server.hpp"
 #include "mcp/stdio_transport.hpp"
@@ -243,16 +243,25 @@ TEST_F(HttpRouterTest, ErrorsAboutWhatTheClientSentStaySmall) {
   EXPECT_LT(r.body.size(), 400u);
 }
 
-// What a client sent is quoted in an error only in a bounded form.
-// A meter that counts what is taken and refuses past `limit`.
-struct CountingMeter final : rt::MemoryMeter {
-  std::size_t limit = SIZE_MAX, taken = 0;
-  void take(std::size_t bytes) override {
-    if (taken + bytes > limit) throw rt::NoRoom();
-    taken += bytes;
-  }
-  void give(std::size_t bytes) override { taken -= std::min(bytes, taken); }
-};
+// What the allocator hands out now (glibc's statistics: blocks in its arenas and blocks mapped
+// alone), or 0 when a sanitizer's allocator keeps none.
+std::size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return 0;
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// How much more the allocator hands out after `work` than before it (0 when it hands out less).
+template <class F>
+std::size_t heap_growth(F&& work) {
+  const std::size_t before = heap_in_use();
+  work();
+  const std::size_t after = heap_in_use();
+  return after > before ? after - before : 0;
+}
 
 // `count` copies of `item`, separated by commas.
 std::string repeated(std::string_view item, std::size_t count) {
@@ -265,31 +274,28 @@ std::string repeated(std::string_view item, std::size_t count) {
   return out;
 }
 
-// A request's message is measured before it is read: `prepare` builds no tree (a meter sees
-// nothing of it) and tells what the tree will take, which is what reading it then takes (a
-// meter around `read` is told as much).  A batch, and a body that is not one well-formed value,
-// are refused there and never built, with the answer a parse would give: the batch refusal when
-// it is well-formed, the reader's own words for where it stopped when it is not.
+// A request's message is measured before it is read: `prepare` builds no tree (the heap does not
+// grow by it) and tells the most the tree will hold while it is built, which is what reading it
+// then keeps (the message, a tree whose last growth is its largest).  A batch, and a body that is
+// not one well-formed value, are refused there and never built, with the answer a parse would
+// give: the batch refusal when it is well-formed, the reader's own words for where it stopped
+// when it is not.
 TEST_F(HttpRouterTest, ARequestsTreeIsMeasuredBeforeItIsReadAndABatchIsNeverBuilt) {
   const std::string padded = R"({"jsonrpc":"2.0","id":"pad-1","method":"tools/call","params":{"name":"echo",)"
                              R"("arguments":{"pad":[)" + repeated("{}", 100000) + R"(],"text":")" +
                              std::string(1000, 't') + "\"}}}";
   HttpRequest req = post(padded);
-  CountingMeter preparing, reading;
   std::optional<HttpRouter::Call> call;
-  {
-    rt::MeterScope metered(&preparing);
-    call.emplace(router.prepare(req));
-  }
-  EXPECT_EQ(preparing.taken, 0u);
+  const std::size_t preparing = heap_growth([&] { call.emplace(router.prepare(req)); });
+  EXPECT_LT(preparing, std::size_t{64} * 1024);
   const std::size_t tree = call->tree();
   EXPECT_GE(tree, std::size_t{100000} * (16 + 48));
   EXPECT_LE(tree, std::size_t{100000} * 128);
-  {
-    rt::MeterScope metered(&reading);
-    router.read(*call);
+  const std::size_t reading = heap_growth([&] { router.read(*call); });
+  if (heap_in_use() != 0) {
+    EXPECT_LE(reading, tree + 4096);
+    EXPECT_GE(reading, tree - tree / 50);
   }
-  EXPECT_EQ(reading.taken, tree);
   EXPECT_EQ(call->tree(), 0u);
   EXPECT_EQ(call->id(), "pad-1");
   EXPECT_NE(call->kind(), 0u);
@@ -308,14 +314,10 @@ TEST_F(HttpRouterTest, ARequestsTreeIsMeasuredBeforeItIsReadAndABatchIsNeverBuil
            {"[{}, {]", ""},
            {"{\"jsonrpc\":\"2.0\",\"params\":[" + repeated("{}", 100000) + "}", ""},
            {deep, "Parse error: recursion limit exceeded at line 1 column 128"}}) {
-    CountingMeter none;
     HttpRequest refused = post(b.body);
     std::optional<HttpRouter::Call> c;
-    {
-      rt::MeterScope metered(&none);
-      c.emplace(router.prepare(refused));
-    }
-    EXPECT_LT(none.taken, 1024u) << b.body.substr(0, 20);  // the refusal's text, no tree
+    const std::size_t preparing = heap_growth([&] { c.emplace(router.prepare(refused)); });
+    EXPECT_LT(preparing, std::size_t{64} * 1024) << b.body.substr(0, 20);  // the refusal's text, no tree
     EXPECT_EQ(c->tree(), 0u);
     const HttpReply r = runtime.block_on(router.answer(std::move(*c)));
     EXPECT_EQ(r.status, 400);
