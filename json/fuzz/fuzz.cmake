@@ -3,8 +3,8 @@
 file(GLOB json_fuzz_seeds fuzz/seeds/*.json)
 vel_fuzz_target(NAME json_record_fuzz TEST json_record_fuzz_bounded
   SOURCES fuzz/record_fuzz.cpp src/text_source.cpp src/texts.cpp src/box_memory.cpp src/print_text.cpp
-          src/write_text.cpp ${PROJECT_SOURCE_DIR}/base/src/utf8.cpp ${PROJECT_SOURCE_DIR}/base/src/decimal.cpp
-          ${PROJECT_SOURCE_DIR}/base/src/debug_quote.cpp ${PROJECT_SOURCE_DIR}/base/src/memory_meter.cpp
+          src/write_text.cpp src/tree_cost.cpp ${PROJECT_SOURCE_DIR}/base/src/utf8.cpp ${PROJECT_SOURCE_DIR}/base/src/decimal.cpp
+          ${PROJECT_SOURCE_DIR}/base/src/debug_quote.cpp
           ${PROJECT_SOURCE_DIR}/base/src/log.cpp
   INCLUDES include ${PROJECT_SOURCE_DIR}/base/include
   LIBS ${ICU_LDFLAGS}

@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes into the readers of nested records, from text and from the
-// value nlohmann parses.  Whatever reads must write, read back and print to the same value.  The
+// value nlohmann parses.  Whatever reads must write, read back and print to the same value; the
+// measure of a JSON tree must refuse what the reader of one refuses, with the same error.  The
 // record families of the type library have targets of their own (types/fuzz).
 #include <cmath>
 #include <cstddef>
@@ -9,6 +10,7 @@
 
 #include "../tests/test_records.hpp"
 #include "json/read_value.hpp"
+#include "json/tree_cost.hpp"
 
 namespace {
 
@@ -43,6 +45,16 @@ void check_value(std::string_view text) {
   (void)printed(out);
 }
 
+// The measure of a tree and its reader refuse the same texts, with the same words at the same place.
+void check_measure(std::string_view text) {
+  nlohmann::json tree;
+  const auto read = read_text(text, tree);
+  std::size_t bytes = 0;
+  const auto measured = measure_tree(text, bytes);
+  if (read.has_value() != measured.has_value()) std::abort();
+  if (read && read->display() != measured->display()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check<Shape>(text);
   check<Settings>(text);
   check<Scalars>(text);
+  check_measure(text);
   if (size < 2048) {
     check_value<Bag>(text);
     check_value<Tree>(text);

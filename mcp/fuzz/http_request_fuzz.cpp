@@ -48,6 +48,11 @@
 #include "mcp/http_router.hpp"
 #include "mcp/request_reader.hpp"
 
+#include <map>
+#include <string>
+std::map<std::string,long>* g_stats = new std::map<std::string,long>();
+struct StatPrint { ~StatPrint(){ for (auto& [k,v]: *g_stats) std::fprintf(stderr, "STAT %s %ld\n", k.c_str(), v);} } g_sp;
+#define STAT(x) ((*g_stats)[x]++)
 namespace {
 
 using namespace vel::mcp;
@@ -171,6 +176,7 @@ class Watch final : public vel::rt::MemoryMeter {
     run_.making_heap = n;
     const bool told = account_.refused() || account_.left();
     const bool asks = !told && n >= next_;
+    STAT("meter check"); if (asks) STAT(run_.making_promised ? "ask with promise" : "ask");
     if (asks) {
       run_.making_promised -= std::min(run_.making_promised, n - last_);
       run_.making_held = n + run_.making_promised;
@@ -188,6 +194,7 @@ class Watch final : public vel::rt::MemoryMeter {
       threw = true;
     }
     // Refused only when its step does not fit and cannot be the one past the budget.
+    if (threw) STAT("making refused"); if (asks && fits && more && run_.figure() + more > kBudget) STAT("making past");
     require(threw == (told || (asks && !fits)));
     require(account_.refused() == threw && !account_.left());
     run_.check();
@@ -248,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (run.other_here) {
       run.other_leaves(*other);
       require(run.woken == fits_now());
-      if (run.woken) return true;
+      if (run.woken) { STAT("wait granted"); return true; } STAT("wait not granted");
     }
     require(!table.withdraw(slot));
     return false;
@@ -262,6 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fits) run.granted(bytes, always, body);
     const bool got = table.claim(slot, part, bytes, always, now);
     require(got == fits);
+    STAT(body ? "body claim" : "tree claim"); if (!got) STAT(body ? "body waits" : "tree waits");
+    if (got && !always && run.figure() + bytes > kBudget) STAT(body? "body past":"tree past");
     if (!got) {
       if (!wait([&] { return run.fits(bytes, body); })) return false;
       run.granted(bytes, false, body);
@@ -283,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.check();
     const bool wanted = run.figure() > kBudget;
     table.sweep(now + 2 * stall);  // its client never took a byte
-    require(run.shed == wanted);
+    require(run.shed == wanted); if (run.shed) STAT("writer shed"); STAT("write");
     if (run.shed) {
       run.listed = false;
       run.check();  // its claims went with it: the table holds the others' again
@@ -389,7 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t expects = expected && *expected > kSmall ? *expected : 0;
             const bool fits = !expects || run.fits(expects, false);
             if (expects && fits) run.granted(expects, false, false);
-            through = table.begin_routing(slot, kind, now);
+            through = table.begin_routing(slot, kind, now); STAT(expects ? "turn" : "no turn"); if (!through) STAT("turn waits");
             require(through == fits);
             if (!through && wait([&] { return run.fits(expects, false); })) {
               run.granted(expects, false, false);
@@ -417,7 +426,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 } catch (const vel::rt::NoRoom&) {
                 }
               }
-              refused = account.refused();
+              refused = account.refused(); STAT(answered ? "answered" : "not answered");
               peak = account.peak();
               require(!account.left());
             };

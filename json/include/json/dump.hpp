@@ -3,8 +3,7 @@
 // decoding of every string one character at a time.  A string is checked for valid UTF-8 (mostly
 // eight ASCII bytes at a step) and written as append_json_string writes it, which escapes as
 // nlohmann does; a string that is not valid UTF-8, a floating-point number and a binary value are
-// handed to nlohmann's own writer.  The text's growth is counted under the task's memory meter
-// (base/memory_meter.hpp) as it is written, so that a making that finds no room stops there.
+// handed to nlohmann's own writer.
 #pragma once
 
 #include <cstddef>

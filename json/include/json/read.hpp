@@ -106,7 +106,7 @@ bool read_any(S& s, T& out) {
     const std::string text = "a tuple of size " + std::to_string(std::tuple_size_v<T>);
     return read_tuple(s, out, text, text);
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
-    return read_json_value(s, out);
+    return read_json_tree(s, out);
   } else if constexpr (std::is_same_v<T, Unit>) {
     if (s.peek() != Tok::null) return s.fail_invalid_type("unit");
     return s.take_null();

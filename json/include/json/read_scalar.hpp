@@ -11,7 +11,7 @@
 
 #include "json/error.hpp"
 #include "json/text_source.hpp"
-#include "json/tree_cost.hpp"
+#include "json/tree_walk.hpp"
 
 namespace vel::json::detail {
 
@@ -83,88 +83,12 @@ bool read_float(S& s, F& out) {
   return true;
 }
 
-// Any JSON value, kept as nlohmann's value (objects keep the last of repeated keys), its heap
-// blocks told to `cost` as they are made (tree_cost.hpp).
+// Any JSON value, kept as nlohmann's value `J` (TreeBuilder: objects keep the last of repeated
+// keys).  json::measure_tree walks a text the same way without building it.
 template <class S, class J>
-bool read_json_tree(S& s, J& out, TreeCost& cost) {
-  using Costs = TreeCosts<J>;
-  switch (s.peek()) {
-    case Tok::null:
-      out = nullptr;
-      return s.take_null();
-    case Tok::true_:
-    case Tok::false_: {
-      bool b;
-      if (!s.take_bool(b)) return false;
-      out = b;
-      return true;
-    }
-    case Tok::number: {
-      Number n;
-      if (!s.take_number(n)) return false;
-      switch (n.kind) {
-        case Number::unsigned_: out = n.u; break;
-        case Number::signed_: out = n.i; break;
-        default: out = n.f; break;
-      }
-      return true;
-    }
-    case Tok::string: {
-      std::string str;
-      if (!s.take_string(str)) return false;
-      cost.add(Costs::string(str.capacity()));
-      out = std::move(str);
-      return true;
-    }
-    case Tok::array: {
-      cost.add(Costs::array());
-      out = J::array();
-      if (!s.begin_array()) return false;
-      auto& elements = out.template get_ref<typename J::array_t&>();
-      bool first = true;
-      for (;;) {
-        const int r = s.next_element(first);
-        if (r < 0) return false;
-        if (r == 0) return true;
-        J element;
-        if (!read_json_tree(s, element, cost)) return false;
-        if (elements.size() == elements.capacity()) {  // the elements' block doubles
-          const std::size_t now = elements.capacity();
-          cost.add(Costs::elements(now ? 2 * now : 1) - Costs::elements(now));
-        }
-        elements.push_back(std::move(element));
-      }
-    }
-    case Tok::object: {
-      cost.add(Costs::object());
-      out = J::object();
-      if (!s.begin_object()) return false;
-      auto& members = out.template get_ref<typename J::object_t&>();
-      bool first = true;
-      std::string_view key;
-      for (;;) {
-        const int r = s.next_member(first, key);
-        if (r < 0) return false;
-        if (r == 0) return true;
-        const std::size_t had = members.size();
-        J& slot = members[std::string(key)];
-        if (members.size() != had) cost.add(Costs::member(key.size()));
-        if (!read_json_tree(s, slot, cost)) return false;
-      }
-    }
-    default:
-      return s.fail_invalid_type("any valid JSON value");
-  }
-}
-
-// Any JSON value, kept as nlohmann's value, counted under the task's memory meter as it is built
-// (rt::NoRoom when the meter has no room for it).
-template <class S, class J>
-bool read_json_value(S& s, J& out) {
-  TreeCost cost;
-  if (!read_json_tree(s, out, cost)) return false;
-  cost.flush();
-  return true;
+bool read_json_tree(S& s, J& out) {
+  TreeBuilder<J> builder;
+  return walk_tree(s, builder, out);
 }
 
 }  // namespace vel::json::detail

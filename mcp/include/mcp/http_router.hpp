@@ -134,9 +134,9 @@ class HttpRouter {
   // outlive the call.
   class Call {
    public:
-    // The heap the tree of the request's message takes once read (json::measure_tree), known
-    // from its text before it is read: what a server gives it room for first.  0 once read, or
-    // when nothing is to be read (the reply is known already).
+    // The most heap the tree of the request's message holds while it is read
+    // (json::measure_tree), known from its text before it is read: what a server gives it room
+    // for first.  0 once read, or when nothing is to be read (the reply is known already).
     std::size_t tree() const { return tree_; }
     // The kind of request, for the answers it is expected to get: a number made of its method,
     // the tool or prompt it names and the limit its arguments set, from the closed set of what

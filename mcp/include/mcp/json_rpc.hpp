@@ -39,8 +39,8 @@ using RpcOutcome = std::variant<Json, RpcError>;
 // Parses one message text with the record layer's reader.  Refuses malformed JSON, invalid UTF-8
 // and nesting deeper than kMaxNesting with the reader's error text, which ends with the line and
 // column where reading stopped ("EOF while parsing an object at line 1 column 1").  A repeated key
-// keeps its last value.  The tree is counted under the task's memory meter as it is built
-// (json/tree_cost.hpp): throws rt::NoRoom when the meter has no room for it, and nothing else.
+// keeps its last value.  The most its tree holds while it is built can be known from the text
+// first (json::measure_tree).
 std::variant<Json, std::string> parse_json(std::string_view text);
 
 // One incoming message, classified.
