@@ -31,6 +31,23 @@ void keep(void* p) { asm volatile("" : : "r"(p) : "memory"); }
 
 std::int64_t block_of(void* p) { return static_cast<std::int64_t>(::malloc_usable_size(p) + sizeof(std::size_t)); }
 
+// Whether a thread started now has a counter of its own: past the last one (a process that has
+// started hundreds of threads, as the whole of this binary run in one process has) threads share
+// one and tell nothing of their own, so what is told of one thread or task cannot be checked.
+// ctest runs each test in a process of its own.
+bool threads_have_own_counters() {
+  std::int64_t took = 0;
+  std::thread([&] {
+    delete new char;  // its counter, if it has one, is made
+    const std::int64_t before = thread_heap();
+    char* p = new char[kMiB];
+    keep(p);
+    took = thread_heap() - before;
+    delete[] p;
+  }).join();
+  return took >= static_cast<std::int64_t>(kMiB);
+}
+
 TEST(HeapInUse, ALargeBlockIsCountedUntilItIsDeleted) {
   constexpr std::size_t n = 32 * kMiB;
   const std::size_t before = heap_in_use();
@@ -140,6 +157,7 @@ TEST(HeapInUse, ABlockThatCannotBeHadIsNotCounted) {
 TEST(HeapInUse, BlocksFreedOnAnotherThreadLeaveTheSumRight) {
   constexpr int kThreads = 8, kBlocks = 64;
   constexpr std::size_t kBlock = 64 * kKiB;
+  const bool own = threads_have_own_counters();
   std::vector<std::vector<char*>> blocks(kThreads);
   for (auto& b : blocks) b.reserve(kBlocks);  // so that a thread takes nothing but its blocks
   std::vector<std::int64_t> took(kThreads), freed(kThreads);
@@ -170,7 +188,7 @@ TEST(HeapInUse, BlocksFreedOnAnotherThreadLeaveTheSumRight) {
       });
     for (auto& th : threads) th.join();
   }
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; own && t < kThreads; ++t) {
     SCOPED_TRACE(t);
     EXPECT_GE(took[t], static_cast<std::int64_t>(kBlocks * kBlock));
     EXPECT_EQ(freed[t], -took[(t + 1) % kThreads]) << "a thread is credited exactly what it freed";
@@ -183,6 +201,7 @@ TEST(HeapInUse, BlocksFreedOnAnotherThreadLeaveTheSumRight) {
 // Two tasks on the runtime's one thread, taking turns: each is credited what it allocated and
 // freed itself, across its suspensions, never what the other did meanwhile on the same thread.
 TEST(TaskHeap, EachTaskIsCreditedWhatItTookAcrossSuspensionsNotWhatAnotherTookMeanwhile) {
+  if (!threads_have_own_counters()) GTEST_SKIP() << "this process's threads share the last counter";
   constexpr std::size_t kMine = 8 * kMiB, kTheirs = 3 * kMiB;
   struct Seen {
     std::int64_t took = 0, after_wait = 0, after_free = 0;
@@ -269,6 +288,23 @@ TEST(AnonResident, IsToldAndGrowsWithThePagesWritten) {
   const std::size_t during = anon_resident();
   EXPECT_GE(during, before + n / 2);
   delete[] p;
+}
+
+// Past the last counter, a thread shares it and tells nothing of its own, from its first call on
+// (this test uses the counters up: the tests after it in its process find none of their own).
+TEST(ThreadHeap, AThreadPastTheLastCounterTellsNothingOfItsOwnFromItsFirstCall) {
+  for (int i = 0; i < 600; ++i) std::thread([] { delete new char; }).join();
+  char* kept = nullptr;
+  std::thread([&] { kept = new char[kMiB]; }).join();  // held in the shared counter
+  keep(kept);
+  std::int64_t first = -1, second = -1;
+  std::thread([&] {
+    first = thread_heap();
+    second = thread_heap();
+  }).join();
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(first, 0) << "the first call told the shared counter's figure as the thread's own";
+  delete[] kept;
 }
 
 }  // namespace

@@ -48,11 +48,6 @@
 #include "mcp/http_router.hpp"
 #include "mcp/request_reader.hpp"
 
-#include <map>
-#include <string>
-std::map<std::string,long>* g_stats = new std::map<std::string,long>();
-struct StatPrint { ~StatPrint(){ for (auto& [k,v]: *g_stats) std::fprintf(stderr, "STAT %s %ld\n", k.c_str(), v);} } g_sp;
-#define STAT(x) ((*g_stats)[x]++)
 namespace {
 
 using namespace vel::mcp;
@@ -61,6 +56,7 @@ using Status = RequestReader::Status;
 constexpr std::uint16_t kPort = 8080;
 // Small bounds, so that the fuzzer reaches them: bodies of a few KiB pass the budget.
 constexpr std::size_t kBudget = 8 * 1024;
+constexpr std::size_t kLight = kBudget / 8;  // the load beside which a tree or making may go past the budget
 constexpr std::size_t kFloor = 256;  // room given whatever the figure (the server: a read buffer)
 constexpr std::size_t kSmall = 512;  // a tree always given room; a kind whose makings take more takes a turn
 constexpr std::size_t kStep = 1024;  // the room a making asks for ahead of what it holds
@@ -139,7 +135,7 @@ struct Run {
   bool fits(std::size_t bytes, bool body) const {
     if (figure() + bytes <= kBudget || past == Past::Ours) return true;
     if (past == Past::Other) return false;
-    return body || figure() - std::min(figure(), held()) <= kBudget / 4;
+    return body || figure() - std::min(figure(), held()) <= kLight;
   }
 
   // A claim of `bytes` by this connection is granted now, before the run counts it: past the
@@ -147,7 +143,7 @@ struct Run {
   void granted(std::size_t bytes, bool always, bool body, int line = __builtin_LINE()) {
     if (always || figure() + bytes <= kBudget || past == Past::Ours) return;
     require(past == Past::None, line);
-    require(body || figure() - std::min(figure(), held()) <= kBudget / 4, line);
+    require(body || figure() - std::min(figure(), held()) <= kLight, line);
     past = Past::Ours;
     past_is_body = body;
   }
@@ -176,7 +172,6 @@ class Watch final : public vel::rt::MemoryMeter {
     run_.making_heap = n;
     const bool told = account_.refused() || account_.left();
     const bool asks = !told && n >= next_;
-    STAT("meter check"); if (asks) STAT(run_.making_promised ? "ask with promise" : "ask");
     if (asks) {
       run_.making_promised -= std::min(run_.making_promised, n - last_);
       run_.making_held = n + run_.making_promised;
@@ -194,7 +189,6 @@ class Watch final : public vel::rt::MemoryMeter {
       threw = true;
     }
     // Refused only when its step does not fit and cannot be the one past the budget.
-    if (threw) STAT("making refused"); if (asks && fits && more && run_.figure() + more > kBudget) STAT("making past");
     require(threw == (told || (asks && !fits)));
     require(account_.refused() == threw && !account_.left());
     run_.check();
@@ -255,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (run.other_here) {
       run.other_leaves(*other);
       require(run.woken == fits_now());
-      if (run.woken) { STAT("wait granted"); return true; } STAT("wait not granted");
+      if (run.woken) return true;
     }
     require(!table.withdraw(slot));
     return false;
@@ -269,8 +263,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fits) run.granted(bytes, always, body);
     const bool got = table.claim(slot, part, bytes, always, now);
     require(got == fits);
-    STAT(body ? "body claim" : "tree claim"); if (!got) STAT(body ? "body waits" : "tree waits");
-    if (got && !always && run.figure() + bytes > kBudget) STAT(body? "body past":"tree past");
     if (!got) {
       if (!wait([&] { return run.fits(bytes, body); })) return false;
       run.granted(bytes, false, body);
@@ -292,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.check();
     const bool wanted = run.figure() > kBudget;
     table.sweep(now + 2 * stall);  // its client never took a byte
-    require(run.shed == wanted); if (run.shed) STAT("writer shed"); STAT("write");
+    require(run.shed == wanted);
     if (run.shed) {
       run.listed = false;
       run.check();  // its claims went with it: the table holds the others' again
@@ -398,7 +390,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t expects = expected && *expected > kSmall ? *expected : 0;
             const bool fits = !expects || run.fits(expects, false);
             if (expects && fits) run.granted(expects, false, false);
-            through = table.begin_routing(slot, kind, now); STAT(expects ? "turn" : "no turn"); if (!through) STAT("turn waits");
+            through = table.begin_routing(slot, kind, now);
             require(through == fits);
             if (!through && wait([&] { return run.fits(expects, false); })) {
               run.granted(expects, false, false);
@@ -426,7 +418,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 } catch (const vel::rt::NoRoom&) {
                 }
               }
-              refused = account.refused(); STAT(answered ? "answered" : "not answered");
+              refused = account.refused();
               peak = account.peak();
               require(!account.left());
             };

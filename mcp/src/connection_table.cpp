@@ -100,7 +100,8 @@ void ConnectionTable::shed_slot(ConnectionSlot& slot) {
 
 std::size_t ConnectionTable::figure_locked() const {
   const std::size_t heap = limits_.heap();
-  return heap + return_.kept(limits_.resident(), heap) + promised_;
+  const std::size_t own = heap - std::min(heap, heap_at_start_);
+  return own + return_.kept(limits_.resident(), heap) + promised_;
 }
 
 bool ConnectionTable::return_due() {
@@ -190,12 +191,15 @@ void ConnectionTable::drop(ConnectionSlot& slot, Part part) {
   slot.held_[index(part)] = 0;
 }
 
+// Past the budget beside an eighth of it at most: a making of the whole library's 54 MB answer
+// takes 329 MiB of the heap by itself, and beside a quarter (another such answer being written)
+// the service held 430 to 530 MiB.
 bool ConnectionTable::fits(ConnectionSlot& slot, Part part, std::size_t bytes) {
   const std::size_t figure = figure_locked();
   if (figure + bytes <= limits_.budget || past_ == &slot) return true;
   if (past_) return false;
   const std::size_t own = std::accumulate(slot.held_.begin(), slot.held_.end(), std::size_t{0});
-  if (part != Part::Body && figure - std::min(figure, own) > limits_.budget / 4) return false;
+  if (part != Part::Body && figure - std::min(figure, own) > limits_.budget / 8) return false;
   past_ = &slot;
   past_part_ = part;
   return true;

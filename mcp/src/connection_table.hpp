@@ -1,15 +1,16 @@
 // The open connections of the MCP HTTP server and the one figure they admit work against: what
-// the process's heap holds (rt::heap_in_use, counted by the allocator itself, so that any copy a
-// handler makes, an array while it grows and a session's state are in it, and what it freed but
-// keeps, not yet given back to the system) plus what has been
-// promised to work not yet begun (a body's next step until its storage is made, a request's tree
-// as measured from its text until it is built, what a routed request's kind is expected still to
-// take until its making takes it).  Each connection owns its claims, by part (body, tree, making,
-// answer): they tell what closing it would free, and they go when it leaves.  The rules:
+// the process's heap holds beyond what it held when the table was made (rt::heap_in_use, counted
+// by the allocator itself, so that any copy a handler makes, an array while it grows and a
+// session's state are in it), what the allocator keeps of what was freed, not yet given back to
+// the system, and what has been promised to work not yet begun (a body's next step until its
+// storage is made, a request's tree as measured from its text until it is built, what a routed
+// request's kind is expected still to take until its making takes it).  Each connection owns its
+// claims, by part (body, tree, making, answer): they tell what closing it would free, and they
+// go when it leaves.  The rules:
 //
 // 1. Room.  A claim is granted when it fits within the budget beside the figure.  One claim at a
 //    time may go past the budget: a body's (a body is at most its limit), or any other beside a
-//    light load (the rest of the figure at most a quarter of the budget); its request then goes
+//    light load (the rest of the figure at most an eighth of the budget); its request then goes
 //    on past it until it is answered (a body, until it is whole).
 // 2. One line.  A body's step or a tree that does not fit waits, first come first served, with
 //    the turns: a request of a kind whose makings lately took more than `small` waits until its
@@ -167,7 +168,8 @@ class ConnectionTable {
     // Freed memory kept past the last return that makes a return due (rule 5).
     std::size_t return_slack = std::size_t{64} << 20;
   };
-  explicit ConnectionTable(Limits limits) : limits_(std::move(limits)), return_(limits_.return_slack) {}
+  explicit ConnectionTable(Limits limits)
+      : limits_(std::move(limits)), return_(limits_.return_slack), heap_at_start_(limits_.heap()) {}
 
   // A slot for a new connection (in stage Headers, progress at `now`), whose `shed` closes it
   // when it must make room later and whose `wake` tells it a waiting room or turn was granted.
@@ -263,7 +265,8 @@ class ConnectionTable {
   std::deque<std::shared_ptr<ConnectionSlot>> line_;  // rooms and turns, in turn
   std::vector<ShedCandidate> scratch_;
   AnswerSizes sizes_;
-  mutable MemoryReturn return_;  // its first figures are set by whichever reads it first
+  mutable MemoryReturn return_;
+  const std::size_t heap_at_start_;  // what the process held before it served: not the endpoint's  // its first figures are set by whichever reads it first
   std::size_t promised_ = 0;  // the listed slots' promises
   std::size_t closing_ = 0;   // holders closed for room whose tasks have not left yet
   std::unordered_set<std::uint64_t> firsts_;  // kinds never answered whose first request is being routed

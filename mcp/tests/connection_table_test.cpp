@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 // tables' times are counted from a real one.
 const Clock::time_point t0 = Clock::now();
 
-TEST(ShedChoice, TheOldestProgressAmongThoseThatWaitForTheirClientNeverOneThatWaitsForTheServer) {
+TEST(ShedChoice, TheOldestProgressAmongThoseThatWaitForTheirClientNeverAWholeRequestTheServerHolds) {
   struct Case {
     const char* what;
     std::vector<ShedCandidate> open;
@@ -44,9 +44,12 @@ TEST(ShedChoice, TheOldestProgressAmongThoseThatWaitForTheirClientNeverOneThatWa
        0},
       {"and a request that received a byte just now", {{Stage::Headers, now}, {Stage::Routing, t0}}, 0},
       {"one being routed never, however old", {{Stage::Routing, t0}, {Stage::Idle, now - 1ms}}, 1},
-      {"one that waits for room or for its turn never, however old",
-       {{Stage::Body, t0, 400, true}, {Stage::Headers, t0, 0, true}, {Stage::Idle, now}},
+      {"nor one whose whole request waits for its turn, however old",
+       {{Stage::Body, t0, 400, true, true}, {Stage::Headers, t0, 0, true, true}, {Stage::Idle, now}},
        2},
+      {"a body that waits for room is still reading its request: it goes when it is the oldest",
+       {{Stage::Idle, t0 + 1s}, {Stage::Body, t0, 400, true}, {Stage::Headers, t0 + 2s}},
+       1},
       {"a writer whose socket took a byte within the stall time is kept, older though it is",
        {{Stage::Answering, now - 999ms}, {Stage::Headers, now - 10ms}},
        1},
@@ -61,8 +64,8 @@ TEST(ShedChoice, TheOldestProgressAmongThoseThatWaitForTheirClientNeverOneThatWa
        {{Stage::Headers, t0 + 2s}, {Stage::Body, t0, 2'000'000}, {Stage::Idle, t0 + 1s}},
        1},
       {"of two as old, the first listed", {{Stage::Idle, t0 + 1s}, {Stage::Headers, t0 + 1s}}, 0},
-      {"every one routed, waiting or written to a client that reads",
-       {{Stage::Routing, t0}, {Stage::Body, t0, 0, true}, {Stage::Answering, now - 999ms}},
+      {"every one routed, waiting for its turn or written to a client that reads",
+       {{Stage::Routing, t0}, {Stage::Body, t0, 0, true, true}, {Stage::Answering, now - 999ms}},
        std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(shed_choice(c.open, now, stall), c.victim) << c.what;
@@ -113,20 +116,27 @@ TEST(HoldersToClose, StalledWritersAndBodiesOldestFirstUntilTheExcessIsCovered) 
   for (const auto& c : cases) EXPECT_EQ(holders_to_close(c.open, c.wanted, budget, now, 1s), c.closed) << c.what;
 }
 
+// The light load of rule 1, beside which a claim other than a body's may go past the budget: an
+// eighth of the tables' budget of 1000 bytes.
+constexpr std::size_t kLight = 1000 / 8;
+
 ConnectionTable::Limits test_limits() {
   return {.capacity = 16, .budget = 1000, .stall = 1s, .small = 20, .step = 100};
 }
 
-// A table whose heap holds what the test says (`heap`), and connections numbered from 0 whose
-// closes and wakes are noted in order.
+// A table whose heap holds what the test says (`heap`, what it held when the table was made
+// `at_start`), beside a resident memory the test says too (0: the allocator keeps nothing it
+// freed), and connections numbered from 0 whose closes and wakes are noted in order.
 struct Rig {
-  explicit Rig(ConnectionTable::Limits limits = test_limits(), int count = 14)
-      : table([&] {
+  explicit Rig(ConnectionTable::Limits limits = test_limits(), int count = 14, std::size_t at_start = 0)
+      : heap(at_start), table([&] {
           limits.heap = [this] { return heap; };
+          limits.resident = [this] { return resident; };
           return std::move(limits);
         }()) {
     for (int i = 0; i < count; ++i)
       slots.push_back(table.admit([this, i] { shed.push_back(i); }, [this, i] { woken.push_back(i); }, t0));
+    EXPECT_EQ(table.size(), slots.size()) << "a rig's connections all have places";
   }
   ConnectionSlot& operator[](int i) { return *slots[static_cast<std::size_t>(i)]; }
 
@@ -138,15 +148,15 @@ struct Rig {
     table.leave(*teacher);
   }
 
-  std::size_t heap = 0;
+  std::size_t heap = 0, resident = 0;
   ConnectionTable table;
   std::vector<int> woken, shed;
   std::vector<std::shared_ptr<ConnectionSlot>> slots;
 };
 
 // Runs of the table, step by step: each step tells what it returns and the table's promises and
-// claims after it, and which connections it woke and closed.  The budget is 1000 bytes (a quarter
-// is 250), a small tree or answer at most 20 bytes, a making's step 100 bytes.
+// claims after it, and which connections it woke and closed.  The budget is 1000 bytes (a light
+// load at most 125), a small tree or answer at most 20 bytes, a making's step 100 bytes.
 enum class Op {
   Heap,      // the heap holds `bytes` now
   Claim,     // room for `bytes` of `part`, at `at`
@@ -216,7 +226,9 @@ void run(Rig& rig, const std::vector<Step>& steps) {
     EXPECT_EQ(table.held(), s.held);
     EXPECT_EQ(since(rig.woken, woken), s.woken);
     EXPECT_EQ(since(rig.shed, shed), s.shed);
-    if (s.then) EXPECT_EQ(slot.stage(), *s.then);
+    if (s.then) {
+      EXPECT_EQ(slot.stage(), *s.then);
+    }
   }
   for (auto& slot : rig.slots) table.leave(*slot);
   EXPECT_EQ(table.held(), 0u);
@@ -224,18 +236,22 @@ void run(Rig& rig, const std::vector<Step>& steps) {
   EXPECT_EQ(table.size(), 0u);
 }
 
-TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllWaitForTheServerOrWriteToAReader) {
-  std::size_t heap = 1000;
-  ConnectionTable table({.capacity = 3, .budget = 1000, .stall = 1s, .small = 20, .heap = [&] { return heap; }});
+TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllHaveWholeRequestsOrWriteToAReader) {
+  Rig rig({.capacity = 3, .budget = 1000, .stall = 1s, .small = 20}, 0);
+  ConnectionTable& table = rig.table;
+  rig.teach(1, 300);
+  rig.heap = 1000;
   std::vector<int> shed;
   auto a = table.admit([&] { shed.push_back(1); }, {}, t0);
   auto b = table.admit([&] { shed.push_back(2); }, {}, t0);
   auto c = table.admit([&] { shed.push_back(3); }, {}, t0 + 1s);
   ASSERT_TRUE(a && b && c);
   a->enter(Stage::Routing, t0 + 2s);
-  b->enter(Stage::Body, t0);
-  ASSERT_FALSE(table.claim(*b, Part::Tree, 300, false, t0));  // the heap is full: it waits for room
-  // Full: the new connection takes c's place (b, older, waits for room; a is being routed).
+  ASSERT_FALSE(table.begin_routing(*b, 1, t0));  // the heap is full: its whole request waits for its turn
+  c->enter(Stage::Body, t0 + 1s);
+  ASSERT_FALSE(table.claim(*c, Part::Tree, 300, false, t0 + 1s));  // and this one for room
+  // Full: the new connection takes the place of c, still reading its request though it waits for
+  // room (b, as old, has its whole request waiting; a is being routed).
   auto d = table.admit([&] { shed.push_back(4); }, {}, t0 + 3s);
   ASSERT_TRUE(d);
   EXPECT_EQ(shed, std::vector<int>{3});
@@ -249,7 +265,7 @@ TEST(ConnectionTable, AFullTableShedsToAdmitAndRefusesWhenAllWaitForTheServerOrW
   EXPECT_TRUE(table.shed_one(t0 + 6s));  // out of descriptors: the writer has stalled since
   EXPECT_EQ(shed, (std::vector<int>{3, 4}));
   EXPECT_EQ(table.size(), 2u);
-  EXPECT_FALSE(table.withdraw(*b));  // its wait for room taken back
+  EXPECT_FALSE(table.withdraw(*b));  // its wait for its turn taken back
   for (auto* s : {&a, &b, &d}) table.leave(**s);
   EXPECT_EQ(table.size(), 0u);
   EXPECT_EQ(table.held(), 0u);
@@ -275,8 +291,8 @@ TEST(ConnectionTable, PressedOnceThreeQuartersOfThePlacesAreTaken) {
 
 // Rule 1, claim by claim: granted when it fits within the budget beside the figure (the heap and
 // what is promised); else one claim may go past the budget: a body's whatever the load, any other
-// only when the rest of the figure (without what the claiming connection holds) is at most a
-// quarter of the budget.  After each, another body's claim shows whether the first went past: it
+// only beside a light load (the rest of the figure, without what the claiming connection holds,
+// at most an eighth of the budget).  After each, another body's claim shows whether the first went past: it
 // may go past itself unless one has, or unless the first waits in the line ahead of it.
 TEST(ConnectionTable, AClaimFitsBesideTheFigureOrIsTheOneClaimPastTheBudget) {
   struct Case {
@@ -296,24 +312,26 @@ TEST(ConnectionTable, AClaimFitsBesideTheFigureOrIsTheOneClaimPastTheBudget) {
       {"a byte more, beside a heavy load: a tree waits", 601, 0, 0, Part::Tree, 400, false, false, false},
       {"promises weigh as the heap does", 0, 700, 0, Part::Tree, 400, false, false, false},
       {"a body goes past the budget whatever the load", 1500, 0, 0, Part::Body, 400, false, true, true},
-      {"a tree goes past it beside a light load, a quarter of the budget", 250, 0, 0, Part::Tree, 800, false, true,
-       true},
-      {"not beside a byte more", 251, 0, 0, Part::Tree, 800, false, false, false},
-      {"nor beside a byte more that is promised", 0, 251, 0, Part::Tree, 800, false, false, false},
-      {"what the claiming connection holds is not of the load", 200, 0, 500, Part::Tree, 400, false, true, true},
+      {"a tree goes past it beside a light load", kLight, 0, 0, Part::Tree, 900, false, true, true},
+      {"not beside a byte more", kLight + 1, 0, 0, Part::Tree, 900, false, false, false},
+      {"nor beside a byte more that is promised", 0, kLight + 1, 0, Part::Tree, 900, false, false, false},
+      {"what the claiming connection holds is not of the load", 100, 0, 600, Part::Tree, 400, false, true, true},
       {"a body within its read buffer is always granted, and is not the claim past the budget", 2000, 0, 0,
        Part::Body, 10, true, true, false},
       {"and so is a small tree", 2000, 0, 0, Part::Tree, 20, true, true, false},
       {"a making's next step that fits", 400, 0, 0, Part::Making, 500, false, true, false},
       {"a making's next step beside a heavy load is refused", 400, 0, 0, Part::Making, 550, false, false, false},
-      {"beside a light load it goes past the budget", 250, 0, 0, Part::Making, 800, false, true, true},
+      {"beside a light load it goes past the budget", kLight, 0, 0, Part::Making, 900, false, true, true},
+      {"not beside a byte more", kLight + 1, 0, 0, Part::Making, 900, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Rig rig;
     ConnectionTable& table = rig.table;
     rig.heap = c.heap;
-    if (c.promised) ASSERT_TRUE(table.claim(rig[1], Part::Body, c.promised, true, t0));
+    if (c.promised) {
+      ASSERT_TRUE(table.claim(rig[1], Part::Body, c.promised, true, t0));
+    }
     if (c.own) {
       ASSERT_TRUE(table.claim(rig[0], Part::Body, c.own, true, t0));
       rig.heap += c.own;
@@ -386,7 +404,7 @@ TEST(ConnectionTable, ThePastClaimsRequestGoesOnPastTheBudgetUntilRoutedABodysUn
                  {.what = "its tree and making freed, a small answer made", .op = Heap, .bytes = 1000,
                   .held = 2300},
                  {.what = "routed: the waiting body may go past the budget now", .op = Routed, .slot = 0,
-                  .making = 1100, .bytes = 20, .promised = 50, .held = 50, .woken = {1}},
+                  .bytes = 20, .making = 1100, .promised = 50, .held = 50, .woken = {1}},
                  {.what = "and a tree beside the heavy load waits", .op = Claim, .slot = 2, .part = Part::Tree,
                   .bytes = 100, .returns = false, .promised = 50, .held = 50},
              });
@@ -428,16 +446,17 @@ TEST(ConnectionTable, RoomsWaitInOneLineFirstComeFirstServedAndAreGrantedByWhatG
 }
 
 // Rule 2's turns: a request of a kind whose makings lately took more than `small` is let through
-// when its kind's expectation fits beside the figure, or nothing else is routed by its turn, and
-// waits in the line otherwise (those of such kinds behind it wait behind it); its expectation is
-// promised to it.  Kinds that make small answers never wait; the first of a kind never answered
-// goes at once, and the next ones of its kind wait for it, passed by those behind them.  A
-// request let through is in the Routing stage from then on.  Before the run, the makings of kind
-// 1 took 300 bytes, of kind 2 100 and of kind 3 10; kinds 8 and 9 were never answered.
+// when its kind's expectation fits beside the figure (or is the one claim past the budget, beside
+// a light load), and waits in the line otherwise (those of such kinds behind it wait behind it);
+// its expectation is promised to it.  Kinds that make small answers never wait; the first of a
+// kind never answered goes at once, and the next ones of its kind wait for it, passed by those
+// behind them.  A request let through is in the Routing stage from then on.  Before the run, the
+// makings of kind 1 took 300 bytes, of kind 2 100, of kind 3 10 and of kind 4 900; kinds 8 and 9
+// were never answered.
 TEST(ConnectionTable, RequestsOfLargeKindsAreRoutedInTurnByWhatTheirKindsAreExpectedToTake) {
   using enum Op;
   Rig rig;
-  for (auto [kind, bytes] : {std::pair{1, 300}, {2, 100}, {3, 10}}) rig.teach(kind, bytes);
+  for (auto [kind, bytes] : {std::pair{1, 300}, {2, 100}, {3, 10}, {4, 900}}) rig.teach(kind, bytes);
   run(rig, {
                {.what = "kind 2 expects 100: let through, its expectation promised", .op = Route, .slot = 0,
                 .kind = 2, .promised = 100, .held = 100, .then = Stage::Routing},
@@ -469,7 +488,7 @@ TEST(ConnectionTable, RequestsOfLargeKindsAreRoutedInTurnByWhatTheirKindsAreExpe
                 .slot = 2, .promised = 300, .held = 950, .then = Stage::Routing},
                {.what = "the first answer, of 400: kind 2 expects 650 now, which does not fit", .op = Heap,
                 .bytes = 400, .promised = 300, .held = 950},
-               {.what = "routed", .op = Routed, .slot = 0, .kind = 2, .making = 650, .bytes = 400, .promised = 300,
+               {.what = "routed", .op = Routed, .slot = 0, .bytes = 400, .kind = 2, .making = 650, .promised = 300,
                 .held = 300},
                {.what = "its answer is being written", .op = Hold, .slot = 0, .part = Part::Answer, .bytes = 400,
                 .promised = 300, .held = 700},
@@ -480,34 +499,41 @@ TEST(ConnectionTable, RequestsOfLargeKindsAreRoutedInTurnByWhatTheirKindsAreExpe
                 .op = Routed, .slot = 6, .kind = 9, .promised = 950, .held = 950, .woken = {7}},
                {.what = "the one of kind 9 that waited is being routed", .op = Look, .slot = 7, .promised = 950,
                 .held = 950, .then = Stage::Routing},
-               {.what = "kind 1's request is answered", .op = Routed, .slot = 2, .kind = 1, .making = 300,
-                .bytes = 10, .promised = 650, .held = 650},
-               {.what = "and kind 2's", .op = Routed, .slot = 3, .kind = 2, .making = 650, .bytes = 10},
+               {.what = "kind 1's request is answered", .op = Routed, .slot = 2, .bytes = 10, .kind = 1,
+                .making = 300, .promised = 650, .held = 650},
+               {.what = "and kind 2's", .op = Routed, .slot = 3, .bytes = 10, .kind = 2, .making = 650},
                {.what = "the heap holds three times the budget", .op = Heap, .bytes = 3000},
-               {.what = "a turn goes when nothing else is routed by turn, whatever the figure", .op = Route,
-                .slot = 8, .kind = 1, .promised = 300, .held = 300, .then = Stage::Routing},
-               {.what = "another waits for it", .op = Route, .slot = 9, .kind = 2, .returns = false,
+               {.what = "beside a heavy load a turn waits, though nothing else is routed", .op = Route, .slot = 8,
+                .kind = 1, .returns = false, .then = Stage::Headers},
+               {.what = "the heap empties", .op = Heap, .bytes = 0},
+               {.what = "and a request that was routed ends: the turn fits now", .op = Routed, .slot = 5,
+                .bytes = 10, .promised = 300, .held = 300, .woken = {8}},
+               {.what = "routed", .op = Routed, .slot = 8, .bytes = 10, .kind = 1, .making = 300},
+               {.what = "the heap holds 120", .op = Heap, .bytes = 120},
+               {.what = "kind 4's 900 does not fit, but beside a light load it is the one claim past the budget",
+                .op = Route, .slot = 9, .kind = 4, .promised = 900, .held = 900, .then = Stage::Routing},
+               {.what = "so kind 1's 300 waits for it", .op = Route, .slot = 10, .kind = 1, .returns = false,
+                .promised = 900, .held = 900},
+               {.what = "until it is routed", .op = Routed, .slot = 9, .bytes = 10, .kind = 4, .making = 900,
+                .promised = 300, .held = 300, .woken = {10}},
+               {.what = "the heap empties again", .op = Heap, .bytes = 0, .promised = 300, .held = 300},
+               {.what = "the first of kind 8 goes", .op = Route, .slot = 11, .kind = 8, .promised = 300,
+                .held = 300},
+               {.what = "the next of kind 8 waits for it", .op = Route, .slot = 12, .kind = 8, .returns = false,
                 .promised = 300, .held = 300},
-               {.what = "and goes once it is routed", .op = Routed, .slot = 8, .kind = 1, .making = 300,
-                .bytes = 10, .promised = 650, .held = 650, .woken = {9}},
-               {.what = "the heap is empty", .op = Heap, .bytes = 0, .promised = 650, .held = 650},
-               {.what = "the first of kind 8 goes", .op = Route, .slot = 10, .kind = 8, .promised = 650,
-                .held = 650},
-               {.what = "the next of kind 8 waits for it", .op = Route, .slot = 11, .kind = 8, .returns = false,
-                .promised = 650, .held = 650},
                {.what = "one of kind 1 that fits passes it in the line, let through and told at once", .op = Route,
-                .slot = 12, .kind = 1, .returns = false, .promised = 950, .held = 950, .woken = {12},
+                .slot = 13, .kind = 1, .returns = false, .promised = 600, .held = 600, .woken = {13},
                 .then = Stage::Routing},
                {.what = "its wait ran out as it was let through: it is routed all the same", .op = Withdraw,
-                .slot = 12, .promised = 950, .held = 950},
-               {.what = "a task that ends while it is routed takes its promise with it", .op = Leave, .slot = 12,
-                .promised = 650, .held = 650},
+                .slot = 13, .promised = 600, .held = 600},
+               {.what = "a task that ends while it is routed takes its promise with it", .op = Leave, .slot = 13,
+                .promised = 300, .held = 300},
            });
 }
 
-// What is promised, is counted in the figure until it is in the heap: a claim until its part is
-// begun, a turn's expectation until the making has taken as much; what the claims hold stays
-// until released or routed.
+// What is promised is counted in the figure until it is in the heap: a claim until its part is
+// begun, a turn's expectation until the making has taken as much; a making's next step is drawn
+// from what is still promised to it first.  What the claims hold stays until released or routed.
 TEST(ConnectionTable, ClaimsPromiseUntilBegunATurnsExpectationUntilTheMakingHasTakenIt) {
   using enum Op;
   Rig rig;
@@ -525,18 +551,22 @@ TEST(ConnectionTable, ClaimsPromiseUntilBegunATurnsExpectationUntilTheMakingHasT
                {.what = "routed in its turn: kind 1's 300 is promised", .op = Route, .slot = 0, .kind = 1,
                 .promised = 300, .held = 800},
                {.what = "the making takes 100", .op = Heap, .bytes = 700, .promised = 300, .held = 800},
-               {.what = "and a third of the promise is met", .op = Grow, .slot = 0, .bytes = 100, .promised = 200,
-                .held = 800},
+               {.what = "and a third of the promise is met; its next step is within what is still promised",
+                .op = Grow, .slot = 0, .bytes = 100, .promised = 200, .held = 800},
+               {.what = "the heap is past the budget beside the promise", .op = Heap, .bytes = 900,
+                .promised = 200, .held = 800},
+               {.what = "so a step within the promise is granted whatever the figure", .op = Grow, .slot = 0,
+                .bytes = 100, .promised = 200, .held = 800},
                {.what = "the making takes 250", .op = Heap, .bytes = 850, .promised = 200, .held = 800},
-               {.what = "its step fits to the byte", .op = Grow, .slot = 0, .bytes = 250, .promised = 50,
-                .held = 800},
+               {.what = "50 of its step beyond the 50 still promised fit", .op = Grow, .slot = 0, .bytes = 250,
+                .promised = 50, .held = 800},
                {.what = "the making takes 400", .op = Heap, .bytes = 1000, .promised = 50, .held = 800},
                {.what = "more than was expected: nothing is promised, and it goes past the budget beside a light "
                         "load",
                 .op = Grow, .slot = 0, .bytes = 400, .held = 900},
                {.what = "the tree and making freed, an answer of 50 made", .op = Heap, .bytes = 150, .held = 900},
-               {.what = "routed: the body's, tree's and making's claims go", .op = Routed, .slot = 0, .kind = 1,
-                .making = 400, .bytes = 50},
+               {.what = "routed: the body's, tree's and making's claims go", .op = Routed, .slot = 0, .bytes = 50,
+                .kind = 1, .making = 400},
                {.what = "the answer is held while written", .op = Hold, .slot = 0, .part = Part::Answer,
                 .bytes = 50, .held = 50},
                {.what = "written and released", .op = Release, .slot = 0, .part = Part::Answer},
@@ -588,7 +618,7 @@ TEST(ConnectionTable, StalledHoldersAreClosedForRoomNoMoreUntilTheClosedOnesHave
 // that waited minutes for room is not a stalled holder right after its grant, before its task has
 // resumed to read; it becomes one only once it has made no progress for the stall time since.
 TEST(ConnectionTable, AGrantedWaitIsProgressAndItsHolderIsNotClosedAsStalledRightAfter) {
-  Rig rig({.capacity = 8, .budget = 1000, .stall = 1min, .small = 20, .step = 100});
+  Rig rig({.capacity = 16, .budget = 1000, .stall = 1min, .small = 20, .step = 100});
   ConnectionTable& table = rig.table;
   rig.heap = 900;
   ConnectionSlot &past = rig[0], &body = rig[1], &tree = rig[2];
@@ -671,40 +701,85 @@ TEST(ConnectionTable, AClaimThatFitsIsNotHeldUpByATurnWaitingForTheFirstOfItsKin
   for (auto& s : rig.slots) table.leave(*s);
 }
 
-// Rule 5: the memory goes back once the gap between the resident memory and what the heap holds
-// has grown by the slack since the last return (the first figures told set where it starts), so
-// never under a steady gap, whatever the heap does.  Each row is one telling; when it is due the
-// memory goes back and leaves `after` resident.
-TEST(MemoryReturn, DueOnceTheGapOverTheHeapGrewByTheSlackSinceTheLastReturn) {
+// Rule 5: what the allocator keeps of what was freed is the gap between the resident memory and
+// what the heap holds, beyond the least it has been since the last return (the first figures told
+// set where it starts); it is due to go back once it passes half of what the heap holds, at least
+// an eighth of the slack (here 100) and at most the slack (800).  Each row is one telling; when it
+// is due the memory goes back and leaves `after` resident.
+TEST(MemoryReturn, KeepsTheGapGrownSinceTheLastReturnDueOncePastHalfTheHeapWithinTheSlack) {
   struct Told {
     std::size_t resident, heap;
+    std::size_t kept;
     bool due;
     std::size_t after = 0;
   };
   const std::vector<std::pair<const char*, std::vector<Told>>> cases = {
-      {"a steady gap, the heap rising and falling",
-       {{1000, 400, false}, {1300, 700, false}, {600, 0, false}, {1000, 400, false}}},
-      {"the gap grows by more than the slack; then it is counted from what the return left",
-       {{1000, 400, false},
-        {1100, 400, false},
-        {1101, 400, true, 500},
-        {600, 400, false},
-        {601, 400, true, 400},
-        {450, 400, false}}},
-      {"a heap that grows with the resident memory opens no gap",
-       {{500, 400, false}, {900, 800, false}, {2000, 1900, false}}},
+      {"a steady gap keeps nothing, the heap rising and falling",
+       {{1000, 400, 0, false}, {1300, 700, 0, false}, {600, 0, 0, false}, {1000, 400, 0, false}}},
+      {"a gap grown past half the heap is due; then it is counted from what the return left",
+       {{1000, 400, 0, false},
+        {1150, 400, 150, false},
+        {1200, 400, 200, false},
+        {1201, 400, 201, true, 500},
+        {600, 400, 100, false},
+        {701, 400, 201, true, 400},
+        {450, 400, 50, false}}},
+      {"a small heap: due past an eighth of the slack", {{100, 0, 0, false}, {200, 0, 100, false}, {201, 0, 101, true, 0}}},
+      {"a large heap: due past the slack",
+       {{4000, 4000, 0, false}, {4800, 4000, 800, false}, {4801, 4000, 801, true, 4000}}},
+      {"a gap that shrank on its own since the last return is the new mark",
+       {{1000, 0, 0, false}, {200, 0, 0, false}, {350, 0, 150, true, 0}}},
       {"resident memory below what the heap counts is no gap",
-       {{100, 400, false}, {150, 400, false}, {101, 0, true, 0}, {100, 0, false}}},
-      {"a gap that shrank since the last return does not lower the mark",
-       {{1000, 0, false}, {200, 0, false}, {1100, 0, false}, {1101, 0, true, 0}}},
+       {{100, 400, 0, false}, {150, 400, 0, false}, {601, 400, 201, true, 0}, {100, 0, 100, false}}},
   };
   for (const auto& [name, told] : cases) {
-    MemoryReturn r(100);
+    MemoryReturn r(800);
     for (std::size_t i = 0; i < told.size(); ++i) {
-      EXPECT_EQ(r.due(told[i].resident, told[i].heap), told[i].due) << name << ", telling " << i;
+      SCOPED_TRACE(testing::Message() << name << ", telling " << i);
+      EXPECT_EQ(r.kept(told[i].resident, told[i].heap), told[i].kept);
+      EXPECT_EQ(r.due(told[i].resident, told[i].heap), told[i].due);
       if (told[i].due) r.returned(told[i].after, told[i].heap);
     }
   }
+}
+
+// What the allocator keeps of what was freed is in the table's figure, as the heap really holds
+// it: a claim waits beside it, and is granted once the memory has gone back.
+TEST(ConnectionTable, FreedMemoryTheAllocatorKeepsIsInTheFigureUntilItGoesBack) {
+  ConnectionTable::Limits limits = test_limits();
+  limits.return_slack = 800;
+  Rig rig(limits);
+  ConnectionTable& table = rig.table;
+  rig.heap = rig.resident = 400;
+  EXPECT_EQ(table.figure(), 400u);  // the first figures: nothing kept
+  EXPECT_FALSE(table.return_due());
+  rig.heap = 300;  // a making freed 100, and the allocator kept it and 500 more of its pages
+  rig.resident = 900;
+  EXPECT_EQ(table.figure(), 900u);
+  EXPECT_FALSE(table.claim(rig[0], Part::Tree, 200, false, t0));
+  EXPECT_TRUE(table.return_due());  // 600 kept, past half the heap's 300
+  rig.resident = 350;               // given back
+  table.returned();
+  EXPECT_EQ(rig.woken, std::vector<int>{0});
+  EXPECT_EQ(table.figure(), 300u + 200u);
+  rig.resident = 450;  // kept again: 100 past what the return left
+  EXPECT_EQ(table.figure(), 300u + 100u + 200u);
+  EXPECT_FALSE(table.return_due());
+  for (auto& s : rig.slots) table.leave(*s);
+}
+
+// What the heap held when the table was made is the process's, not the endpoint's work.
+TEST(ConnectionTable, WhatTheHeapHeldWhenTheTableWasMadeIsNotInTheFigure) {
+  Rig rig(test_limits(), 2, 5000);
+  ConnectionTable& table = rig.table;
+  EXPECT_EQ(table.figure(), 0u);
+  rig.heap = 5600;
+  EXPECT_EQ(table.figure(), 600u);
+  EXPECT_TRUE(table.claim(rig[0], Part::Tree, 400, false, t0));  // fits to the byte
+  EXPECT_FALSE(table.claim(rig[1], Part::Tree, 1, false, t0));
+  rig.heap = 4000;  // below it: nothing of the endpoint's
+  EXPECT_EQ(table.figure(), 400u);
+  for (auto& s : rig.slots) table.leave(*s);
 }
 
 // Blocks of real heap, held by the test while an answer's account reads what its task took.
@@ -728,7 +803,8 @@ ConnectionTable::Limits account_limits(std::size_t& heap) {
           .stall = 1s,
           .small = 256 * kKiB,
           .step = kMiB,
-          .heap = [&heap] { return heap; }};
+          .heap = [&heap] { return heap; },
+          .resident = [] { return std::size_t{0}; }};
 }
 
 // The account of a making: it asks the table nothing for its first `small` bytes, then once for
@@ -768,8 +844,11 @@ TEST(AnswerAccount, AsksTheTableOnceAStepPastSmallAndStopsTheMakingWhenRefused) 
     std::size_t last = 0;  // what the making held at its last ask
     for (const Row& r : rows) {
       SCOPED_TRACE(r.what);
-      if (r.kib > 0) held.add(static_cast<std::size_t>(r.kib));
-      else held.free_last();
+      if (r.kib > 0) {
+        held.add(static_cast<std::size_t>(r.kib));
+      } else {
+        held.free_last();
+      }
       heap = r.heap;
       bool threw = false;
       try {
@@ -873,18 +952,20 @@ TEST(AnswerSizes, TheMostLatelyPerKindKeptApart) {
   EXPECT_EQ(sizes.expected(7), 1500u);
   sizes.learn(7, 5000);
   EXPECT_EQ(sizes.expected(7), 5000u);
-  sizes.raise(7, 4000);  // stopped at 4000: the kind takes at least that, not less than before
-  EXPECT_EQ(sizes.expected(7), 5000u);
-  sizes.raise(7, 6000);
-  EXPECT_EQ(sizes.expected(7), 6000u);
   for (int i = 0; i < 100; ++i) sizes.learn(7, 10);
   EXPECT_LT(*sizes.expected(7), 16u);  // down to where a sixteenth is less than a byte
   for (std::uint64_t k : {7ull + 256, 7 + (1ull << 29), 7ull << 56}) sizes.learn(k, 900);  // once shared slots
   EXPECT_LT(*sizes.expected(7), 16u);
   sizes.learn(8, 0);
   EXPECT_EQ(sizes.expected(8), 0u);
-  sizes.raise(9, 300);  // a kind first seen stopped
+  sizes.raise(9, 300);  // a kind first seen stopped: it takes at least that much
   EXPECT_EQ(sizes.expected(9), 300u);
+  sizes.raise(9, 200);  // a making stopped sooner tells nothing new
+  EXPECT_EQ(sizes.expected(9), 300u);
+  sizes.raise(9, 400);
+  EXPECT_EQ(sizes.expected(9), 400u);
+  sizes.learn(9, 100);  // and it is forgotten as a learnt one is
+  EXPECT_EQ(sizes.expected(9), 375u);
 }
 
 TEST(DescriptorBudget, TheCapIsWhatTheServiceLeaves) {
