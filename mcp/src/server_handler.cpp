@@ -93,10 +93,10 @@ rt::Task<RpcOutcome> get_prompt(const ServerHandler& h, const Json& params) {
     data["available_prompts"] = h.prompt_router().names();
     co_return RpcError{kInvalidParams, "prompt '" + echoed(name) + "' not found", std::move(data)};
   }
-  std::optional<Json> args;
+  const Json* args = nullptr;  // in `params`, which outlives the render
   if (auto a = params.find("arguments"); a != params.end() && !a->is_null()) {
     if (!a->is_object()) co_return invalid_params("Invalid params: `arguments` must be an object");
-    args = *a;
+    args = &*a;
   }
   auto fn = route->render;
   co_return co_await (*fn)(args);

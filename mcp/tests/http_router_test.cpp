@@ -1,4 +1,4 @@
-// The MCP streamable-HTTP router and session table, driven with plain request values, the HTTP
+// The MCP streamable-HTTP router, driven with plain request values, the HTTP
 // server's connection time limits over loopback sockets, and the stdio transport over pipes.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -397,25 +397,6 @@ TEST(JsonRpc, ReplyTextIsTheDumpOfTheReplyObject) {
   };
   for (const auto& id : ids)
     for (const auto& out : outcomes) EXPECT_EQ(dump_reply(id, out), dump(make_reply(id, out))) << dump(id);
-}
-
-TEST(SessionTable, CapEvictsTheLeastRecentlyUsedIdleSessionAndExpiresIdleOnes) {
-  SessionTable t(handler(), 2, std::chrono::minutes(10));
-  auto t0 = Clock::now();
-  auto a = t.create(t0);
-  auto b = t.create(t0 + std::chrono::seconds(1));
-  EXPECT_EQ(a->handler, b->handler);  // one registry shared, not copied per session
-  auto busy = t.acquire(a->id, t0 + std::chrono::seconds(2));  // a is serving a request
-  ASSERT_TRUE(busy);
-  auto c = t.create(t0 + std::chrono::seconds(3));  // evicts b, not the busy a
-  ASSERT_TRUE(c);
-  EXPECT_FALSE(t.acquire(b->id, t0 + std::chrono::seconds(4)));
-  auto busy_c = t.acquire(c->id, t0 + std::chrono::seconds(4));
-  EXPECT_FALSE(t.create(t0 + std::chrono::seconds(5)));  // every session busy: refused
-  t.release(busy, t0 + std::chrono::seconds(5));
-  t.release(busy_c, t0 + std::chrono::seconds(5));
-  EXPECT_FALSE(t.acquire(a->id, t0 + std::chrono::minutes(11)));  // idle too long
-  EXPECT_EQ(t.size(), 1u);
 }
 
 // The HTTP server on a loopback port with a short idle limit.

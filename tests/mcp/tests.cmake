@@ -21,8 +21,9 @@ endif()
 # The MCP endpoint against the built service: under stalled connections and `Expect: 100-continue`,
 # under floods that take memory, under floods that test what it expects its requests to cost, under
 # floods whose makings free many small blocks, floods of requests whose text becomes much more
-# once read, a flood of kept-alive connections reopened as they are closed, and the HTTP/1.1
-# framing of requests.  All start the service through the support library.
+# once read, a flood of kept-alive connections reopened as they are closed, a churn of sessions
+# opened and never used, and the HTTP/1.1 framing of requests.  All start the service through the
+# support library.
 find_program(VEL_PRLIMIT prlimit)
 find_program(VEL_CURL curl)
 if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
@@ -51,6 +52,9 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   vel_test(mcp_endpoint_idle_flood_tests LABEL process THREADS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_idle_flood_test.cpp
     LIBS vel_mcp_endpoint_support)
+  vel_test(mcp_endpoint_session_churn_tests LABEL process THREADS
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_session_churn_test.cpp
+    LIBS vel_mcp_endpoint_support)
   vel_test(mcp_endpoint_framing_tests LABEL process
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_framing_test.cpp
     LIBS vel_mcp_endpoint_support)
@@ -63,4 +67,5 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   add_dependencies(mcp_endpoint_freed_memory_tests velmaris velmaris-dbinit)
   add_dependencies(mcp_endpoint_request_cost_tests velmaris velmaris-dbinit)
   add_dependencies(mcp_endpoint_idle_flood_tests velmaris velmaris-dbinit)
+  add_dependencies(mcp_endpoint_session_churn_tests velmaris velmaris-dbinit)
 endif()

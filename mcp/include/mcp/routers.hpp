@@ -75,9 +75,10 @@ struct PromptAttr {
   Json to_json() const;
 };
 
-// Renders a prompt.  `arguments` is absent when the request gave none.  Yields the
-// GetPromptResult value or a JSON-RPC error.
-using PromptFn = std::function<rt::Task<RpcOutcome>(const std::optional<Json>& arguments)>;
+// Renders a prompt from the request's "arguments" (an object, read where it lies in the request:
+// it may be large, and is not copied), or null when the request gave none or gave null.  Yields
+// the GetPromptResult value or a JSON-RPC error.
+using PromptFn = std::function<rt::Task<RpcOutcome>(const Json* arguments)>;
 
 struct PromptRoute {
   PromptAttr attr;

@@ -291,6 +291,9 @@ TEST_F(McpServerTest, PromptErrors) {
   };
   const std::vector<Case> cases = {
       {{{"name", "example_prompt"}}, "Missing required parameters: missing field `message`"},
+      {{{"name", "example_prompt"}, {"arguments", nullptr}}, "Missing required parameters: missing field `message`"},
+      {{{"name", "example_prompt"}, {"arguments", Json::array({"abc"})}},
+       "Invalid params: `arguments` must be an object"},
       {{{"name", "example_prompt"}, {"arguments", Json::object()}},
        "Failed to parse parameters: missing field `message`"},
       {{{"name", "example_prompt"}, {"arguments", {{"message", nullptr}}}},
