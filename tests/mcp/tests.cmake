@@ -22,7 +22,8 @@ endif()
 # under floods that take memory, under floods that test what it expects its requests to cost, under
 # floods whose makings free many small blocks, floods of requests whose text becomes much more
 # once read, a flood of kept-alive connections reopened as they are closed, and the HTTP/1.1
-# framing of requests.  All start the service through the support library.
+# framing of requests.  All start the service through the support library (VEL_ENDPOINT_SERVICE
+# names another build of it to test); the request-cost floods start the test server too.
 find_program(VEL_PRLIMIT prlimit)
 find_program(VEL_CURL curl)
 if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
@@ -32,7 +33,7 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   target_link_libraries(vel_mcp_endpoint_support PUBLIC vel_testproc GTest::gtest PRIVATE SQLite::SQLite3)
   target_compile_definitions(vel_mcp_endpoint_support PRIVATE
     VELMARIS_PATH="$<TARGET_FILE:velmaris>" DBINIT_PATH="$<TARGET_FILE:velmaris-dbinit>"
-    PRLIMIT_PATH="${VEL_PRLIMIT}")
+    MCP_TEST_SERVER_PATH="$<TARGET_FILE:mcp-test-server>" PRLIMIT_PATH="${VEL_PRLIMIT}")
   vel_test(mcp_endpoint_process_tests LABEL process THREADS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_process_test.cpp
     LIBS vel_mcp_endpoint_support)
