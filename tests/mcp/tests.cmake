@@ -48,7 +48,7 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
     LIBS vel_mcp_endpoint_support)
   vel_test(mcp_endpoint_request_cost_tests LABEL process THREADS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_request_cost_test.cpp
-    LIBS vel_mcp_endpoint_support)
+    LIBS vel_mcp_endpoint_support vel_json)
   vel_test(mcp_endpoint_idle_flood_tests LABEL process THREADS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_idle_flood_test.cpp
     LIBS vel_mcp_endpoint_support)
@@ -62,6 +62,6 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   add_dependencies(mcp_endpoint_memory_tests velmaris velmaris-dbinit)
   add_dependencies(mcp_endpoint_account_tests velmaris velmaris-dbinit)
   add_dependencies(mcp_endpoint_freed_memory_tests velmaris velmaris-dbinit)
-  add_dependencies(mcp_endpoint_request_cost_tests velmaris velmaris-dbinit)
+  add_dependencies(mcp_endpoint_request_cost_tests velmaris velmaris-dbinit mcp-test-server)
   add_dependencies(mcp_endpoint_idle_flood_tests velmaris velmaris-dbinit)
 endif()
