@@ -74,7 +74,8 @@ TEST(HeapInUse, EveryFormOfNewIsCountedAndItsDeleteTakesItBack) {
     std::size_t align = alignof(std::max_align_t);
   };
   const std::vector<Form> forms = {
-      {"new, delete", [](std::size_t n) { return ::operator new(n); }, [](void* p, std::size_t) { ::operator delete(p); }},
+      {"new, delete", [](std::size_t n) { return ::operator new(n); },
+       [](void* p, std::size_t) { ::operator delete(p); }},
       {"new, sized delete", [](std::size_t n) { return ::operator new(n); },
        [](void* p, std::size_t n) { ::operator delete(p, n); }},
       {"new[], delete[]", [](std::size_t n) { return ::operator new[](n); },

@@ -19,14 +19,17 @@
 //     growth meets it); and what its claims hold is what the connections' parts hold;
 //   - a body grows only by the room claimed for it before a read (but for the bytes that came
 //     with its head, which are held after), a step ahead of what it has received;
-//   - a claim is granted when it fits beside the figure, or as the one claim past the budget (a
-//     body's whatever the load, a tree's or a making's beside a light load); a claim that finds the
-//     other connection's body past the budget waits, and is granted, or not, as soon as that
-//     connection leaves, by the same rule; nothing goes past the budget but the one past claim
-//     (and what is always given: a read's worth of a body, a small tree);
-//   - a request is let through to be routed in the Routing stage at once; a making's step is
-//     refused only when it does not fit and cannot be the one past the budget, and its request is
-//     then answered with a 503, in its id's name;
+//   - a claim (a body's step, a tree, a turn of a kind whose makings took more than `small`) is
+//     granted when it fits beside the figure, or as the one claim past the budget (a body's
+//     whatever the load, any other beside a light load); one that is not waits, and is granted,
+//     or not, by the same rule as soon as the other connection leaves (else its wait runs out
+//     and the request is answered with a 503); nothing goes past the budget but the one past
+//     claim (and what is always given: a read's worth of a body, a small tree), and it stays past
+//     until its request is routed (a body's, until the body is whole);
+//   - a request let through is in the Routing stage at once; a making's step (what it asks
+//     beyond what is still promised to it) is refused only when it does not fit and cannot be the
+//     one past the budget, the making stops there, and its request is answered with a 503 in its
+//     id's name;
 //   - an answer whose client never reads is closed once stalled while room is wanted, and its
 //     claims go at once: the table holds the other connections' again;
 //   - once every connection has left the table holds and promises nothing.

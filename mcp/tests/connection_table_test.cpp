@@ -292,8 +292,8 @@ TEST(ConnectionTable, PressedOnceThreeQuartersOfThePlacesAreTaken) {
 // Rule 1, claim by claim: granted when it fits within the budget beside the figure (the heap and
 // what is promised); else one claim may go past the budget: a body's whatever the load, any other
 // only beside a light load (the rest of the figure, without what the claiming connection holds,
-// at most an eighth of the budget).  After each, another body's claim shows whether the first went past: it
-// may go past itself unless one has, or unless the first waits in the line ahead of it.
+// at most an eighth of the budget).  After each, another body's claim shows whether the first
+// went past: it may go past itself unless one has, or unless the first waits in the line ahead.
 TEST(ConnectionTable, AClaimFitsBesideTheFigureOrIsTheOneClaimPastTheBudget) {
   struct Case {
     const char* what;
@@ -724,7 +724,8 @@ TEST(MemoryReturn, KeepsTheGapGrownSinceTheLastReturnDueOncePastHalfTheHeapWithi
         {600, 400, 100, false},
         {701, 400, 201, true, 400},
         {450, 400, 50, false}}},
-      {"a small heap: due past an eighth of the slack", {{100, 0, 0, false}, {200, 0, 100, false}, {201, 0, 101, true, 0}}},
+      {"a small heap: due past an eighth of the slack",
+       {{100, 0, 0, false}, {200, 0, 100, false}, {201, 0, 101, true, 0}}},
       {"a large heap: due past the slack",
        {{4000, 4000, 0, false}, {4800, 4000, 800, false}, {4801, 4000, 801, true, 4000}}},
       {"a gap that shrank on its own since the last return is the new mark",

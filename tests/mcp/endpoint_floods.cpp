@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -203,14 +204,47 @@ void PacedReaders::run() {
   }
 }
 
-std::string with_empty_objects(std::string_view head, std::string_view tail, std::size_t size) {
+std::string with_list_of(std::string_view item, std::string_view head, std::string_view tail, std::size_t size) {
   const std::size_t fixed = head.size() + tail.size() + 2;
-  const std::size_t count = size > fixed ? (size - fixed + 1) / 3 : 0;  // `count` of them take 3 * count - 1 bytes
+  const std::size_t step = item.size() + 1;
+  // `count` of them take step * count - 1 bytes.
+  const std::size_t count = size > fixed ? (size - fixed + 1) / step : 0;
   std::string s;
-  s.reserve(fixed + 3 * count);
+  s.reserve(fixed + step * count);
   s.append(head).push_back('[');
-  for (std::size_t i = 0; i < count; ++i) s.append(i ? ",{}" : "{}");
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) s.push_back(',');
+    s.append(item);
+  }
   s.append("]").append(tail);
+  return s;
+}
+
+std::string with_empty_objects(std::string_view head, std::string_view tail, std::size_t size) {
+  return with_list_of("{}", head, tail, size);
+}
+
+std::string with_distinct_keys(std::string_view head, std::string_view tail, std::size_t size) {
+  static constexpr std::string_view kDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string s;
+  s.reserve(size);
+  s.append(head).push_back('{');
+  std::string key = "0";  // counted up in base 36, a digit more each time it runs over
+  for (bool first = true; s.size() + key.size() + 5 + tail.size() + 1 <= size; first = false) {
+    if (!first) s.push_back(',');
+    s.append("\"").append(key).append("\":0");
+    std::size_t at = key.size();
+    for (; at > 0; --at) {
+      const std::size_t d = kDigits.find(key[at - 1]);
+      if (d + 1 < kDigits.size()) {
+        key[at - 1] = kDigits[d + 1];
+        break;
+      }
+      key[at - 1] = kDigits[0];
+    }
+    if (at == 0) key.insert(key.begin(), kDigits[1]);
+  }
+  s.append("}").append(tail);
   return s;
 }
 
@@ -242,7 +276,9 @@ std::string RequestTally::line() const {
   if (statuses.empty()) out += " none";
   out += "; " + std::to_string(busy_without_retry) + " 503s without Retry-After; " + std::to_string(made) +
          " connections made, " + std::to_string(closed) + " closed by the service, " + std::to_string(setup_failed) +
-         " sessions not opened";
+         " sessions not opened; " + std::to_string(lost) + " requests lost after an answer that kept the connection (" +
+         std::to_string(lost_sent) + " of them sent whole)";
+  if (lost) out += ", the first " + first_lost;
   return out;
 }
 
@@ -324,11 +360,33 @@ bool RequestFlood::answered(Client& c, int status, const std::string& head, std:
   return false;
 }
 
+void RequestFlood::ended(const Client& c) {
+  if (!c.kept) return;
+  std::lock_guard lk(mu_);
+  const bool whole = c.sent == c.out.size();
+  if (whole) ++tally_.lost_sent;
+  if (!tally_.lost++) {
+    const char* step = c.step == Step::Initialize    ? "initialize"
+                       : c.step == Step::Initialized ? "the notification"
+                                                     : "a flood request";
+    tally_.first_lost = std::string(step) + " after a " + std::to_string(c.answer_status) + ": " + c.end + ", " +
+                        (whole ? "before its answer" : "while it was sent (" + std::to_string(c.sent) + " of " +
+                                                           std::to_string(c.out.size()) + " bytes)");
+  }
+}
+
 RequestFlood::Taken RequestFlood::take(std::size_t i) {
   Client& c = clients_[i];
   const ssize_t n = ::recv(fds_[i].fd, scratch_, sizeof scratch_, 0);
-  if (n == 0) return Taken::Ended;
-  if (n < 0) return errno == EAGAIN || errno == EINTR ? Taken::More : Taken::Ended;
+  if (n == 0) {
+    c.end = "an end of stream";
+    return Taken::Ended;
+  }
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EINTR) return Taken::More;
+    c.end = errno == ECONNRESET ? "a reset on receive" : "an error on receive";
+    return Taken::Ended;
+  }
   std::string_view got(scratch_, static_cast<std::size_t>(n));
   while (!got.empty()) {
     if (!c.head_end) {
@@ -355,6 +413,14 @@ RequestFlood::Taken RequestFlood::take(std::size_t i) {
     const int status = head.starts_with("HTTP/1.") && head.size() > 12 ? std::atoi(head.c_str() + 9) : 0;
     const std::string body = c.in.substr(c.head_end);
     const bool early = c.sent < c.out.size();  // the request's rest would be read as another
+    {
+      Reply r;
+      r.head = head;
+      std::string connection = r.header("Connection").value_or("");
+      for (char& ch : connection) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      c.kept = connection.find("close") == std::string::npos;
+      c.answer_status = status;
+    }
     if (!answered(c, status, head, body) || early) return Taken::Close;
   }
   return Taken::More;
@@ -395,13 +461,22 @@ void RequestFlood::run() {
         if (t == Taken::More && c.sent < c.out.size() && (p.revents & POLLOUT)) {
           const ssize_t n = ::send(p.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
           if (n > 0) c.sent += static_cast<std::size_t>(n);
-          if (n < 0 && errno != EAGAIN && errno != EINTR) t = Taken::Ended;
+          if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            c.end = errno == EPIPE        ? "a broken pipe on send"
+                    : errno == ECONNRESET ? "a reset on send"
+                                          : "an error on send";
+            t = Taken::Ended;
+          }
         }
-        if (t == Taken::More && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLIN)) t = Taken::Ended;
+        if (t == Taken::More && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLIN)) {
+          c.end = "a hang-up";
+          t = Taken::Ended;
+        }
       }
       p.revents = 0;
       if (t == Taken::More) continue;
       if (t == Taken::Ended) {
+        ended(c);
         std::lock_guard lk(mu_);
         ++tally_.closed;
       }

@@ -128,8 +128,14 @@ class PacedReaders {
   std::thread thread_;
 };
 
+// A JSON text of `size` bytes at most: `head`, then an array of as many `item` as fit, then `tail`.
+std::string with_list_of(std::string_view item, std::string_view head, std::string_view tail, std::size_t size);
 // A JSON text of `size` bytes at most: `head`, then an array of as many `{}` as fit, then `tail`.
 std::string with_empty_objects(std::string_view head, std::string_view tail, std::size_t size);
+// A JSON text of `size` bytes at most: `head`, then an object of as many members `"<key>":0` as
+// fit, their keys the numbers from 0 written in base 36 ("0" ... "9", "a" ... "z", "10" ...), all
+// different and short, then `tail`.
+std::string with_distinct_keys(std::string_view head, std::string_view tail, std::size_t size);
 // A JSON text of `size` bytes at most: `head`, then a string of as many `x` as fit, then `tail`.
 std::string with_long_string(std::string_view head, std::string_view tail, std::size_t size);
 
@@ -156,6 +162,13 @@ struct RequestTally {
   std::size_t made = 0;                   // connections made
   std::size_t closed = 0;                 // connections the service closed (or reset) before the client did
   std::size_t setup_failed = 0;           // sessions not opened (not 200 to `initialize`, not 202 to the notification)
+  // Requests lost: the service ended their connection (a reset, a broken pipe or its end, while
+  // the request was being sent or before its answer came) after an answer on it that did not say
+  // `Connection: close`, which told the client it could send the next.  Of them, those whose
+  // request had been sent whole; and how the first was lost.
+  std::size_t lost = 0;
+  std::size_t lost_sent = 0;
+  std::string first_lost;
   std::size_t count(int status) const;
   // Every answer with a status not among `allowed`, as " N x status" each; empty when there is none.
   std::string other_than(const std::vector<int>& allowed) const;
@@ -193,6 +206,9 @@ class RequestFlood {
     std::size_t body_left = 0;
     std::size_t answers = 0;  // to flood requests, other than 503
     bool pending = false;     // a flood request is under way (sent, or asked again after a 503)
+    bool kept = false;        // an answer has come whole on the connection, and did not say `Connection: close`
+    int answer_status = 0;    // that answer's status
+    const char* end = "";     // how the service's end of the connection was seen
     std::string session;      // the session's header lines
   };
 
@@ -204,6 +220,9 @@ class RequestFlood {
   bool answered(Client& c, int status, const std::string& head, std::string_view body);
   // Reads what has come.
   Taken take(std::size_t i);
+  // The service ended `c`'s connection: counts the request under way as lost when the answer
+  // before it kept the connection.
+  void ended(const Client& c);
   void run();
 
   std::uint16_t port_;

@@ -1,16 +1,20 @@
 // The built service's MCP endpoint under floods of requests whose text is small beside what it
 // becomes once read: `initialize` requests of 4 MB whose `clientInfo` is a list of `{}` or one
-// long name, which each open a session that stays, tool calls with 4 MB of `{}` in an argument
-// no tool reads, and batches of 4 MB of `{}`, which the service refuses.  The service runs as a
-// child process on loopback; meanwhile clients visit on fresh connections, once a second each.
-// What the flood was answered, what the visits were served, how long a visit took and the
-// service's own memory before, at its peak and after are printed and checked.
+// long name, which each open a session that stays, tool calls with 4 MB of `{}` or of `0` in an
+// argument no tool reads, tool calls whose trees are 32 to 40 MiB on connections kept open,
+// `prompts/get` of the service's prompt padded to 4 MB beside its message, a handler that copies
+// its arguments (the test server's), and batches of 4 MB of `{}`, which the service refuses.  The
+// service runs as a child process on loopback; meanwhile clients visit on fresh connections, once
+// a second each.  What the flood was answered (and which of its requests were lost on a
+// connection the answer before had kept open), what the visits were served, how long a visit took
+// and the service's own memory before, at its peak and after are printed and checked.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +22,7 @@
 
 #include "endpoint_floods.hpp"
 #include "endpoint_support.hpp"
+#include "json/tree_cost.hpp"
 
 namespace vel::testing {
 namespace {
@@ -45,20 +50,46 @@ std::string initialize_with(std::uint64_t id, const char* client_info) {
          client_info;
 }
 
-// A tool call whose arguments are `arguments` and an array of as many `{}` as fit in kBody.
-std::function<std::string(std::uint64_t)> call_with_extra(const char* tool, const char* arguments) {
-  return [tool, arguments](std::uint64_t id) {
-    return with_empty_objects(rpc_head(id, "tools/call") + R"(,"params":{"name":")" + tool +
+// A tool call whose arguments are `arguments` and an array of as many `item` as fit in `size`
+// bytes.
+std::function<std::string(std::uint64_t)> call_with_extra(const char* tool, const char* arguments,
+                                                          const char* item = "{}", std::size_t size = kBody) {
+  return [=](std::uint64_t id) {
+    return with_list_of(item, rpc_head(id, "tools/call") + R"(,"params":{"name":")" + tool +
                                   R"(","arguments":{)" + arguments + R"("extra":)",
-                              "}}}", kBody);
+                        "}}}", size);
   };
 }
+
+// A `prompts/get` of the service's prompt whose arguments hold its message and, beside it, a
+// member "pad" that fills the request to kBody bytes as `pad` makes it.
+using Pad = std::string (*)(std::string_view head, std::string_view tail, std::size_t size);
+std::function<std::string(std::uint64_t)> prompt_with_pad(Pad pad) {
+  return [pad](std::uint64_t id) {
+    return pad(rpc_head(id, "prompts/get") + R"(,"params":{"name":"example_prompt","arguments":{"message":"hello",)"
+                                             R"("pad":)",
+               "}}}", kBody);
+  };
+}
+
+// Bodies of `{}` whose trees are 32 to 40 MiB (about 450,000 of them), a seventh of the budget,
+// and 64 to 80 MiB (about 1,000,000), more than a quarter of it: twenty connections that ask for
+// them again and again want more than the budget holds at once.
+constexpr std::size_t kTreeBody = 1'350'000;
+constexpr std::size_t kLargerTreeBody = 3'000'000;
+// The test server's tool that holds three deep copies of its arguments while it answers (see
+// mcp_test_server.cpp), and how it is asked for.
+constexpr const char* kCopyingTool = "copy_arguments";
+const std::map<std::string, std::string> kCopyingServer = {{"MCP_TEST_SERVER_COPIES", "3"}};
 
 struct CostCase {
   const char* name;
   FloodPlan plan;
   std::vector<int> statuses;  // what the flood's requests may be answered
   const char* refusal = nullptr;  // what the body of each status but 200 and 503 first seen must hold
+  // The program flooded: the service, or the test server with these variables (see
+  // test_server_program).
+  std::optional<std::map<std::string, std::string>> test_server = std::nullopt;
 };
 
 void PrintTo(const CostCase& c, std::ostream* os) { *os << c.name; }
@@ -68,13 +99,14 @@ class EndpointRequestCost : public ::testing::TestWithParam<CostCase> {};
 // The flood, beside four clients visiting on fresh connections once a second for 20 s: at least
 // 95% of the visits are served, their median is under 1 s, the service's own memory peaks within
 // its budget plus 150 MB, the flood's requests get only the statuses the case allows (each 503
-// with a Retry-After) and, when the case counts them, are all answered other than 503 within the
-// 20 s; within 10 s of the flood's end, its connections closed, the service's own memory is back
-// within 64 MB of what it was before.
+// with a Retry-After), none is lost on a connection its last answer kept open, and, when the
+// case counts them, they are all answered other than 503 within the 20 s; within 10 s of the
+// flood's end, its connections closed, the service's own memory is back within 64 MB of what it
+// was before.
 TEST_P(EndpointRequestCost, IsHeldWithinTheBudgetAndNotKept) {
   const CostCase& c = GetParam();
   const auto began = Clock::now();
-  Service svc;
+  Service svc(std::nullopt, 0, std::nullopt, c.test_server ? test_server_program(*c.test_server) : service_program());
   ASSERT_NE(svc.port, 0) << svc.proc->err();
   BusyIds before_ids;
   ASSERT_TRUE(probe_visit(svc.port, VisitOptions{}, before_ids)) << "a fresh visit before the flood";
@@ -139,6 +171,9 @@ TEST_P(EndpointRequestCost, IsHeldWithinTheBudgetAndNotKept) {
   }
   EXPECT_EQ(tally.other_than(c.statuses), "") << "answers of other statuses";
   EXPECT_EQ(tally.busy_without_retry, 0u);
+  // A client sends its next request on a connection whose answer did not say it closes: the
+  // service must not end the connection under it unanswered.
+  EXPECT_EQ(tally.lost, 0u) << "requests lost after an answer that kept the connection, the first " << tally.first_lost;
   if (c.refusal) {
     for (const auto& [status, body] : tally.first_body) {
       if (status != 503) {
@@ -153,9 +188,13 @@ TEST_P(EndpointRequestCost, IsHeldWithinTheBudgetAndNotKept) {
 // Twenty connections at once that each open a session with an `initialize` of 4 MB whose
 // `clientInfo` is a list of `{}`, one each, then close; twenty that open 200 sessions in turn
 // with `initialize` requests whose `clientInfo` names the client in 4 MB; twenty connections
-// that, each in a session, call `get_pou`, or `search_pous`, with 4 MB of `{}` in an argument
-// neither reads, again and again; forty that send batches of 4 MB of `{}`, again and again,
-// each refused as a batch.
+// that, each in a session, again and again: call `get_pou`, or `search_pous`, with 4 MB of `{}`
+// in an argument neither reads; call `get_pou` so with 4 MB of `0` (a tree of 32 MiB, whose list
+// is copied as it doubles), or with `{}` making a tree of 32 to 40 MiB, or 64 to 80 MiB, on
+// connections each answer keeps open; get the service's prompt with a pad of 4 MB of `{}`, or of an object of
+// short keys, beside its message (the prompt is given a copy of its arguments); call the test
+// server's tool that holds three copies of its arguments with 4 MB of `{}`; forty that send
+// batches of 4 MB of `{}`, again and again, each refused as a batch.
 INSTANTIATE_TEST_SUITE_P(
     Floods, EndpointRequestCost,
     ::testing::Values(
@@ -186,12 +225,62 @@ INSTANTIATE_TEST_SUITE_P(
         CostCase{"SearchPousWith4MBOfObjects",
                  FloodPlan{.connections = 20, .body = call_with_extra("search_pous", R"("limit":10,)")},
                  {200, 503, 413}},
+        CostCase{"GetPouWith4MBOfNumbers",
+                 FloodPlan{.connections = 20, .body = call_with_extra("get_pou", R"("pou_id":1,)", "0")},
+                 {200, 503, 413}},
+        CostCase{"GetPouWithTreesOf32To40MiB",
+                 FloodPlan{.connections = 20, .body = call_with_extra("get_pou", R"("pou_id":1,)", "{}", kTreeBody)},
+                 {200, 503}},
+        CostCase{"GetPouWithTreesOf64To80MiB",
+                 FloodPlan{.connections = 20,
+                           .body = call_with_extra("get_pou", R"("pou_id":1,)", "{}", kLargerTreeBody)},
+                 {200, 503}},
+        CostCase{"PromptWithAPadOf4MBOfObjects",
+                 FloodPlan{.connections = 20, .body = prompt_with_pad(with_empty_objects)},
+                 {200, 503, 413}},
+        CostCase{"PromptWithAPadOf4MBOfKeys",
+                 FloodPlan{.connections = 20, .body = prompt_with_pad(with_distinct_keys)},
+                 {200, 503, 413}},
+        CostCase{"ToolCopyingItsArgumentsOf4MBOfObjects",
+                 FloodPlan{.connections = 20, .body = call_with_extra(kCopyingTool, "")},
+                 {200, 503, 413},
+                 nullptr,
+                 kCopyingServer},
         CostCase{"BatchesOf4MBOfObjects",
                  FloodPlan{.connections = 40,
                            .body = [](std::uint64_t) { return with_empty_objects("", "", kBody); },
                            .session = false},
                  {400}, "batch requests are not supported"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the floods' bodies make, measured as the service measures a request before it reads it:
+// the kept-alive flood's trees are 32 to 40 MiB, and the others' 4 MB bodies make trees of
+// tens of megabytes (the pads as well as the arguments).
+TEST(EndpointRequestCostBodies, MakeTheTreesTheFloodsNeed) {
+  struct Made {
+    const char* name;
+    std::string body;
+    std::size_t least, most;
+  };
+  const Made made[] = {
+      {"get_pou of 32 to 40 MiB", call_with_extra("get_pou", R"("pou_id":1,)", "{}", kTreeBody)(1), 32 * kMiB,
+       40 * kMiB},
+      {"get_pou of 64 to 80 MiB", call_with_extra("get_pou", R"("pou_id":1,)", "{}", kLargerTreeBody)(1), 64 * kMiB,
+       80 * kMiB},
+      {"get_pou of numbers", call_with_extra("get_pou", R"("pou_id":1,)", "0")(1), 32 * kMiB, 40 * kMiB},
+      {"prompt padded with objects", prompt_with_pad(with_empty_objects)(1), 100 * kMiB, 130 * kMiB},
+      {"prompt padded with keys", prompt_with_pad(with_distinct_keys)(1), 40 * kMiB, 60 * kMiB},
+  };
+  for (const Made& m : made) {
+    std::size_t tree = 0;
+    EXPECT_FALSE(json::measure_tree(m.body, tree)) << m.name;
+    std::printf("%s: a body of %.2f MB, a tree of %.1f MiB\n", m.name, static_cast<double>(m.body.size()) / 1e6,
+                mib(tree));
+    EXPECT_LE(m.body.size(), kBody) << m.name;
+    EXPECT_GE(tree, m.least) << m.name << ": " << mib(tree) << " MiB";
+    EXPECT_LE(tree, m.most) << m.name << ": " << mib(tree) << " MiB";
+  }
+}
 
 }  // namespace
 }  // namespace vel::testing

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -56,13 +57,33 @@ bool add_pous(const fs::path& path, std::size_t count, std::optional<std::int64_
 
 }  // namespace
 
-Service::Service(std::optional<unsigned> nofile, std::size_t pous, std::optional<std::int64_t> library) {
-  const fs::path exe = install_copy(VELMARIS_PATH, dir.path());
+namespace {
+
+// The path in the environment variable `name`, said on standard output, or `built` when it is
+// unset or empty.
+fs::path chosen(const char* name, const char* built) {
+  const char* named = std::getenv(name);
+  if (!named || !*named) return built;
+  std::printf("%s: %s, not the built %s\n", name, named, built);
+  return named;
+}
+
+}  // namespace
+
+Program service_program() { return {chosen("VEL_ENDPOINT_SERVICE", VELMARIS_PATH), {}}; }
+
+Program test_server_program(std::map<std::string, std::string> env) {
+  return {chosen("VEL_ENDPOINT_TEST_SERVER", MCP_TEST_SERVER_PATH), std::move(env)};
+}
+
+Service::Service(std::optional<unsigned> nofile, std::size_t pous, std::optional<std::int64_t> library,
+                 Program program) {
+  const fs::path exe = install_copy(program.exe, dir.path());
   std::string cmd = std::string(DBINIT_PATH) + " '" + (dir / "system.db").string() + "' --demo";
   if (std::system(cmd.c_str()) != 0) return;
   if (pous && !add_pous(dir / "system.db", pous, library)) return;
-  Process::Options o{.exe = exe, .env = {{"OBSERVE_ERROR_LOG", (dir / "observe-errors.log").string()}},
-                     .cwd = dir.path()};
+  program.env["OBSERVE_ERROR_LOG"] = (dir / "observe-errors.log").string();
+  Process::Options o{.exe = exe, .env = std::move(program.env), .cwd = dir.path()};
   if (nofile) {
     const std::string n = std::to_string(*nofile);
     o.args = {"--nofile=" + n + ":" + n, exe.string()};
@@ -73,12 +94,17 @@ Service::Service(std::optional<unsigned> nofile, std::size_t pous, std::optional
                            R"("capabilities":{},"clientInfo":{"name":"endpoint-test","version":"1"}}})";
   if (!proc->write_stdin(init + "\n") || !proc->read_line(std::chrono::seconds(15))) return;
   proc->write_stdin(kInitialized + "\n");
-  proc->write_stdin(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"info","arguments":{}}})"
-                    "\n");
-  auto info = proc->read_line(std::chrono::seconds(15));
-  if (!info) return;
-  auto at = info->find("http://127.0.0.1:");
-  if (at != std::string::npos) port = static_cast<std::uint16_t>(std::stoul(info->substr(at + 17)));
+  // The test server answers on standard input before its HTTP endpoint is bound, with port 0:
+  // asked again, a few times, until it names one.
+  for (int asked = 0; asked < 20 && port == 0; ++asked) {
+    if (asked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    proc->write_stdin(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"info","arguments":{}}})"
+                      "\n");
+    auto info = proc->read_line(std::chrono::seconds(15));
+    if (!info) return;
+    auto at = info->find("http://127.0.0.1:");
+    if (at != std::string::npos) port = static_cast<std::uint16_t>(std::stoul(info->substr(at + 17)));
+  }
 }
 
 std::string post_head(std::uint16_t port, std::size_t length, const std::string& extra, const std::string& target,

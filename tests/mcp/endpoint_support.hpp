@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -27,17 +29,32 @@ std::string initialize_message(int id);
 extern const std::string kInitialized;  // notifications/initialized
 extern const std::string kGetPou;       // tools/call get_pou of POU 1 (a TON in the demo)
 
-// The service on a demo catalogue in a folder of its own, its MCP port learnt from the `info`
-// tool over standard input (0 when it could not be learnt); optionally under a descriptor limit,
-// and with `pous` more POUs in the catalogue (named "POU_1" ..., each answered in `search_pous`
-// with about 280 bytes), in no library or in the demo's library of id `library` (1 to 3).
+// A program that serves the MCP endpoint on the catalogue "system.db" beside it, and the
+// variables it is given beside the test's environment.
+struct Program {
+  std::filesystem::path exe;
+  std::map<std::string, std::string> env;
+};
+// The built service; or, when VEL_ENDPOINT_SERVICE is set and not empty, the program it names
+// (another build of the service, to run the tests against it).
+Program service_program();
+// The built test server (tests/mcp/mcp_test_server.cpp: the service's MCP server, database and
+// HTTP settings in a small program), given `env`; or, when VEL_ENDPOINT_TEST_SERVER is set and not
+// empty, the program it names.
+Program test_server_program(std::map<std::string, std::string> env = {});
+
+// The service (or `program`) on a demo catalogue in a folder of its own, its MCP port learnt from
+// the `info` tool over standard input (0 when it could not be learnt); optionally under a
+// descriptor limit, and with `pous` more POUs in the catalogue (named "POU_1" ..., each answered
+// in `search_pous` with about 280 bytes), in no library or in the demo's library of id `library`
+// (1 to 3).
 struct Service {
   TempDir dir;
   std::unique_ptr<Process> proc;
   std::uint16_t port = 0;
 
   explicit Service(std::optional<unsigned> nofile = std::nullopt, std::size_t pous = 0,
-                   std::optional<std::int64_t> library = std::nullopt);
+                   std::optional<std::int64_t> library = std::nullopt, Program program = service_program());
   // The service's own pid: prlimit, when it sets the limit, execs the service in its place.
   pid_t pid() const { return proc->pid(); }
 };

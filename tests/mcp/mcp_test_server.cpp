@@ -3,17 +3,27 @@
 // database service.  The peer tests and the benchmark drive it like the service itself: they
 // learn the HTTP endpoint from the `info` tool over stdio, or from the line "MCP_HTTP_PORT=<port>"
 // on standard error.
+//
+// With MCP_TEST_SERVER_COPIES=<n> (1 to 8) in its environment it serves one tool more,
+// `copy_arguments`, that holds n deep copies of its arguments while it answers, as a handler that
+// keeps what it was given to work on does: the endpoint tests flood it to see that what a
+// handler makes of a request stays within the memory budget's bound.
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/platform.hpp"
 #include "base/runtime.hpp"
 #include "database/manager.hpp"
 #include "services/database/database_service.hpp"
+#include "services/mcp_server/mcp_server.hpp"
 #include "services/mcp_server_service/mcp_server_service.hpp"
 
 namespace {
@@ -43,6 +53,41 @@ class NoBroker : public MqttdServiceInterface {
   std::uint16_t get_port() override { return 0; }
 };
 
+// The values in a JSON tree, itself included.
+std::size_t values_in(const mcp::Json& j) {
+  std::size_t n = 1;
+  if (j.is_structured())
+    for (const auto& v : j) n += values_in(v);
+  return n;
+}
+
+// The service's MCP server with the tool `copy_arguments` beside its own: it copies its arguments
+// `copies` times, keeps the copies across a pause of 5 ms (as over a database query), and answers
+// how many values each copy holds.
+// Thread safety: immutable after construction, as McpServer.
+class CopyingServer : public mcp::ServerHandler {
+ public:
+  CopyingServer(McpDeps deps, int copies) : inner_(std::move(deps)), tools_(inner_.tool_router()) {
+    static const auto schema =
+        std::make_shared<const mcp::Json>(mcp::Json{{"type", "object"}, {"properties", mcp::Json::object()}});
+    tools_.add({"copy_arguments", "Holds copies of its arguments while it answers", schema},
+               [copies](const mcp::Json& arguments) -> rt::Task<mcp::ToolOutcome> {
+                 const std::vector<mcp::Json> held(static_cast<std::size_t>(copies), arguments);
+                 co_await rt::sleep(std::chrono::milliseconds(5));
+                 co_return mcp::CallToolResult::success(
+                     {"held " + std::to_string(held.size()) + " copies of " + std::to_string(values_in(held.back())) +
+                      " values"});
+               });
+  }
+  mcp::Json get_info() const override { return inner_.get_info(); }
+  const mcp::ToolRouter& tool_router() const override { return tools_; }
+  const mcp::PromptRouter& prompt_router() const override { return inner_.prompt_router(); }
+
+ private:
+  McpServer inner_;
+  mcp::ToolRouter tools_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +108,16 @@ int main(int argc, char** argv) {
   deps.mqttd = [broker]() -> Result<std::shared_ptr<MqttdServiceInterface>> {
     return std::shared_ptr<MqttdServiceInterface>(broker);
   };
-  auto service = std::make_shared<McpServerService>(deps);
+  std::shared_ptr<const mcp::ServerHandler> handler;
+  if (const char* copies = std::getenv("MCP_TEST_SERVER_COPIES")) {
+    const int n = std::atoi(copies);
+    if (n < 1 || n > 8) {
+      std::fprintf(stderr, "MCP_TEST_SERVER_COPIES must be 1 to 8, not '%s'\n", copies);
+      return 1;
+    }
+    handler = std::make_shared<const CopyingServer>(deps, n);
+  }
+  auto service = std::make_shared<McpServerService>(deps, mcp::HttpSettings{}, 0, 1, handler);
 
   rt::Runtime runtime;
   int code = runtime.block_on([](std::shared_ptr<McpServerService> svc) -> rt::Task<int> {

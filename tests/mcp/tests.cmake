@@ -23,7 +23,8 @@ endif()
 # floods whose makings free many small blocks, floods of requests whose text becomes much more
 # once read, a flood of kept-alive connections reopened as they are closed, a churn of sessions
 # opened and never used, and the HTTP/1.1 framing of requests.  All start the service through the
-# support library.
+# support library (VEL_ENDPOINT_SERVICE names another build of it to test); the request-cost
+# floods start the test server too.
 find_program(VEL_PRLIMIT prlimit)
 find_program(VEL_CURL curl)
 if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
@@ -33,7 +34,7 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   target_link_libraries(vel_mcp_endpoint_support PUBLIC vel_testproc GTest::gtest PRIVATE SQLite::SQLite3)
   target_compile_definitions(vel_mcp_endpoint_support PRIVATE
     VELMARIS_PATH="$<TARGET_FILE:velmaris>" DBINIT_PATH="$<TARGET_FILE:velmaris-dbinit>"
-    PRLIMIT_PATH="${VEL_PRLIMIT}")
+    MCP_TEST_SERVER_PATH="$<TARGET_FILE:mcp-test-server>" PRLIMIT_PATH="${VEL_PRLIMIT}")
   vel_test(mcp_endpoint_process_tests LABEL process THREADS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_process_test.cpp
     LIBS vel_mcp_endpoint_support)
@@ -48,7 +49,7 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
     LIBS vel_mcp_endpoint_support)
   vel_test(mcp_endpoint_request_cost_tests LABEL process THREADS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_request_cost_test.cpp
-    LIBS vel_mcp_endpoint_support)
+    LIBS vel_mcp_endpoint_support vel_json)
   vel_test(mcp_endpoint_idle_flood_tests LABEL process THREADS
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_idle_flood_test.cpp
     LIBS vel_mcp_endpoint_support)
@@ -65,7 +66,7 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   add_dependencies(mcp_endpoint_memory_tests velmaris velmaris-dbinit)
   add_dependencies(mcp_endpoint_account_tests velmaris velmaris-dbinit)
   add_dependencies(mcp_endpoint_freed_memory_tests velmaris velmaris-dbinit)
-  add_dependencies(mcp_endpoint_request_cost_tests velmaris velmaris-dbinit)
+  add_dependencies(mcp_endpoint_request_cost_tests velmaris velmaris-dbinit mcp-test-server)
   add_dependencies(mcp_endpoint_idle_flood_tests velmaris velmaris-dbinit)
   add_dependencies(mcp_endpoint_session_churn_tests velmaris velmaris-dbinit)
 endif()

@@ -16,13 +16,15 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
-McpServerService::McpServerService(McpDeps deps, mcp::HttpSettings settings, int in_fd, int out_fd)
-    : deps_(std::move(deps)), settings_(settings), in_fd_(in_fd), out_fd_(out_fd) {}
+McpServerService::McpServerService(McpDeps deps, mcp::HttpSettings settings, int in_fd, int out_fd,
+                                   std::shared_ptr<const mcp::ServerHandler> handler)
+    : deps_(std::move(deps)), settings_(settings), in_fd_(in_fd), out_fd_(out_fd), handler_(std::move(handler)) {}
 
 rt::Task<Status> McpServerService::start_http(std::uint16_t port) {
   log::ScopedSpan span(log::Level::Info, kMcpServiceTarget, "start_http", {log::Field("port", unsigned{port})});
   const std::string bind_address = "127.0.0.1:" + std::to_string(port);
-  auto handler = std::make_shared<const McpServer>(deps_);  // one registry for every session
+  // One registry for every session.
+  std::shared_ptr<const mcp::ServerHandler> handler = handler_ ? handler_ : std::make_shared<const McpServer>(deps_);
 
   auto ex = co_await asio::this_coro::executor;
   auto& ctx = static_cast<asio::io_context&>(asio::query(ex, asio::execution::context));
@@ -63,7 +65,7 @@ rt::Task<Status> McpServerService::start_stdio() {
   if (!context) co_return std::move(context).error();
   while (!(*context)->allow_stdio()) co_await rt::sleep(100ms);
 
-  auto handler = std::make_shared<const McpServer>(deps_);
+  std::shared_ptr<const mcp::ServerHandler> handler = handler_ ? handler_ : std::make_shared<const McpServer>(deps_);
   log::info(kMcpServiceTarget, "Starting MCP stdio server...");
   mcp::StdioTransport transport(co_await asio::this_coro::executor, handler, in_fd_, out_fd_);
   Status started = co_await transport.start();

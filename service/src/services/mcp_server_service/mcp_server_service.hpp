@@ -15,8 +15,10 @@ inline constexpr const char* kMcpServiceTarget = "sendraco::services::mcp_server
 class McpServerService : public McpServiceInterface {
  public:
   // `in_fd` and `out_fd` carry the stdio transport (standard input and output in the service).
+  // Both transports serve `handler`, or, when there is none, `McpServer` on `deps`.
   explicit McpServerService(McpDeps deps = McpDeps::from_container(), mcp::HttpSettings settings = {},
-                            int in_fd = 0, int out_fd = 1);
+                            int in_fd = 0, int out_fd = 1,
+                            std::shared_ptr<const mcp::ServerHandler> handler = nullptr);
 
   rt::Task<Status> start_http(std::uint16_t port) override;
   rt::Task<Status> start_stdio() override;
@@ -26,6 +28,7 @@ class McpServerService : public McpServiceInterface {
   mcp::HttpSettings settings_;
   int in_fd_;
   int out_fd_;
+  std::shared_ptr<const mcp::ServerHandler> handler_;
 };
 
 }  // namespace vel::service
