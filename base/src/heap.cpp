@@ -113,7 +113,8 @@ void count_also(std::size_t (*source)() noexcept) noexcept { g_also.store(source
 
 std::int64_t thread_heap() noexcept {
   // A thread that shares a counter has none of its own to tell.
-  return t_shared ? 0 : counter().net.load(std::memory_order_relaxed);
+  Counter& c = counter();
+  return t_shared ? 0 : c.net.load(std::memory_order_relaxed);
 }
 
 std::size_t anon_resident() noexcept {

@@ -50,8 +50,10 @@ class Connection {
   using tcp = boost::asio::ip::tcp;
   using error_code = boost::system::error_code;
 
+  // `ex` is the connection's lane, `shared` the runtime's own context (whose lanes a return of
+  // freed memory reaches).
   Connection(tcp::socket socket, HttpRouter& router, std::shared_ptr<ConnectionTable> table, ConnectionSlot& slot,
-             ShedCell& cell, const rt::Executor& ex);
+             ShedCell& cell, const rt::Executor& ex, rt::Executor shared);
   ~Connection() { cell_.conn = nullptr; }  // the cell reaches the connection only while it lives
 
   rt::Task<void> run(Clock::time_point accepted);
@@ -104,6 +106,7 @@ class Connection {
   Watchdog dog_;
   boost::asio::steady_timer room_;  // a wait for room or for a turn in the budget
   rt::Executor ex_;
+  rt::Executor shared_;
   HttpRouter& router_;
   const HttpSettings& settings_;
   std::shared_ptr<ConnectionTable> table_;

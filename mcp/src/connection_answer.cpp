@@ -134,7 +134,7 @@ rt::Task<bool> Connection::answer() {
       // it (rule 5): so the next making, on another lane and so in another arena, is not begun
       // beside those pages.
       if (table_->return_due()) {
-        rt::return_free_memory(ex_);
+        rt::return_free_memory(shared_);
         table_->returned();
       }
       const std::size_t size = made ? reply.body.capacity() : 0;

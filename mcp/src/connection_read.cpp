@@ -24,11 +24,12 @@ HttpReply busy_reply(const HttpSettings& settings, std::string text, const Json&
 }
 
 Connection::Connection(tcp::socket socket, HttpRouter& router, std::shared_ptr<ConnectionTable> table,
-                       ConnectionSlot& slot, ShedCell& cell, const rt::Executor& ex)
+                       ConnectionSlot& slot, ShedCell& cell, const rt::Executor& ex, rt::Executor shared)
     : socket_(std::move(socket)),
       dog_(socket_, ex),
       room_(ex),
       ex_(ex),
+      shared_(std::move(shared)),
       router_(router),
       settings_(router.settings()),
       table_(std::move(table)),

@@ -208,7 +208,13 @@ bool ConnectionTable::fits(ConnectionSlot& slot, Part part, std::size_t bytes) {
 bool ConnectionTable::claim(ConnectionSlot& slot, Part part, std::size_t bytes, bool always, Clock::time_point now) {
   std::lock_guard lk(mu_);
   if (!slot.listed_) return true;  // shed: it is closing, and no longer counted
-  if (always || (line_.empty() && fits(slot, part, bytes))) {
+  // It goes before the line only when the line holds nothing it must wait behind (turns that wait
+  // for the first of their kind are passed), or it is the claim past the budget, whose request
+  // goes on first.
+  const bool behind = std::any_of(line_.begin(), line_.end(), [&](const auto& w) {
+    return w->waits_ != Wait::Turn || !follows_first(w->kind_);
+  });
+  if (always || ((!behind || past_ == &slot) && fits(slot, part, bytes))) {
     promise(slot, part, bytes);
     return true;
   }

@@ -43,7 +43,7 @@ rt::Task<void> tend_budget(std::weak_ptr<ConnectionTable> watched, Clock::durati
 
 rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router,
                           std::shared_ptr<ConnectionTable> table, std::shared_ptr<ConnectionSlot> slot,
-                          std::shared_ptr<ShedCell> cell) {
+                          std::shared_ptr<ShedCell> cell, rt::Executor shared) {
   struct Leave {
     ConnectionTable& table;
     ConnectionSlot& slot;
@@ -52,7 +52,7 @@ rt::Task<void> connection(tcp::socket socket, std::shared_ptr<HttpRouter> router
   const auto accepted = Clock::now();
   if (cell->shed) co_return;
   auto conn = std::make_unique<Connection>(std::move(socket), *router, table, *slot, *cell,
-                                           co_await asio::this_coro::executor);
+                                           co_await asio::this_coro::executor, std::move(shared));
   co_await conn->run(accepted);
 }
 
@@ -130,7 +130,7 @@ rt::Task<Status> serve_http(tcp::acceptor& acceptor, std::shared_ptr<HttpRouter>
       }
       continue;
     }
-    rt::spawn(lane, connection(std::move(socket), router, table, std::move(slot), std::move(cell)));
+    rt::spawn(lane, connection(std::move(socket), router, table, std::move(slot), std::move(cell), ex));
   }
 }
 

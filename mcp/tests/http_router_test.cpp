@@ -500,6 +500,12 @@ TEST_F(BusyServerTest, ANewcomerFindingEveryConnectionAtWorkIsToldToComeBack) {
   http::response<http::string_body> res;
   http::read(busy, buf, res);
   ASSERT_EQ(res.result_int(), 200);
+  // Its one place taken, the table is pressed: the answer closes its connection, and the call
+  // goes on a new one once the server has closed it.
+  EXPECT_FALSE(res.keep_alive());
+  read_all(busy);
+  busy = connect();
+  buf.clear();
   const std::string sid(res["Mcp-Session-Id"]);
   const std::string wait = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"wait","arguments":{}}})";
   boost::asio::write(busy, boost::asio::buffer(post_text(wait, "Mcp-Session-Id: " + sid + "\r\n")));

@@ -102,17 +102,19 @@ class TightBudgetServerTest : public BudgetServerTest {
  protected:
   HttpSettings settings() const override {
     HttpSettings s;
-    s.memory_budget = 1 << 20;
+    // The figure is the whole test process's heap, the clients' included: a budget far above
+    // what they hold, and answers of a size beside it.
+    s.memory_budget = 128 << 20;
     s.routing_wait = 300ms;
     return s;
   }
 };
 
-// While one client holds a 600 KB answer it has not read, another's answer of the same size does
-// not fit beside it: that client is told to come back, and is served on the same connection once
-// the first answer has been taken.  The answer held is written whole.
+// While one client holds a 48 MB answer it has not read, another's request of the same kind, whose
+// making takes more than the budget, waits for its turn and is told to come back, and is served
+// on the same connection once the first answer has been taken.  The answer held is written whole.
 TEST_F(TightBudgetServerTest, AnAnswerThatDoesNotFitIsRefusedAndTheClientServedLater) {
-  const std::size_t bytes = 600'000;
+  const std::size_t bytes = 48'000'000;
   Client holder = client(4096);
   ASSERT_TRUE(open_session(holder));
   send(holder, big_call(bytes));
@@ -122,12 +124,14 @@ TEST_F(TightBudgetServerTest, AnAnswerThatDoesNotFitIsRefusedAndTheClientServedL
   ASSERT_TRUE(open_session(other));
   send(other, big_call(bytes));
   const Response refused = read_reply(other);
-  expect_come_back(refused, "Service Unavailable: no memory for the answer now");
+  expect_come_back(refused, "Service Unavailable: the request waited too long to be routed");
   EXPECT_NE(refused.body().find(R"("id":2)"), std::string::npos) << refused.body();
 
-  const Response held = read_reply(holder);
-  EXPECT_EQ(held.result_int(), 200);
-  EXPECT_GT(held.body().size(), bytes);
+  {  // the test's own heap is in the server's figure too: the answer taken goes at once
+    const Response held = read_reply(holder);
+    EXPECT_EQ(held.result_int(), 200);
+    EXPECT_GT(held.body().size(), bytes);
+  }
   // Asked again as it was told, the other client is served (the server gives the first answer's
   // room back just after its last byte has gone, so a retry may come a moment too soon).
   Response later;
@@ -146,7 +150,7 @@ TEST_F(TightBudgetServerTest, AnAnswerThatDoesNotFitIsRefusedAndTheClientServedL
 // id's name.  A request whose kind answers small is routed at once meanwhile, and the first is
 // answered.
 TEST_F(TightBudgetServerTest, ARequestWaitingTooLongForItsTurnIsToldToComeBackAndSmallOnesDoNotWait) {
-  const std::size_t bytes = 600'000;  // its text takes nearly 1 MB to make
+  const std::size_t bytes = 48'000'000;  // its text takes more than the budget to make
   Client first = client(), second = client(), small = client();
   for (Client* c : {&first, &second, &small}) ASSERT_TRUE(open_session(*c));
   send(small, kEcho);  // the echo's answers are known to be small
@@ -171,19 +175,19 @@ TEST_F(TightBudgetServerTest, ARequestWaitingTooLongForItsTurnIsToldToComeBackAn
 }
 
 // A request's parsed form takes its room before it is built, as a making's step does: while
-// another client holds a 600 KB answer it has not read (more than a quarter of the budget), a
-// call whose arguments hold 40,000 empty objects (a tree of about 3 MB, in a body of 80 KB) finds
-// no room for its tree.  It waits its turn for room, and past the routing wait its client is told
+// another client holds a 48 MB answer it has not read (more than an eighth of the budget), a
+// call whose arguments hold 1.3 million empty objects (a tree of about 115 MB, in a body of 4 MB)
+// finds no room for its tree.  It waits its turn for room, and past the routing wait its client is told
 // to come back, in the name of the id its text holds; it is served on the same connection once
 // the first answer has been taken, its tree past the budget beside the light load.
 TEST_F(TightBudgetServerTest, ARequestWhoseTreeDoesNotFitIsRefusedInItsIdsNameAndServedLater) {
   Client holder = client(4096);
   ASSERT_TRUE(open_session(holder));
-  send(holder, big_call(600'000));
+  send(holder, big_call(48'000'000));
   std::this_thread::sleep_for(100ms);  // its answer is made and being written
 
   std::string pad;
-  for (int i = 0; i < 40000; ++i) pad += i ? ",{}" : "{}";
+  for (int i = 0; i < 1'300'000; ++i) pad += i ? ",{}" : "{}";
   const std::string call = R"({"jsonrpc":"2.0","id":"tree","method":"tools/call","params":{"name":"big",)"
                            R"("arguments":{"bytes":10,"pad":[)" + pad + "]}}}";
   Client other = client();
@@ -210,7 +214,7 @@ TEST_F(TightBudgetServerTest, ARequestWhoseTreeDoesNotFitIsRefusedInItsIdsNameAn
 // request of the kind sent after them is answered, and the tool is called for it and the first
 // request only.
 TEST_F(TightBudgetServerTest, ARequestWhoseClientLeavesWhileItWaitsForItsTurnIsNotRouted) {
-  const std::size_t bytes = 600'000;  // its text takes nearly 1 MB to make: one routing at a time
+  const std::size_t bytes = 48'000'000;  // its text takes more than the budget to make: one routing at a time
   Client first = client(), closed = client(), half = client(), next = client();
   for (Client* c : {&first, &closed, &half, &next}) ASSERT_TRUE(open_session(*c));
   send(first, big_call(bytes));

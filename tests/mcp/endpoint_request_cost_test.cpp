@@ -77,10 +77,12 @@ std::function<std::string(std::uint64_t)> prompt_with_pad(Pad pad) {
 // them again and again want more than the budget holds at once.
 constexpr std::size_t kTreeBody = 1'350'000;
 constexpr std::size_t kLargerTreeBody = 3'000'000;
-// The test server's tool that holds three deep copies of its arguments while it answers (see
-// mcp_test_server.cpp), and how it is asked for.
+// The test server's tool that holds a deep copy of its arguments while it answers (see
+// mcp_test_server.cpp), and how it is asked for.  Its copy is made without a step the service
+// could stop it at, so what bounds it is its kind's turn: its making, the copy with it, is learnt
+// and promised to each request of it.
 constexpr const char* kCopyingTool = "copy_arguments";
-const std::map<std::string, std::string> kCopyingServer = {{"MCP_TEST_SERVER_COPIES", "3"}};
+const std::map<std::string, std::string> kCopyingServer = {{"MCP_TEST_SERVER_COPIES", "1"}};
 
 struct CostCase {
   const char* name;
@@ -192,8 +194,8 @@ TEST_P(EndpointRequestCost, IsHeldWithinTheBudgetAndNotKept) {
 // in an argument neither reads; call `get_pou` so with 4 MB of `0` (a tree of 32 MiB, whose list
 // is copied as it doubles), or with `{}` making a tree of 32 to 40 MiB, or 64 to 80 MiB, on
 // connections each answer keeps open; get the service's prompt with a pad of 4 MB of `{}`, or of an object of
-// short keys, beside its message (the prompt is given a copy of its arguments); call the test
-// server's tool that holds three copies of its arguments with 4 MB of `{}`; forty that send
+// short keys, beside its message (the prompt reads them where they are); call the test
+// server's tool that holds a copy of its arguments with 4 MB of `{}`; forty that send
 // batches of 4 MB of `{}`, again and again, each refused as a batch.
 INSTANTIATE_TEST_SUITE_P(
     Floods, EndpointRequestCost,
@@ -267,7 +269,8 @@ TEST(EndpointRequestCostBodies, MakeTheTreesTheFloodsNeed) {
        40 * kMiB},
       {"get_pou of 64 to 80 MiB", call_with_extra("get_pou", R"("pou_id":1,)", "{}", kLargerTreeBody)(1), 64 * kMiB,
        80 * kMiB},
-      {"get_pou of numbers", call_with_extra("get_pou", R"("pou_id":1,)", "0")(1), 32 * kMiB, 40 * kMiB},
+      // 2 million numbers: 32 MiB of elements, and the half before them while the array grows
+      {"get_pou of numbers", call_with_extra("get_pou", R"("pou_id":1,)", "0")(1), 44 * kMiB, 52 * kMiB},
       {"prompt padded with objects", prompt_with_pad(with_empty_objects)(1), 100 * kMiB, 130 * kMiB},
       {"prompt padded with keys", prompt_with_pad(with_distinct_keys)(1), 40 * kMiB, 60 * kMiB},
   };
