@@ -5,7 +5,7 @@ vel_fuzz_target(NAME json_record_fuzz TEST json_record_fuzz_bounded
   SOURCES fuzz/record_fuzz.cpp src/text_source.cpp src/texts.cpp src/box_memory.cpp src/print_text.cpp
           src/write_text.cpp src/tree_cost.cpp ${PROJECT_SOURCE_DIR}/base/src/utf8.cpp ${PROJECT_SOURCE_DIR}/base/src/decimal.cpp
           ${PROJECT_SOURCE_DIR}/base/src/debug_quote.cpp
-          ${PROJECT_SOURCE_DIR}/base/src/log.cpp
+          ${PROJECT_SOURCE_DIR}/base/src/log.cpp ${PROJECT_SOURCE_DIR}/base/src/heap.cpp
   INCLUDES include ${PROJECT_SOURCE_DIR}/base/include
   LIBS ${ICU_LDFLAGS}
   SEEDS ${json_fuzz_seeds}

@@ -8,7 +8,7 @@ file(GLOB vel_mqttd_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/*.bin)
 vel_fuzz_target(NAME mqttd_session_fuzzer TEST MqttdSessionMachineFuzz.ShortRun
   SOURCES fuzz/session_machine_fuzz.cpp ${vel_mqttd}/session_machine.cpp ${vel_mqttd}/retained_store.cpp
           ${vel_mqtt_codec}/packets.cpp ${vel_mqtt_codec}/encode.cpp ${vel_mqtt_codec}/decode.cpp
-          ${vel_mqtt_codec}/topic.cpp ${PROJECT_SOURCE_DIR}/base/src/log.cpp ${PROJECT_SOURCE_DIR}/base/src/utf8.cpp
+          ${vel_mqtt_codec}/topic.cpp ${PROJECT_SOURCE_DIR}/base/src/log.cpp ${PROJECT_SOURCE_DIR}/base/src/heap.cpp ${PROJECT_SOURCE_DIR}/base/src/utf8.cpp
   INCLUDES src ${PROJECT_SOURCE_DIR}/mqtt/include ${PROJECT_SOURCE_DIR}/base/include
   LIBS -lfmt
   SEEDS ${vel_mqttd_fuzz_seeds}

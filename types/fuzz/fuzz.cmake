@@ -64,7 +64,7 @@ function(vel_svg_fuzz_targets)
   vel_fuzz_objects(core_objects DIR ${objects_dir} FOR "${for}" FLAGS ${checked} INCLUDES ${includes}
                    SOURCES ${core})
   vel_fuzz_objects(xml_objects DIR ${objects_dir} FOR "${for}" FLAGS ${checked} INCLUDES ${includes}
-                   SOURCES ${form} ${xml_sources} ${base}/log.cpp ${base}/system_error.cpp ${base}/platform.cpp)
+                   SOURCES ${form} ${xml_sources} ${base}/log.cpp ${base}/heap.cpp ${base}/system_error.cpp ${base}/platform.cpp)
   set(shared ${family_objects} ${core_objects} ${xml_objects})
   foreach(form record xml)
     vel_fuzz_objects(main DIR ${objects_dir} FOR "${for}" FLAGS ${checked} INCLUDES ${includes}

@@ -4,7 +4,7 @@ file(GLOB xml_fuzz_lib_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/de/*.cpp ${CMAKE_
 file(GLOB xml_fuzz_seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/*.xml)
 vel_fuzz_target(NAME xml_from_reader_fuzzer TEST XmlFromReaderFuzz.ShortRun
   SOURCES fuzz/from_reader_fuzz.cpp ${xml_fuzz_lib_sources}
-          ${PROJECT_SOURCE_DIR}/base/src/log.cpp ${PROJECT_SOURCE_DIR}/base/src/system_error.cpp
+          ${PROJECT_SOURCE_DIR}/base/src/log.cpp ${PROJECT_SOURCE_DIR}/base/src/heap.cpp ${PROJECT_SOURCE_DIR}/base/src/system_error.cpp
           ${PROJECT_SOURCE_DIR}/base/src/platform.cpp ${PROJECT_SOURCE_DIR}/base/src/utf8.cpp
           ${PROJECT_SOURCE_DIR}/base/src/debug_quote.cpp
   INCLUDES include src ${PROJECT_SOURCE_DIR}/base/include
