@@ -52,7 +52,7 @@ void keep_freed_memory_for_reuse() {
 // a flood of 54 MB makings on every lane, the lanes' tops held 150 to 230 MiB that the trim alone
 // left resident.
 void shrink_arena_top() {
-  void* p = std::malloc(kMappedBlockSize / 2);
+  void* p = std::malloc(kMappedBlockSize - 4096);  // from the top, unless a free block in the arena is as large
   std::free(p);
 }
 

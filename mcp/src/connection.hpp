@@ -60,6 +60,7 @@ class Connection {
 
   // Closes the connection at once, to make room for another (on its lane, from the cell).
   void shed() {
+    slot_.watch(-1);  // its socket closes now
     dog_.shed();
     room_.cancel();
   }

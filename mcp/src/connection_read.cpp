@@ -43,6 +43,11 @@ Clock::duration Connection::header_time() const {
 
 rt::Task<void> Connection::run(Clock::time_point accepted) {
   cell_.conn = this;
+  slot_.watch(socket_.native_handle());
+  struct Unwatch {
+    ConnectionSlot& slot;
+    ~Unwatch() { slot.watch(-1); }
+  } unwatch{slot_};
   if (settings_.send_buffer) {
     error_code ignored;
     socket_.set_option(asio::socket_base::send_buffer_size(static_cast<int>(settings_.send_buffer)), ignored);

@@ -1,5 +1,8 @@
 #include "connection_table.hpp"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -22,7 +25,7 @@ std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Cloc
   for (std::size_t i = 0; i < open.size(); ++i) {
     const ShedCandidate& c = open[i];
     if (c.turn || c.stage == Stage::Routing) continue;
-    if (c.stage == Stage::Answering && !stalled(c, now, stall)) continue;
+    if (c.stage == Stage::Answering && (c.server_behind || !stalled(c, now, stall))) continue;
     if (!best || c.since < open[*best].since) best = i;
   }
   return best;
@@ -34,7 +37,8 @@ std::vector<std::size_t> holders_to_close(std::span<const ShedCandidate> open, s
   if (wanted <= budget) return holders;
   for (std::size_t i = 0; i < open.size(); ++i) {
     const ShedCandidate& c = open[i];
-    if ((c.stage == Stage::Answering || c.stage == Stage::Body) && c.held > 0 && !c.waits && stalled(c, now, stall))
+    if ((c.stage == Stage::Answering || c.stage == Stage::Body) && c.held > 0 && !c.waits && !c.server_behind &&
+        stalled(c, now, stall))
       holders.push_back(i);
   }
   std::sort(holders.begin(), holders.end(), [&](std::size_t a, std::size_t b) { return open[a].since < open[b].since; });
@@ -44,15 +48,26 @@ std::vector<std::size_t> holders_to_close(std::span<const ShedCandidate> open, s
   return holders;
 }
 
+namespace {
+
+std::size_t gap_of(std::size_t resident, std::size_t in_use) { return resident > in_use ? resident - in_use : 0; }
+
+}  // namespace
+
 std::size_t MemoryReturn::kept(std::size_t resident, std::size_t in_use) {
-  const std::size_t gap = resident > in_use ? resident - in_use : 0;
-  if (!base_ || gap < *base_) base_ = gap;  // what went back since (a lane's top) goes off it too
-  return gap - *base_;
+  const std::size_t gap = gap_of(resident, in_use);
+  if (!start_) start_ = base_ = gap;
+  return gap - std::min(gap, *start_);
 }
 
-void MemoryReturn::returned(std::size_t resident, std::size_t in_use) {
-  base_ = resident > in_use ? resident - in_use : 0;
+bool MemoryReturn::due(std::size_t resident, std::size_t in_use) {
+  const std::size_t gap = gap_of(resident, in_use);
+  if (!start_) start_ = gap;
+  if (!base_ || gap < *base_) base_ = gap;  // what went back since (a lane's top) goes off it too
+  return gap - *base_ > std::clamp(in_use / 2, slack_ / 8, slack_);
 }
+
+void MemoryReturn::returned(std::size_t resident, std::size_t in_use) { base_ = gap_of(resident, in_use); }
 
 std::shared_ptr<ConnectionSlot> ConnectionTable::admit(std::function<void()> shed, std::function<void()> wake,
                                                        Clock::time_point now) {
@@ -74,17 +89,35 @@ bool ConnectionTable::shed_one(Clock::time_point now) {
   return shed_locked(now);
 }
 
-void ConnectionTable::candidates_locked() {
+namespace {
+
+// True when a connection that made no progress for the stall time has bytes from its client that
+// the server has not read (a body), or nothing of its answer waiting in its socket (a writer):
+// its lane has been at other work (parsing a tree of 100 MB took a second on a busy machine), and
+// its client is not to blame.  Asked only of those that have stalled by their times.
+bool server_behind(int fd, Stage stage) {
+  if (fd < 0) return false;
+  int n = 0;
+  if (stage == Stage::Body) return ::ioctl(fd, FIONREAD, &n) == 0 && n > 0;
+  return ::ioctl(fd, SIOCOUTQ, &n) == 0 && n == 0;
+}
+
+}  // namespace
+
+void ConnectionTable::candidates_locked(Clock::time_point now) {
   scratch_.clear();
   scratch_.reserve(open_.size());
   for (const auto& s : open_) {
     const std::size_t held = std::accumulate(s->held_.begin(), s->held_.end(), std::size_t{0});
-    scratch_.push_back({s->stage(), s->since(), held, s->waits_ != Wait::None, s->waits_ == Wait::Turn});
+    ShedCandidate c{s->stage(), s->since(), held, s->waits_ != Wait::None, s->waits_ == Wait::Turn};
+    if ((c.stage == Stage::Body || c.stage == Stage::Answering) && stalled(c, now, limits_.stall))
+      c.server_behind = server_behind(s->fd_.load(std::memory_order_relaxed), c.stage);
+    scratch_.push_back(c);
   }
 }
 
 bool ConnectionTable::shed_locked(Clock::time_point now) {
-  candidates_locked();
+  candidates_locked(now);
   auto victim = shed_choice(scratch_, now, limits_.stall);
   if (!victim) return false;
   shed_slot(*open_[*victim]);
@@ -131,7 +164,7 @@ bool ConnectionTable::close_holders_locked(Clock::time_point now) {
   const std::size_t wanted = wanted_locked();
   if (wanted <= limits_.budget) return false;
   if (closing_ > 0) return true;
-  candidates_locked();
+  candidates_locked(now);
   std::vector<std::shared_ptr<ConnectionSlot>> victims;
   for (std::size_t i : holders_to_close(scratch_, wanted, limits_.budget, now, limits_.stall))
     victims.push_back(open_[i]);

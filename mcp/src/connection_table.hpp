@@ -22,8 +22,9 @@
 //    routed.  Progress is a byte received, a byte taken by the socket, an answer sent, or the end
 //    of a wait for the server.  Under pressure (three quarters of the places taken) answers close
 //    their connections.
-// 4. Stalls.  While room is wanted, the holders that have made no progress for the stall time (an
-//    answer not read, a body not sent) are closed, the one that stalled first first.
+// 4. Stalls.  While room is wanted, the holders whose client has made no progress for the stall
+//    time (an answer not read, a body not sent; not one whose bytes wait for a server that is
+//    behind) are closed, the one that stalled first first.
 // 5. Return.  What the allocator keeps of what was freed since the last return (resident memory
 //    past what the heap holds, beyond what it was after that return) is in the figure, and goes
 //    back to the system once it passes half what the heap holds (8 to 64 MiB, `return_slack`).
@@ -74,6 +75,9 @@ struct ShedCandidate {
   std::size_t held = 0;     // bytes its claims hold
   bool waits = false;       // waiting for room or for its turn to be routed
   bool turn = false;        // of those, waiting for its turn: its request is whole
+  // Its client sends or reads, but the server is behind (its lane at other work): bytes it sent
+  // wait unread, or none of what was written waits for it.  Not stalled, whatever its time.
+  bool server_behind = false;
 };
 
 // The connection to close so that a new one can be served (rule 3): the one whose progress is
@@ -88,9 +92,9 @@ std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Cloc
 // keeps a thread's freed blocks in that thread's arena for its next ones, and a flood of makings
 // of many small blocks on every lane left the arenas with ten times the budget (2.7 GB for a
 // budget of 256 MiB) while the heap held no more than the budget.  What it keeps beyond what it
-// kept after the last return (the gap between resident memory and what the heap holds, grown
-// since, or shrunk; the first figures told set where it starts) is in the table's figure, as the
-// heap really holds it, and is to go back once it passes half of what the heap holds, at least
+// kept when the table began (the gap between resident memory and what the heap holds, grown
+// since) is in the table's figure, as the heap really holds it, and what it keeps beyond what it
+// kept after the last return is to go back once it passes half of what the heap holds, at least
 // an eighth of `slack` and at most `slack`: so a making is not begun beside the pages its
 // predecessor freed until they have gone back, a flood's memory goes back while it lasts and
 // once it ends (the heap small again, an eighth of `slack` kept at most), and a steady load whose
@@ -98,17 +102,18 @@ std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Cloc
 class MemoryReturn {
  public:
   explicit MemoryReturn(std::size_t slack) : slack_(slack) {}
-  // What is kept beyond the last return, told the resident memory and what the heap holds.
+  // What the allocator keeps beyond what it kept when first told (the figure's part), told the
+  // resident memory and what the heap holds.
   std::size_t kept(std::size_t resident, std::size_t in_use);
-  bool due(std::size_t resident, std::size_t in_use) {
-    return kept(resident, in_use) > std::clamp(in_use / 2, slack_ / 8, slack_);
-  }
+  // True when what it keeps beyond what it kept after the last return passes half of what the
+  // heap holds, at least an eighth of `slack` and at most `slack`.
+  bool due(std::size_t resident, std::size_t in_use);
   // The memory has gone back: these are the figures after it.
   void returned(std::size_t resident, std::size_t in_use);
 
  private:
   std::size_t slack_;
-  std::optional<std::size_t> base_;  // the gap after the last return
+  std::optional<std::size_t> start_, base_;  // the gap when first told, and after the last return
 };
 
 // The connections to close so that `wanted` bytes come within `budget` (rule 4): those that hold
@@ -126,6 +131,9 @@ class ConnectionSlot {
   }
   Stage stage() const { return stage_.load(std::memory_order_relaxed); }
   Clock::time_point since() const { return Clock::time_point(Clock::duration(since_.load(std::memory_order_relaxed))); }
+  // The connection's socket, so that a client that looks stalled can be told from a server that
+  // is behind (-1: none, or closed).
+  void watch(int fd) { fd_.store(fd, std::memory_order_relaxed); }
 
  private:
   friend class ConnectionTable;
@@ -133,6 +141,7 @@ class ConnectionSlot {
 
   std::atomic<Stage> stage_{Stage::Headers};
   std::atomic<Clock::rep> since_{0};
+  std::atomic<int> fd_{-1};
   // Guarded by the table's lock:
   std::function<void()> shed_;  // closes the connection (from any thread)
   std::function<void()> wake_;  // tells the connection its room or turn was granted (from any thread)
@@ -244,7 +253,7 @@ class ConnectionTable {
   void unlist(ConnectionSlot& slot);                 // mu_ held
   void shed_slot(ConnectionSlot& slot);              // mu_ held: unlists and closes it
   void grant_waiting(Clock::time_point now);         // mu_ held
-  void candidates_locked();                          // mu_ held: fills scratch_ from open_
+  void candidates_locked(Clock::time_point now);     // mu_ held: fills scratch_ from open_
   void promise(ConnectionSlot& slot, Part part, std::size_t bytes);  // mu_ held: held and promised
   void drop(ConnectionSlot& slot, Part part);        // mu_ held: the part's claim goes
   void dequeue(ConnectionSlot& slot);                // mu_ held: out of the line

@@ -702,8 +702,8 @@ TEST(ConnectionTable, AClaimThatFitsIsNotHeldUpByATurnWaitingForTheFirstOfItsKin
 }
 
 // Rule 5: what the allocator keeps of what was freed is the gap between the resident memory and
-// what the heap holds, beyond the least it has been since the last return (the first figures told
-// set where it starts); it is due to go back once it passes half of what the heap holds, at least
+// what the heap holds; the figure counts it past the first gap told, and it is due to go back once
+// it passes the least it has been since the last return by half of what the heap holds, at least
 // an eighth of the slack (here 100) and at most the slack (800).  Each row is one telling; when it
 // is due the memory goes back and leaves `after` resident.
 TEST(MemoryReturn, KeepsTheGapGrownSinceTheLastReturnDueOncePastHalfTheHeapWithinTheSlack) {
@@ -713,23 +713,25 @@ TEST(MemoryReturn, KeepsTheGapGrownSinceTheLastReturnDueOncePastHalfTheHeapWithi
     bool due;
     std::size_t after = 0;
   };
+  // `kept` is the figure's part, counted from the first gap told; `due` counts from what the last
+  // return left, or less since.
   const std::vector<std::pair<const char*, std::vector<Told>>> cases = {
       {"a steady gap keeps nothing, the heap rising and falling",
        {{1000, 400, 0, false}, {1300, 700, 0, false}, {600, 0, 0, false}, {1000, 400, 0, false}}},
-      {"a gap grown past half the heap is due; then it is counted from what the return left",
+      {"a gap grown past half the heap is due; then due is counted from what the return left",
        {{1000, 400, 0, false},
         {1150, 400, 150, false},
         {1200, 400, 200, false},
         {1201, 400, 201, true, 500},
-        {600, 400, 100, false},
-        {701, 400, 201, true, 400},
-        {450, 400, 50, false}}},
+        {600, 400, 0, false},
+        {701, 400, 0, true, 400},
+        {450, 400, 0, false}}},
       {"a small heap: due past an eighth of the slack",
        {{100, 0, 0, false}, {200, 0, 100, false}, {201, 0, 101, true, 0}}},
       {"a large heap: due past the slack",
        {{4000, 4000, 0, false}, {4800, 4000, 800, false}, {4801, 4000, 801, true, 4000}}},
       {"a gap that shrank on its own since the last return is the new mark",
-       {{1000, 0, 0, false}, {200, 0, 0, false}, {350, 0, 150, true, 0}}},
+       {{1000, 0, 0, false}, {200, 0, 0, false}, {350, 0, 0, true, 0}}},
       {"resident memory below what the heap counts is no gap",
        {{100, 400, 0, false}, {150, 400, 0, false}, {601, 400, 201, true, 0}, {100, 0, 100, false}}},
   };
@@ -759,12 +761,12 @@ TEST(ConnectionTable, FreedMemoryTheAllocatorKeepsIsInTheFigureUntilItGoesBack) 
   EXPECT_EQ(table.figure(), 900u);
   EXPECT_FALSE(table.claim(rig[0], Part::Tree, 200, false, t0));
   EXPECT_TRUE(table.return_due());  // 600 kept, past half the heap's 300
-  rig.resident = 350;               // given back
+  rig.resident = 350;               // given back, but for 50
   table.returned();
   EXPECT_EQ(rig.woken, std::vector<int>{0});
-  EXPECT_EQ(table.figure(), 300u + 200u);
+  EXPECT_EQ(table.figure(), 300u + 50u + 200u);
   rig.resident = 450;  // kept again: 100 past what the return left
-  EXPECT_EQ(table.figure(), 300u + 100u + 200u);
+  EXPECT_EQ(table.figure(), 300u + 150u + 200u);
   EXPECT_FALSE(table.return_due());
   for (auto& s : rig.slots) table.leave(*s);
 }
