@@ -2,6 +2,9 @@
 
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <numeric>
@@ -405,8 +408,31 @@ bool ConnectionTable::routed(ConnectionSlot& slot, std::uint64_t kind, std::size
   return held;
 }
 
+namespace {
+
+// True when the client of the socket has closed it, or its sending side: the socket has its end
+// (or an error) to give rather than bytes or nothing yet.
+bool client_left(int fd) {
+  if (fd < 0) return false;
+  char c;
+  ssize_t n;
+  do n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  while (n < 0 && errno == EINTR);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+}  // namespace
+
+// A request that waits in the line holds what it has (its body, its tree built): one whose client
+// has gone is closed here rather than at the end of its wait (up to 30 s), so that its memory goes
+// back now.
 bool ConnectionTable::sweep(Clock::time_point now) {
   std::lock_guard lk(mu_);
+  std::vector<std::shared_ptr<ConnectionSlot>> left;
+  for (const auto& s : line_)
+    if (client_left(s->fd_.load(std::memory_order_relaxed))) left.push_back(s);
+  for (auto& s : left) shed_slot(*s);
+  if (!left.empty()) grant_waiting(now);
   return close_holders_locked(now);
 }
 

@@ -231,8 +231,8 @@ class ConnectionTable {
   // shed slot whose answer is not small: it is not to be written.
   bool routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t making, std::size_t bytes);
 
-  // While room is wanted, closes the holders that have stalled (rule 4); true while room is
-  // still wanted.
+  // Closes the requests waiting in the line whose clients have gone, and, while room is wanted,
+  // the holders that have stalled (rule 4); true while room is still wanted.
   bool sweep(Clock::time_point now = Clock::now());
   // True when freed memory is to go back to the system now (rule 5); the caller gives it back
   // (rt::return_free_memory) and then tells `returned`, which grants what now fits.
