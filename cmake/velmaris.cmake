@@ -135,12 +135,12 @@ function(vel_fuzz_test test exe)
   set_tests_properties(${test} PROPERTIES LABELS unit TIMEOUT 120)
 endfunction()
 
-# vel_test(<name> LABEL <unit|process|peer> [THREADS] SOURCES ... LIBS ...)
+# vel_test(<name> LABEL <unit|process|peer> [THREADS] [LOCK <name>] SOURCES ... LIBS ...)
 # One gtest executable; each test case becomes a ctest entry carrying the label.  THREADS marks an
 # in-process test whose code runs on several threads: the ThreadSanitizer build (VEL_TSAN) builds
 # and runs only those.
 function(vel_test name)
-  cmake_parse_arguments(T "THREADS" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "LABEL;LOCK" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -160,6 +160,9 @@ function(vel_test name)
   target_compile_options(${name} PRIVATE ${test_flags})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set(properties LABELS ${T_LABEL} TIMEOUT 120)
+  if(T_LOCK)  # tests that must not run beside one another: they measure what a machine's load moves
+    list(APPEND properties RESOURCE_LOCK ${T_LOCK})
+  endif()
   if(VEL_TSAN)
     vel_tsan_environment(environment)
     list(APPEND properties ENVIRONMENT ${environment})

@@ -157,7 +157,9 @@ rt::Task<bool> Connection::answer() {
   // answer, and its answer says so.
   const bool keep_alive = reader_.keep_alive() && !reply.close && !cell_.shed && !table_->pressed();
   enter(Stage::Answering);
-  co_return co_await write(reply, version, keep_alive) && keep_alive;
+  const bool written = co_await write(reply, version, keep_alive);
+  if (!keep_alive) enter(Stage::Closing);
+  co_return written && keep_alive;
 }
 
 // Writes `reply` as the connection's last answer.

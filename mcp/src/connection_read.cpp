@@ -65,6 +65,7 @@ rt::Task<void> Connection::run(Clock::time_point accepted) {
     }
     if (!co_await answer()) break;
   }
+  enter(Stage::Closing);  // what it was asked is answered: a newcomer may have its place
   error_code ignored;
   if (!dog_.was_shed()) socket_.shutdown(tcp::socket::shutdown_send, ignored);
 }

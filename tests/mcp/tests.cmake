@@ -24,7 +24,8 @@ endif()
 # once read, a flood of kept-alive connections reopened as they are closed, a churn of sessions
 # opened and never used, and the HTTP/1.1 framing of requests.  All start the service through the
 # support library (VEL_ENDPOINT_SERVICE names another build of it to test); the request-cost
-# floods start the test server too.
+# floods start the test server too.  The floods run one at a time (LOCK): each takes a machine's
+# processors and memory as it measures the service's, and two beside each other moved both.
 find_program(VEL_PRLIMIT prlimit)
 find_program(VEL_CURL curl)
 if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
@@ -35,25 +36,25 @@ if(TARGET velmaris AND TARGET velmaris-dbinit AND VEL_PRLIMIT AND VEL_CURL)
   target_compile_definitions(vel_mcp_endpoint_support PRIVATE
     VELMARIS_PATH="$<TARGET_FILE:velmaris>" DBINIT_PATH="$<TARGET_FILE:velmaris-dbinit>"
     MCP_TEST_SERVER_PATH="$<TARGET_FILE:mcp-test-server>" PRLIMIT_PATH="${VEL_PRLIMIT}")
-  vel_test(mcp_endpoint_process_tests LABEL process THREADS
+  vel_test(mcp_endpoint_process_tests LABEL process THREADS LOCK mcp_floods
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_process_test.cpp
     LIBS vel_mcp_endpoint_support)
-  vel_test(mcp_endpoint_memory_tests LABEL process THREADS
+  vel_test(mcp_endpoint_memory_tests LABEL process THREADS LOCK mcp_floods
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_memory_test.cpp
     LIBS vel_mcp_endpoint_support)
-  vel_test(mcp_endpoint_account_tests LABEL process THREADS
+  vel_test(mcp_endpoint_account_tests LABEL process THREADS LOCK mcp_floods
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_account_test.cpp
     LIBS vel_mcp_endpoint_support)
-  vel_test(mcp_endpoint_freed_memory_tests LABEL process THREADS
+  vel_test(mcp_endpoint_freed_memory_tests LABEL process THREADS LOCK mcp_floods
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_freed_memory_test.cpp
     LIBS vel_mcp_endpoint_support)
-  vel_test(mcp_endpoint_request_cost_tests LABEL process THREADS
+  vel_test(mcp_endpoint_request_cost_tests LABEL process THREADS LOCK mcp_floods
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_request_cost_test.cpp
     LIBS vel_mcp_endpoint_support vel_json)
-  vel_test(mcp_endpoint_idle_flood_tests LABEL process THREADS
+  vel_test(mcp_endpoint_idle_flood_tests LABEL process THREADS LOCK mcp_floods
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_idle_flood_test.cpp
     LIBS vel_mcp_endpoint_support)
-  vel_test(mcp_endpoint_session_churn_tests LABEL process THREADS
+  vel_test(mcp_endpoint_session_churn_tests LABEL process THREADS LOCK mcp_floods
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/endpoint_session_churn_test.cpp
     LIBS vel_mcp_endpoint_support)
   vel_test(mcp_endpoint_framing_tests LABEL process
