@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -128,6 +130,18 @@ std::size_t anon_resident() noexcept {
   unsigned long size = 0, resident = 0, shared = 0;
   if (std::sscanf(buf, "%lu %lu %lu", &size, &resident, &shared) != 3 || resident < shared) return 0;
   return (resident - shared) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+std::size_t anon_resident_recent() noexcept {
+  static std::atomic<std::int64_t> read_at{std::numeric_limits<std::int64_t>::min() / 2};
+  static std::atomic<std::size_t> value{0};
+  const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch() / std::chrono::microseconds(1);
+  std::int64_t at = read_at.load(std::memory_order_relaxed);
+  if (now - at < 5000) return value.load(std::memory_order_relaxed);
+  if (!read_at.compare_exchange_strong(at, now, std::memory_order_relaxed)) return value.load(std::memory_order_relaxed);
+  const std::size_t v = anon_resident();
+  value.store(v, std::memory_order_relaxed);
+  return v;
 }
 
 }  // namespace vel::rt

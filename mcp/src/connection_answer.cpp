@@ -133,7 +133,10 @@ rt::Task<bool> Connection::answer() {
       // What the making freed goes back before its room does, when the allocator keeps enough of
       // it (rule 5): so the next making, on another lane and so in another arena, is not begun
       // beside those pages.
-      if (table_->return_due()) {
+      // (Asked after makings of a step or more only: reading the resident memory takes the
+      // process's memory map lock, and asked after every small answer it cut the 16-session
+      // throughput sevenfold.)
+      if (account.peak() >= table_->limits().step && table_->return_due()) {
         rt::return_free_memory(shared_);
         table_->returned();
       }

@@ -134,9 +134,10 @@ void ConnectionTable::shed_slot(ConnectionSlot& slot) {
   slot.shed_();
 }
 
-std::size_t ConnectionTable::figure_locked() const {
+std::size_t ConnectionTable::figure_locked(bool whole) const {
   const std::size_t heap = limits_.heap();
   const std::size_t own = heap - std::min(heap, heap_at_start_);
+  if (!whole) return own;
   return own + return_.kept(limits_.resident(), heap) + promised_;
 }
 
@@ -230,8 +231,8 @@ void ConnectionTable::drop(ConnectionSlot& slot, Part part) {
 // Past the budget beside an eighth of it at most: a making of the whole library's 54 MB answer
 // takes 329 MiB of the heap by itself, and beside a quarter (another such answer being written)
 // the service held 430 to 530 MiB.
-bool ConnectionTable::fits(ConnectionSlot& slot, Part part, std::size_t bytes) {
-  const std::size_t figure = figure_locked();
+bool ConnectionTable::fits(ConnectionSlot& slot, Part part, std::size_t bytes, bool under_way) {
+  const std::size_t figure = figure_locked(!under_way);
   if (figure + bytes <= limits_.budget || past_ == &slot) return true;
   if (past_) return false;
   const std::size_t own = std::accumulate(slot.held_.begin(), slot.held_.end(), std::size_t{0});
@@ -389,7 +390,11 @@ bool ConnectionTable::grow_making(ConnectionSlot& slot, std::size_t held) {
   // Its next step is drawn from what is still promised to it first.
   const std::size_t more = limits_.step - std::min(limits_.step, promised);
   if (more == 0) return true;
-  return fits(slot, Part::Making, more);
+  // A making under way is stopped only by what the heap holds: not for what the allocator keeps,
+  // which goes back at the next return, nor for what is promised to makings beside it, which is
+  // drawn on as they grow; what waits to begin waits for both.  (Counting them, 64 readers of
+  // 7.4 MB answers had makings that outgrew their kind's expectation refused on every lane.)
+  return fits(slot, Part::Making, more, /*under_way=*/true);
 }
 
 bool ConnectionTable::routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t making, std::size_t bytes) {

@@ -8,7 +8,8 @@
 // claims, by part (body, tree, making, answer): they tell what closing it would free, and they
 // go when it leaves.  The rules:
 //
-// 1. Room.  A claim is granted when it fits within the budget beside the figure.  One claim at a
+// 1. Room.  A claim is granted when it fits within the budget beside the figure (a making's next
+//    step, beside what the heap holds alone: it draws on its own promise first).  One claim at a
 //    time may go past the budget: a body's (a body is at most its limit), or any other beside a
 //    light load (the rest of the figure at most an eighth of the budget); its request then goes
 //    on past it until it is answered (a body, until it is whole).
@@ -173,7 +174,7 @@ class ConnectionTable {
     std::size_t step = std::size_t{1} << 20;
     // What the heap holds, and the process's resident memory (tests give their own).
     std::function<std::size_t()> heap = rt::heap_in_use;
-    std::function<std::size_t()> resident = rt::anon_resident;
+    std::function<std::size_t()> resident = rt::anon_resident_recent;
     // Freed memory kept past the last return that makes a return due (rule 5).
     std::size_t return_slack = std::size_t{64} << 20;
   };
@@ -257,8 +258,9 @@ class ConnectionTable {
   void promise(ConnectionSlot& slot, Part part, std::size_t bytes);  // mu_ held: held and promised
   void drop(ConnectionSlot& slot, Part part);        // mu_ held: the part's claim goes
   void dequeue(ConnectionSlot& slot);                // mu_ held: out of the line
-  bool fits(ConnectionSlot& slot, Part part, std::size_t bytes);  // mu_ held: rule 1
-  std::size_t figure_locked() const;                  // mu_ held
+  // mu_ held: rule 1; for a making `under_way`, beside what the heap holds alone.
+  bool fits(ConnectionSlot& slot, Part part, std::size_t bytes, bool under_way = false);
+  std::size_t figure_locked(bool whole = true) const;  // mu_ held; not whole: the heap's part alone
   // mu_ held: what a kind's making is expected to take (0 for kind 0; none, never answered), and
   // whether a request of it waits for the first of its kind, still being routed.
   std::optional<std::size_t> expects_of(std::uint64_t kind) const;

@@ -34,5 +34,8 @@ std::int64_t task_heap() noexcept;
 // The process's resident anonymous memory (its heap pages and stacks as the kernel counts them:
 // RssAnon), read from /proc/self/statm; 0 when it cannot be read.
 std::size_t anon_resident() noexcept;
+// The same, read at most once every 5 ms by the whole process (a reading takes the process's
+// memory map lock, which every page fault of every thread takes too): for callers on hot paths.
+std::size_t anon_resident_recent() noexcept;
 
 }  // namespace vel::rt
