@@ -140,6 +140,11 @@ std::size_t anon_resident() noexcept {
 }
 
 std::size_t anon_resident_recent() noexcept {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // A sanitizer's allocator keeps what is freed in a quarantine of its own, hundreds of MB that
+  // no return gives back: its resident memory tells nothing of ours.
+  return 0;
+#endif
   static std::atomic<std::int64_t> read_at{std::numeric_limits<std::int64_t>::min() / 2};
   static std::atomic<std::size_t> value{0};
   const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch() / std::chrono::microseconds(1);

@@ -43,6 +43,7 @@ void mark_thread_heap() noexcept;
 std::size_t anon_resident() noexcept;
 // The same, read at most once every 5 ms by the whole process (a reading takes the process's
 // memory map lock, which every page fault of every thread takes too): for callers on hot paths.
+// 0 in a sanitizer's build, whose allocator keeps freed blocks in a quarantine of its own.
 std::size_t anon_resident_recent() noexcept;
 
 }  // namespace vel::rt
