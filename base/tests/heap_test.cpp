@@ -138,8 +138,8 @@ TEST(HeapInUse, NewExpressionsAreCountedOverAlignedOnesToo) {
 
 // A block the heap cannot give is counted nowhere: the throwing forms throw, the others give null.
 TEST(HeapInUse, ABlockThatCannotBeHadIsNotCounted) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer ends the process at an allocation it cannot give";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer ends the process at an allocation it cannot give";
 #else
   const std::size_t huge = std::size_t{1} << 62;
   const auto a = std::align_val_t{4096};
