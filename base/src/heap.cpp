@@ -35,7 +35,6 @@ std::atomic<std::size_t (*)() noexcept> g_also{nullptr};
 // Constant-initialised, so reaching them costs no call.
 thread_local Counter* t_counter = nullptr;
 thread_local bool t_shared = false;
-thread_local std::int64_t t_high = 0;  // the most the thread's counter reached since it was marked
 
 Counter& counter() noexcept {
   if (Counter* c = t_counter) [[likely]]
@@ -55,9 +54,7 @@ void count(std::int64_t bytes) noexcept {
     c.net.fetch_add(bytes, std::memory_order_relaxed);
     return;
   }
-  const std::int64_t net = c.net.load(std::memory_order_relaxed) + bytes;
-  c.net.store(net, std::memory_order_relaxed);
-  if (net > t_high) t_high = net;
+  c.net.store(c.net.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
 }
 
 void* take(std::size_t n) noexcept {
@@ -121,10 +118,6 @@ std::int64_t thread_heap() noexcept {
   Counter& c = counter();
   return t_shared ? 0 : c.net.load(std::memory_order_relaxed);
 }
-
-std::int64_t thread_heap_high() noexcept { return t_shared ? 0 : std::max(t_high, thread_heap()); }
-
-void mark_thread_heap() noexcept { t_high = thread_heap(); }
 
 std::size_t anon_resident() noexcept {
   const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);

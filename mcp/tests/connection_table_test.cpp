@@ -860,10 +860,8 @@ TEST(AnswerAccount, AsksTheTableOnceAStepPastSmallAndStopsTheMakingWhenRefused) 
         threw = true;
       }
       EXPECT_EQ(threw, r.throws);
-      // The peak takes in what the test's own bookkeeping held for a moment (a few bytes).
       if (r.asks) last = account.peak();
-      EXPECT_LE(table.held(), last);
-      EXPECT_GE(table.held() + 1024, last);
+      EXPECT_EQ(table.held(), last);
       EXPECT_EQ(account.refused(), r.throws);
       EXPECT_FALSE(account.left());
     }

@@ -80,9 +80,7 @@ constexpr std::size_t kLargerTreeBody = 3'000'000;
 // The test server's tool that holds a deep copy of its arguments while it answers (see
 // mcp_test_server.cpp), and how it is asked for.  Its copy is made without a step the service
 // could stop it at, so what bounds it is its kind's turn: its making, the copy with it, is learnt
-// and promised to each request of it.  The first request of the kind, never answered, has no such
-// bound: its arguments are 2 MB of `{}` (a tree of 58 MiB), for with 4 MB (117 MiB) that first
-// copy beside the trees already given room took the service to 343-418 MiB.
+// and promised to each request of it.
 constexpr const char* kCopyingTool = "copy_arguments";
 const std::map<std::string, std::string> kCopyingServer = {{"MCP_TEST_SERVER_COPIES", "1"}};
 
@@ -197,7 +195,7 @@ TEST_P(EndpointRequestCost, IsHeldWithinTheBudgetAndNotKept) {
 // is copied as it doubles), or with `{}` making a tree of 32 to 40 MiB, or 64 to 80 MiB, on
 // connections each answer keeps open; get the service's prompt with a pad of 4 MB of `{}`, or of an object of
 // short keys, beside its message (the prompt reads them where they are); call the test
-// server's tool that holds a copy of its arguments with 2 MB of `{}`; forty that send
+// server's tool that holds a copy of its arguments with 4 MB of `{}`; forty that send
 // batches of 4 MB of `{}`, again and again, each refused as a batch.
 INSTANTIATE_TEST_SUITE_P(
     Floods, EndpointRequestCost,
@@ -245,8 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
         CostCase{"PromptWithAPadOf4MBOfKeys",
                  FloodPlan{.connections = 20, .body = prompt_with_pad(with_distinct_keys)},
                  {200, 503, 413}},
-        CostCase{"ToolCopyingItsArgumentsOf2MBOfObjects",
-                 FloodPlan{.connections = 20, .body = call_with_extra(kCopyingTool, "", "{}", kBody / 2)},
+        CostCase{"ToolCopyingItsArgumentsOf4MBOfObjects",
+                 FloodPlan{.connections = 20, .body = call_with_extra(kCopyingTool, "")},
                  {200, 503, 413},
                  nullptr,
                  kCopyingServer},
