@@ -141,8 +141,18 @@ std::size_t ConnectionTable::figure_locked(bool whole) const {
   return own + return_.kept(limits_.resident(), heap) + promised_;
 }
 
-bool ConnectionTable::return_due() {
+bool ConnectionTable::return_due(Clock::time_point now) {
   std::lock_guard lk(mu_);
+  // With nothing at work, what the allocator still keeps since the table began goes back too, at
+  // most once a second: a lane's arena top that a return under load could not shrink can be now.
+  const bool idle = line_.empty() && std::all_of(open_.begin(), open_.end(), [](const auto& o) {
+    return std::accumulate(o->held_.begin(), o->held_.end(), std::size_t{0}) == 0;
+  });
+  if (idle && now >= idle_return_at_ &&
+      return_.kept(limits_.resident(), limits_.heap()) > limits_.return_slack / 8) {
+    idle_return_at_ = now + std::chrono::seconds(1);
+    return true;
+  }
   return return_.due(limits_.resident(), limits_.heap());
 }
 

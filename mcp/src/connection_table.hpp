@@ -237,7 +237,7 @@ class ConnectionTable {
   bool sweep(Clock::time_point now = Clock::now());
   // True when freed memory is to go back to the system now (rule 5); the caller gives it back
   // (rt::return_free_memory) and then tells `returned`, which grants what now fits.
-  bool return_due();
+  bool return_due(Clock::time_point now = Clock::now());
   void returned();
   // What the heap holds, what the allocator keeps of what it freed since the last return, and what
   // is promised, added (the figure of rule 1); the promised part.
@@ -277,6 +277,7 @@ class ConnectionTable {
   std::vector<ShedCandidate> scratch_;
   AnswerSizes sizes_;
   mutable MemoryReturn return_;
+  Clock::time_point idle_return_at_{};  // the next return of an idle table, at the soonest
   const std::size_t heap_at_start_;  // what the process held before it served: not the endpoint's  // its first figures are set by whichever reads it first
   std::size_t promised_ = 0;  // the listed slots' promises
   std::size_t closing_ = 0;   // holders closed for room whose tasks have not left yet
