@@ -68,13 +68,7 @@ rt::Task<Connection::Turn> Connection::turn(std::uint64_t kind) {
 // each waited for a 7.4 MB answer closed at once, the 260 answers made for them afterwards took
 // 4.5 to 10 s of processor time on two busy cores, and held up the answers of a client still
 // there by up to 1.1 s.
-bool Connection::client_gone() {
-  char c;
-  ssize_t n;
-  do n = ::recv(socket_.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
-  while (n < 0 && errno == EINTR);
-  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-}
+bool Connection::client_gone() { return client_left(socket_.native_handle()); }
 
 // Room for the tree the request's message makes (HttpRouter::Call::tree), before it is read: at
 // once when it fits, else in the line, for at most `routing_wait`.  Given room, or not, or its

@@ -111,7 +111,7 @@ void ConnectionTable::candidates_locked(Clock::time_point now) {
   scratch_.clear();
   scratch_.reserve(open_.size());
   for (const auto& s : open_) {
-    const std::size_t held = std::accumulate(s->held_.begin(), s->held_.end(), std::size_t{0});
+    const std::size_t held = s->held();
     ShedCandidate c{s->stage(), s->since(), held, s->waits_ != Wait::None, s->waits_ == Wait::Turn};
     if ((c.stage == Stage::Body || c.stage == Stage::Answering) && stalled(c, now, limits_.stall))
       c.server_behind = server_behind(s->fd_.load(std::memory_order_relaxed), c.stage);
@@ -146,7 +146,7 @@ bool ConnectionTable::return_due(Clock::time_point now) {
   // With nothing at work, what the allocator still keeps since the table began goes back too, at
   // most once a second: a lane's arena top that a return under load could not shrink can be now.
   const bool idle = line_.empty() && std::all_of(open_.begin(), open_.end(), [](const auto& o) {
-    return std::accumulate(o->held_.begin(), o->held_.end(), std::size_t{0}) == 0;
+    return o->held() == 0;
   });
   if (idle && now >= idle_return_at_ &&
       return_.kept(limits_.resident(), limits_.heap()) > limits_.return_slack / 8) {
@@ -245,7 +245,7 @@ bool ConnectionTable::fits(ConnectionSlot& slot, Part part, std::size_t bytes, b
   const std::size_t figure = figure_locked(!under_way);
   if (figure + bytes <= limits_.budget || past_ == &slot) return true;
   if (past_) return false;
-  const std::size_t own = std::accumulate(slot.held_.begin(), slot.held_.end(), std::size_t{0});
+  const std::size_t own = slot.held();
   if (part != Part::Body && figure - std::min(figure, own) > limits_.budget / 8) return false;
   past_ = &slot;
   past_part_ = part;
@@ -423,10 +423,6 @@ bool ConnectionTable::routed(ConnectionSlot& slot, std::uint64_t kind, std::size
   return held;
 }
 
-namespace {
-
-// True when the client of the socket has closed it, or its sending side: the socket has its end
-// (or an error) to give rather than bytes or nothing yet.
 bool client_left(int fd) {
   if (fd < 0) return false;
   char c;
@@ -435,8 +431,6 @@ bool client_left(int fd) {
   while (n < 0 && errno == EINTR);
   return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
-
-}  // namespace
 
 // A request that waits in the line holds what it has (its body, its tree built): one whose client
 // has gone is closed here rather than at the end of its wait (up to 30 s), so that its memory goes
@@ -464,7 +458,7 @@ std::size_t ConnectionTable::promised() const {
 std::size_t ConnectionTable::held() const {
   std::lock_guard lk(mu_);
   std::size_t n = 0;
-  for (const auto& s : open_) n += std::accumulate(s->held_.begin(), s->held_.end(), std::size_t{0});
+  for (const auto& s : open_) n += s->held();
   return n;
 }
 

@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -123,6 +124,10 @@ class MemoryReturn {
 std::vector<std::size_t> holders_to_close(std::span<const ShedCandidate> open, std::size_t wanted, std::size_t budget,
                                           Clock::time_point now, Clock::duration stall);
 
+// True when the client of the socket has closed it, or its sending side: the socket has its end
+// (or an error) to give rather than bytes or nothing yet (-1: never).
+bool client_left(int fd);
+
 class ConnectionSlot {
  public:
   // The connection is in `stage` and made progress at `now`.
@@ -139,6 +144,8 @@ class ConnectionSlot {
  private:
   friend class ConnectionTable;
   enum class Wait : std::uint8_t { None, Room, Turn };
+  // What its claims hold, all parts.
+  std::size_t held() const { return std::accumulate(held_.begin(), held_.end(), std::size_t{0}); }
 
   std::atomic<Stage> stage_{Stage::Headers};
   std::atomic<Clock::rep> since_{0};
