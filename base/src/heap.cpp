@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "base/log.hpp"
 
@@ -19,42 +20,56 @@ namespace vel::rt {
 
 namespace {
 
-// A thread's counter, alone on its cache line so that no two threads write one line.
-struct alignas(64) Counter {
-  std::atomic<std::int64_t> net{0};
-};
+// Each thread keeps two figures with plain stores: what it has allocated less what it has freed
+// (`thread_heap`, exact, for the task it runs), and what it has not yet added to the process's
+// total, which it adds with one atomic add once that passes kPublishEvery either way.  Reading
+// what the heap holds is then one load, and no thread writes a line another thread's allocations
+// write, except at those adds.  A thread adds what is left when it ends; what it frees after that
+// (its last thread-local destructors) goes to the total at once.
+constexpr std::int64_t kPublishEvery = 64 * 1024;
 
-// Threads get counters of their own in the order they first allocate; past this many (tests that
-// start thousands of threads in turn) they share the last one, with atomic adds.
-constexpr unsigned kCounters = 512;
-Counter g_counters[kCounters];
-std::atomic<unsigned> g_used{0};
-
-std::atomic<std::size_t (*)() noexcept> g_also{nullptr};
+std::atomic<std::int64_t> g_total{0};
 
 // Constant-initialised, so reaching them costs no call.
-thread_local Counter* t_counter = nullptr;
-thread_local bool t_shared = false;
+thread_local std::int64_t t_net = 0;
+thread_local std::int64_t t_unpublished = 0;
+thread_local bool t_armed = false;
+thread_local bool t_ended = false;
 
-Counter& counter() noexcept {
-  if (Counter* c = t_counter) [[likely]]
-    return *c;
-  const unsigned i = g_used.fetch_add(1, std::memory_order_relaxed);
-  t_shared = i >= kCounters - 1;
-  t_counter = &g_counters[t_shared ? kCounters - 1 : i];
-  return *t_counter;
+struct Publisher {
+  void arm() noexcept {}
+  ~Publisher() {
+    g_total.fetch_add(std::exchange(t_unpublished, 0), std::memory_order_relaxed);
+    t_ended = true;
+  }
+};
+thread_local Publisher t_publisher;
+
+// Adds to the process's total, not to the thread's own figure.
+void publish(std::int64_t bytes) noexcept {
+  if (t_ended) [[unlikely]] {
+    g_total.fetch_add(bytes, std::memory_order_relaxed);
+    return;
+  }
+  if (!t_armed) [[unlikely]] {
+    t_armed = true;
+    t_publisher.arm();  // its destructor is registered now, with its first use
+  }
+  const std::int64_t pending = t_unpublished + bytes;
+  if (pending >= kPublishEvery || pending <= -kPublishEvery) [[unlikely]] {
+    g_total.fetch_add(pending, std::memory_order_relaxed);
+    t_unpublished = 0;
+    return;
+  }
+  t_unpublished = pending;
 }
 
 // What a block takes from the heap: its usable size and the allocator's header before it.
 std::size_t block_size(void* p) noexcept { return ::malloc_usable_size(p) + sizeof(std::size_t); }
 
 void count(std::int64_t bytes) noexcept {
-  Counter& c = counter();
-  if (t_shared) [[unlikely]] {
-    c.net.fetch_add(bytes, std::memory_order_relaxed);
-    return;
-  }
-  c.net.store(c.net.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+  t_net += bytes;
+  publish(bytes);
 }
 
 void* take(std::size_t n) noexcept {
@@ -101,23 +116,14 @@ void* take_or_null(Take take_one) noexcept {
 }  // namespace
 
 std::size_t heap_in_use() noexcept {
-  const unsigned used = std::min(g_used.load(std::memory_order_relaxed), kCounters);
-  std::int64_t sum = 0;
-  for (unsigned i = 0; i < used; ++i) sum += g_counters[i].net.load(std::memory_order_relaxed);
-  const std::size_t also = [] {
-    auto source = g_also.load(std::memory_order_acquire);
-    return source ? source() : 0;
-  }();
-  return (sum > 0 ? static_cast<std::size_t>(sum) : 0) + also;
+  // The caller's own figure is exact; every other thread's is within kPublishEvery.
+  const std::int64_t sum = g_total.load(std::memory_order_relaxed) + t_unpublished;
+  return sum > 0 ? static_cast<std::size_t>(sum) : 0;
 }
 
-void count_also(std::size_t (*source)() noexcept) noexcept { g_also.store(source, std::memory_order_release); }
+void count_outside(std::int64_t bytes) noexcept { publish(bytes); }
 
-std::int64_t thread_heap() noexcept {
-  // A thread that shares a counter has none of its own to tell.
-  Counter& c = counter();
-  return t_shared ? 0 : c.net.load(std::memory_order_relaxed);
-}
+std::int64_t thread_heap() noexcept { return t_net; }
 
 std::size_t anon_resident() noexcept {
   const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);

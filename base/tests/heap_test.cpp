@@ -31,23 +31,6 @@ void keep(void* p) { asm volatile("" : : "r"(p) : "memory"); }
 
 std::int64_t block_of(void* p) { return static_cast<std::int64_t>(::malloc_usable_size(p) + sizeof(std::size_t)); }
 
-// Whether a thread started now has a counter of its own: past the last one (a process that has
-// started hundreds of threads, as the whole of this binary run in one process has) threads share
-// one and tell nothing of their own, so what is told of one thread or task cannot be checked.
-// ctest runs each test in a process of its own.
-bool threads_have_own_counters() {
-  std::int64_t took = 0;
-  std::thread([&] {
-    delete new char;  // its counter, if it has one, is made
-    const std::int64_t before = thread_heap();
-    char* p = new char[kMiB];
-    keep(p);
-    took = thread_heap() - before;
-    delete[] p;
-  }).join();
-  return took >= static_cast<std::int64_t>(kMiB);
-}
-
 TEST(HeapInUse, ALargeBlockIsCountedUntilItIsDeleted) {
   constexpr std::size_t n = 32 * kMiB;
   const std::size_t before = heap_in_use();
@@ -158,7 +141,6 @@ TEST(HeapInUse, ABlockThatCannotBeHadIsNotCounted) {
 TEST(HeapInUse, BlocksFreedOnAnotherThreadLeaveTheSumRight) {
   constexpr int kThreads = 8, kBlocks = 64;
   constexpr std::size_t kBlock = 64 * kKiB;
-  const bool own = threads_have_own_counters();
   std::vector<std::vector<char*>> blocks(kThreads);
   for (auto& b : blocks) b.reserve(kBlocks);  // so that a thread takes nothing but its blocks
   std::vector<std::int64_t> took(kThreads), freed(kThreads);
@@ -189,7 +171,7 @@ TEST(HeapInUse, BlocksFreedOnAnotherThreadLeaveTheSumRight) {
       });
     for (auto& th : threads) th.join();
   }
-  for (int t = 0; own && t < kThreads; ++t) {
+  for (int t = 0; t < kThreads; ++t) {
     SCOPED_TRACE(t);
     EXPECT_GE(took[t], static_cast<std::int64_t>(kBlocks * kBlock));
     EXPECT_EQ(freed[t], -took[(t + 1) % kThreads]) << "a thread is credited exactly what it freed";
@@ -202,7 +184,6 @@ TEST(HeapInUse, BlocksFreedOnAnotherThreadLeaveTheSumRight) {
 // Two tasks on the runtime's one thread, taking turns: each is credited what it allocated and
 // freed itself, across its suspensions, never what the other did meanwhile on the same thread.
 TEST(TaskHeap, EachTaskIsCreditedWhatItTookAcrossSuspensionsNotWhatAnotherTookMeanwhile) {
-  if (!threads_have_own_counters()) GTEST_SKIP() << "this process's threads share the last counter";
   constexpr std::size_t kMine = 8 * kMiB, kTheirs = 3 * kMiB;
   struct Seen {
     std::int64_t took = 0, after_wait = 0, after_free = 0;
@@ -291,21 +272,29 @@ TEST(AnonResident, IsToldAndGrowsWithThePagesWritten) {
   delete[] p;
 }
 
-// Past the last counter, a thread shares it and tells nothing of its own, from its first call on
-// (this test uses the counters up: the tests after it in its process find none of their own).
-TEST(ThreadHeap, AThreadPastTheLastCounterTellsNothingOfItsOwnFromItsFirstCall) {
-  for (int i = 0; i < 600; ++i) std::thread([] { delete new char; }).join();
-  char* kept = nullptr;
-  std::thread([&] { kept = new char[kMiB]; }).join();  // held in the shared counter
-  keep(kept);
-  std::int64_t first = -1, second = -1;
-  std::thread([&] {
-    first = thread_heap();
-    second = thread_heap();
-  }).join();
-  EXPECT_EQ(second, 0);
-  EXPECT_EQ(first, 0) << "the first call told the shared counter's figure as the thread's own";
-  delete[] kept;
+// A thread adds what it has not yet added to the total when it ends: a thousand threads that each
+// leave a small block behind, far below what a thread adds at once, are all in the sum.  A
+// thread's figure starts at zero however many threads came before it.
+TEST(HeapInUse, WhatEndedThreadsLeftIsInTheSum) {
+  constexpr int kThreads = 1000;
+  constexpr std::size_t kBlock = 1000;
+  std::vector<char*> left(kThreads);
+  std::vector<std::int64_t> first(kThreads, -1);
+  const std::size_t before = heap_in_use();
+  for (int t = 0; t < kThreads; ++t)
+    std::thread([&, t] {
+      first[t] = thread_heap();
+      left[t] = new char[kBlock];
+      keep(left[t]);
+    }).join();
+  const std::size_t during = heap_in_use();
+  EXPECT_GE(during, before + kThreads * kBlock);
+  EXPECT_LE(during, before + kThreads * kBlock + kSlack);
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(first[t], 0) << t;
+  for (char* p : left) delete[] p;
+  const std::size_t after = heap_in_use();
+  EXPECT_LE(after, before + kSlack);
+  EXPECT_GE(after + kSlack, before);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <sys/random.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <random>
 
 namespace vel::mcp {
@@ -38,14 +38,21 @@ std::string SessionTable::new_id() {
   return id;
 }
 
+namespace {
+
+Clock::time_point last_used(const Session& s) {
+  return Clock::time_point(Clock::duration(s.last_used.load(std::memory_order_relaxed)));
+}
+
+bool idle(const Session& s) { return s.in_flight.load(std::memory_order_acquire) == 0; }
+
+}  // namespace
+
 void SessionTable::move_to(Entry& e, Queue& to) {
-  auto at = to.end();
-  if (&to != &busy_)
-    while (at != to.begin() && (*std::prev(at))->last_used > e.last_used) --at;
   if (e.queue)
-    to.splice(at, *e.queue, e.place);
+    to.splice(to.end(), *e.queue, e.place);
   else
-    e.place = to.insert(at, &e);
+    e.place = to.insert(to.end(), &e);
   e.queue = &to;
 }
 
@@ -54,27 +61,45 @@ void SessionTable::erase(Entry& e) {
   sessions_.erase(sessions_.find(e.session->id));  // found first: the key lives in the session
 }
 
+SessionTable::Queue::iterator SessionTable::first_idle(Queue& q) {
+  return std::find_if(q.begin(), q.end(), [](const Entry* e) { return idle(*e->session); });
+}
+
+// From each queue's front: the idle sessions expired by then go, and the first that has not ends
+// the look (one behind it ended its last request before it, not much).
 void SessionTable::drop_expired(Clock::time_point now) {
   for (Queue* q : {&unused_, &used_})
-    while (!q->empty() && now - q->front()->last_used > idle_) erase(*q->front());
+    for (auto it = q->begin(); it != q->end();) {
+      const Session& s = *(*it)->session;
+      if (!idle(s)) {
+        ++it;
+        continue;
+      }
+      if (now - last_used(s) <= idle_) break;
+      erase(**it++);
+    }
 }
 
 std::shared_ptr<Session> SessionTable::create(Clock::time_point now) {
   auto s = std::make_shared<Session>();
   s->handler = handler_;
   s->id = new_id();
+  s->last_used.store(now.time_since_epoch().count(), std::memory_order_relaxed);
   std::lock_guard lk(mu_);
   drop_expired(now);
   if (sessions_.size() >= max_) {
-    const bool unused_first = unused_.size() >= reserve_ || used_.empty();
-    Queue& victims = unused_first && !unused_.empty() ? unused_ : used_;
-    if (victims.empty()) return nullptr;  // every session is serving a request
-    erase(*victims.front());
+    const auto used = first_idle(used_);
+    const bool unused_first = unused_.size() >= reserve_ || used == used_.end();
+    if (unused_first && !unused_.empty())
+      erase(*unused_.front());
+    else if (used != used_.end())
+      erase(**used);
+    else
+      return nullptr;  // every session is serving a request
   }
   while (sessions_.contains(s->id)) s->id = new_id();
   Entry& e = sessions_.try_emplace(s->id).first->second;
   e.session = s;
-  e.last_used = now;
   move_to(e, unused_);
   return s;
 }
@@ -84,22 +109,21 @@ std::shared_ptr<Session> SessionTable::acquire(std::string_view id, Clock::time_
   auto it = sessions_.find(id);
   if (it == sessions_.end()) return nullptr;
   Entry& e = it->second;
-  if (e.in_flight == 0 && now - e.last_used > idle_) {
+  Session& s = *e.session;
+  if (idle(s) && now - last_used(s) > idle_) {
     erase(e);
     return nullptr;
   }
-  e.last_used = now;
-  if (e.in_flight++ == 0) move_to(e, busy_);
+  s.in_flight.fetch_add(1, std::memory_order_relaxed);
+  s.last_used.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+  move_to(e, used_);
   return e.session;
 }
 
+// Its place was taken when the request began; a session removed meanwhile is marked all the same.
 void SessionTable::release(const std::shared_ptr<Session>& s, Clock::time_point now) {
-  std::lock_guard lk(mu_);
-  auto it = sessions_.find(s->id);
-  if (it == sessions_.end() || it->second.session != s) return;  // removed while it served
-  Entry& e = it->second;
-  e.last_used = now;
-  if (--e.in_flight == 0) move_to(e, used_);
+  s->last_used.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+  s->in_flight.fetch_sub(1, std::memory_order_release);
 }
 
 bool SessionTable::remove(const std::string& id) {

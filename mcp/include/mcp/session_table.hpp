@@ -13,12 +13,17 @@
 // each new session would be dropped by the next one before its client's second request came
 // (measured beside such a churn of 2,400 sessions a second: 13 of 22 fresh visits served; 22 of
 // 22 with the quarter).  A session that is serving a request is never dropped; when every session
-// is, there is no room.  Each call costs O(log n) in the sessions held: a lookup by id, and a
-// move between queues kept in the order of last use; expired sessions are found at their fronts.
+// is, there is no room.  A session's place among the used is taken when a request of it begins;
+// the end of a request only marks it idle, as of then, without the table's lock, which every
+// request of every client would otherwise take twice.  `acquire` and `create` cost O(log n) in
+// the sessions held, a lookup by id and a move to the back of a queue; the idle session to drop
+// and the expired ones are found from the fronts, past those serving a request.
 //
-// Thread safety: all members are locked; sessions are shared by the connections that use them.
+// Thread safety: all members may be called from any thread; sessions are shared by the
+// connections that use them.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <list>
@@ -40,6 +45,9 @@ struct Session {
   HandlerPtr handler;  // the table's shared handler
   std::mutex mu;       // guards peer
   PeerState peer;
+  // Kept by the table: the requests it serves now, and when it last began or ended one.
+  std::atomic<int> in_flight{0};
+  std::atomic<std::chrono::steady_clock::rep> last_used{0};
 };
 
 class SessionTable {
@@ -64,16 +72,15 @@ class SessionTable {
   using Queue = std::list<Entry*>;
   struct Entry {
     std::shared_ptr<Session> session;
-    Clock::time_point last_used;
-    int in_flight = 0;
-    Queue* queue = nullptr;  // the one of the three below that holds `place`
+    Queue* queue = nullptr;  // the one of the two below that holds `place`
     Queue::iterator place;
   };
 
-  // Moves `e` from its queue (none when new) to `to`, before those of its entries used later than
-  // `e` (none, and O(1), but when a caller read its clock before another and took the lock after).
+  // Moves `e` from its queue (none when new) to the back of `used`.
   void move_to(Entry& e, Queue& to);
   void erase(Entry& e);
+  // The first of `q` that serves no request, or its end.
+  static Queue::iterator first_idle(Queue& q);
   void drop_expired(Clock::time_point now);
   static std::string new_id();
 
@@ -83,9 +90,9 @@ class SessionTable {
   Clock::duration idle_;
   mutable std::mutex mu_;  // guards all below
   std::map<std::string, Entry, std::less<>> sessions_;
-  // The idle sessions that have served no request since their `initialize`, and those that have,
-  // each least recently used first; and the sessions serving a request, in no order.
-  Queue unused_, used_, busy_;
+  // The sessions that have served no request since their `initialize`, least recently made first,
+  // and those that have, in the order their last requests began.
+  Queue unused_, used_;
 };
 
 }  // namespace vel::mcp

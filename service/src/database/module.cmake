@@ -20,3 +20,7 @@ vel_test(write_behind_tests LABEL unit THREADS
 vel_test(database_mapping_peer_tests LABEL peer
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/mmap_peer_test.cpp
   LIBS vel_service)
+
+vel_test(sqlite_heap_tests LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/sqlite_heap_test.cpp
+  LIBS vel_service vel_telemetry_testing_support)

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <malloc.h>
+
+#include <cstdlib>
 
 #include <mutex>
 
@@ -92,6 +94,30 @@ void sqlite_error_log(void*, int code, const char* message) {
   log::facade::log(level, kSqliteLogTarget, fmt::format("({}) {}", code, message ? message : ""));
 }
 
+// SQLite's blocks, from malloc as ever, are in what the heap holds (its page caches, a sorter's
+// rows), and in no task's own figure.
+std::int64_t block_of(void* p) { return static_cast<std::int64_t>(::malloc_usable_size(p) + sizeof(std::size_t)); }
+void* sqlite_malloc(int n) {
+  void* p = std::malloc(static_cast<std::size_t>(n));
+  if (p) rt::count_outside(block_of(p));
+  return p;
+}
+void sqlite_free(void* p) {
+  if (!p) return;
+  rt::count_outside(-block_of(p));
+  std::free(p);
+}
+void* sqlite_realloc(void* p, int n) {
+  const std::int64_t was = p ? block_of(p) : 0;
+  void* q = std::realloc(p, static_cast<std::size_t>(n));
+  if (q) rt::count_outside(block_of(q) - was);
+  return q;
+}
+int sqlite_size(void* p) { return p ? static_cast<int>(::malloc_usable_size(p)) : 0; }
+int sqlite_roundup(int n) { return (n + 7) & ~7; }
+int sqlite_mem_init(void*) { return SQLITE_OK; }
+void sqlite_mem_end(void*) {}
+
 }  // namespace
 
 void install_sqlite_error_log() {
@@ -99,8 +125,11 @@ void install_sqlite_error_log() {
   // Possible only before SQLite initialises itself, which the first open does.
   std::call_once(once, [] {
     sqlite3_config(SQLITE_CONFIG_LOG, &sqlite_error_log, nullptr);
-    // What SQLite holds (its page caches, a sorter's rows) is in the heap the service counts.
-    rt::count_also([]() noexcept { return static_cast<std::size_t>(std::max<sqlite3_int64>(sqlite3_memory_used(), 0)); });
+    static const sqlite3_mem_methods counted{&sqlite_malloc, &sqlite_free,     &sqlite_realloc, &sqlite_size,
+                                             &sqlite_roundup, &sqlite_mem_init, &sqlite_mem_end,  nullptr};
+    sqlite3_config(SQLITE_CONFIG_MALLOC, &counted);
+    // Its own statistics took one process-wide mutex at every allocation, and nothing reads them.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   });
 }
 
