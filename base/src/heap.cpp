@@ -32,6 +32,7 @@ std::atomic<std::int64_t> g_total{0};
 
 // Constant-initialised, so reaching them costs no call.
 thread_local std::int64_t t_net = 0;
+thread_local std::int64_t t_high = 0;  // the most t_net has been since it was marked
 thread_local std::int64_t t_unpublished = 0;
 thread_local bool t_armed = false;
 thread_local bool t_ended = false;
@@ -69,6 +70,7 @@ std::size_t block_size(void* p) noexcept { return ::malloc_usable_size(p) + size
 
 void count(std::int64_t bytes) noexcept {
   t_net += bytes;
+  if (t_net > t_high) t_high = t_net;
   publish(bytes);
 }
 
@@ -124,6 +126,10 @@ std::size_t heap_in_use() noexcept {
 void count_outside(std::int64_t bytes) noexcept { publish(bytes); }
 
 std::int64_t thread_heap() noexcept { return t_net; }
+
+std::int64_t thread_heap_high() noexcept { return std::max(t_high, t_net); }
+
+void mark_thread_heap() noexcept { t_high = t_net; }
 
 std::size_t anon_resident() noexcept {
   const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);

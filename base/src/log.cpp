@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -203,8 +204,12 @@ namespace {
 // Credits what the thread took since the last switch to the task that ran meanwhile.
 void switch_heap() {
   const std::int64_t now = rt::thread_heap();
-  if (t_slot) t_slot->heap += now - t_heap_since;
+  if (t_slot) {
+    t_slot->heap_high = std::max(t_slot->heap_high, t_slot->heap + (rt::thread_heap_high() - t_heap_since));
+    t_slot->heap += now - t_heap_since;
+  }
   t_heap_since = now;
+  rt::mark_thread_heap();
 }
 
 }  // namespace
@@ -229,6 +234,17 @@ std::int64_t task_heap() noexcept {
   const std::int64_t now = thread_heap();
   if (log::TaskSpanSlot* slot = log::t_slot) return slot->heap + (now - log::t_heap_since);
   return now;
+}
+
+std::int64_t task_heap_high() noexcept {
+  const std::int64_t high = thread_heap_high();
+  if (log::TaskSpanSlot* slot = log::t_slot) return std::max(slot->heap_high, slot->heap + (high - log::t_heap_since));
+  return high;
+}
+
+void mark_task_heap() noexcept {
+  if (log::TaskSpanSlot* slot = log::t_slot) slot->heap_high = task_heap();
+  mark_thread_heap();
 }
 
 }  // namespace vel::rt

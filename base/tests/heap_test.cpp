@@ -246,6 +246,46 @@ TEST(TaskHeap, EachTaskIsCreditedWhatItTookAcrossSuspensionsNotWhatAnotherTookMe
   EXPECT_GE(b.after_free, -slack);
 }
 
+// A task's high mark holds a block it took and freed between two looks, across a suspension in
+// which another task on its thread took more: that one's block is not in it.
+TEST(TaskHeap, TheHighMarkHoldsWhatTheTaskTookAndFreedNotWhatAnotherTookMeanwhile) {
+  constexpr std::size_t kMine = 8 * kMiB, kTheirs = 20 * kMiB;
+  std::int64_t high = 0, net = 0, theirs_high = 0;
+  OneShot waited, theirs_taken;
+  Runtime r(1);
+  r.start();
+  auto mine = spawn(r.executor(), [](std::int64_t& high, std::int64_t& net, OneShot waited, OneShot taken) -> Task<void> {
+    mark_task_heap();
+    const std::int64_t start = task_heap();
+    {
+      std::vector<char> copy(kMine, 'a');
+      keep(copy.data());
+    }
+    waited.notify();
+    co_await taken.wait();  // the other task takes its block meanwhile, on this thread
+    high = task_heap_high() - start;
+    net = task_heap() - start;
+  }(high, net, waited, theirs_taken));
+  auto theirs = spawn(r.executor(), [](std::int64_t& high, OneShot waited, OneShot taken) -> Task<void> {
+    co_await waited.wait();
+    mark_task_heap();
+    const std::int64_t start = task_heap();
+    std::vector<char> block(kTheirs, 'b');
+    keep(block.data());
+    taken.notify();
+    co_await sleep(std::chrono::milliseconds(20));
+    high = task_heap_high() - start;
+  }(theirs_high, waited, theirs_taken));
+  ASSERT_TRUE(mine.wait_for(10s));
+  ASSERT_TRUE(theirs.wait_for(10s));
+  const auto slack = static_cast<std::int64_t>(kSlack);
+  EXPECT_GE(high, static_cast<std::int64_t>(kMine));
+  EXPECT_LE(high, static_cast<std::int64_t>(kMine) + slack);
+  EXPECT_LE(net, slack);
+  EXPECT_GE(theirs_high, static_cast<std::int64_t>(kTheirs));
+  EXPECT_LE(theirs_high, static_cast<std::int64_t>(kTheirs) + slack);
+}
+
 // Outside a task, task_heap is the thread's own counter.
 TEST(TaskHeap, OutsideATaskItIsTheThreadsCounter) {
   const std::int64_t before = task_heap();

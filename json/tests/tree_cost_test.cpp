@@ -186,6 +186,37 @@ TEST(TreeMeasure, CountsARepeatedKeysEarlierValuesAsHeld) {
   EXPECT_LT(held.peak, read_counted(distinct_keys).peak);
 }
 
+// Freeing a tree in place frees every block of it, of every shape, and takes none of the tree's
+// kind meanwhile (what it takes for its path, and what nlohmann's destructor takes for its
+// list, are in std::allocator's blocks: mcp/tests/json_rpc_test.cpp counts those).
+TEST(TreeFree, FreesEveryBlockInPlace) {
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"200,000 numbers in a member of a member", R"({"params":{"arguments":{"pad":)" + list_of("0", 200'000) + "}}}"},
+      {"100,000 `{}`", list_of("{}", 100'000)},
+      {"lists in lists", list_of(list_of("[1,[2,[3]]]", 100), 1000)},
+      {"an object of 50,000 members", object_of(50'000, 20)},
+      {"as deep as the reader reads", nested(100, "[1,2]")},
+      {"a scalar", "7"},
+      {"a long text", quoted(repeated("x", 100'000))},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = CountedHeap::live;
+    CountedJson tree;
+    TextSource s(c.text);
+    ASSERT_TRUE(detail::read_json_tree(s, tree) && s.finish()) << c.what;
+    const std::size_t held = CountedHeap::live;
+    CountedHeap::peak = held;
+    free_tree(tree);
+    EXPECT_TRUE(tree.is_null()) << c.what;
+    EXPECT_EQ(CountedHeap::live, before) << c.what;
+    EXPECT_EQ(CountedHeap::peak, held) << c.what;
+  }
+}
+
 // A body of 4 MB, two million numbers, peaks at half again its tree: the elements' final block,
 // 32 MiB, and the 16 MiB one it grew from.
 TEST(TreeMeasure, CountsTheBlockAListGrowsFrom) {

@@ -11,9 +11,11 @@ std::size_t AnswerAccount::held() {
   return n;
 }
 
+// The most the making held, its copies made and freed between checks included.
 std::size_t AnswerAccount::peak() {
   held();
-  return peak_;
+  const std::int64_t high = rt::task_heap_high() - start_;
+  return std::max(peak_, high > 0 ? static_cast<std::size_t>(high) : std::size_t{0});
 }
 
 void AnswerAccount::check() {

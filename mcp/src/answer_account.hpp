@@ -44,7 +44,7 @@ class AnswerAccount final : public rt::MemoryMeter {
   ConnectionTable& table_;
   ConnectionSlot& slot_;
   std::function<bool()> gone_;
-  const std::int64_t start_ = rt::task_heap();
+  const std::int64_t start_ = (rt::mark_task_heap(), rt::task_heap());
   std::size_t next_;  // the next check at which the table is asked
   std::size_t peak_ = 0;
   bool refused_ = false, left_ = false;

@@ -94,7 +94,7 @@ class Connection {
 
   // connection_answer.cpp: the stages that answer.
   rt::Task<bool> answer();
-  enum class Turn { Routed, Shed, Gone, Late };
+  enum class Turn { Routed, Shed, Gone, Late, Refused };
   rt::Task<Turn> turn(std::uint64_t kind);
   enum class Room { Given, Refused, Gone };
   rt::Task<Room> tree_room(std::size_t bytes);

@@ -1,11 +1,8 @@
 // The stages of a connection that answer: the request's tree given room and read, its turn, its
 // routing with the making metered, and the answer written.
-#include <sys/socket.h>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
-#include <cerrno>
 
 #include "answer_account.hpp"
 #include "base/memory_meter.hpp"
@@ -48,18 +45,20 @@ rt::Task<bool> Connection::granted_by(Clock::time_point deadline) {
 rt::Task<Connection::Turn> Connection::turn(std::uint64_t kind) {
   granted_ = false;
   bool through = table_->begin_routing(slot_, kind);
-  bool gone = false;
+  bool gone = false, refused = false;
   if (!through) {
     through = co_await granted_by(Clock::now() + settings_.routing_wait);
+    refused = slot_.refused();  // woken for that
+    if (refused) through = false;
     // Let through after the wait ran out, its wake still on its way, it is routed all the same.
-    if (!through) through = table_->withdraw(slot_);
+    if (!through && !refused) through = table_->withdraw(slot_);
     gone = client_gone();
   }
   if (dog_.was_shed() || gone) {
-    if (through) table_->routed(slot_, 0, 0, 0);
+    if (through || refused) table_->routed(slot_, 0, 0, 0);
     co_return gone ? Turn::Gone : Turn::Shed;
   }
-  co_return through ? Turn::Routed : Turn::Late;
+  co_return through ? Turn::Routed : refused ? Turn::Refused : Turn::Late;
 }
 
 // True when the client has closed the connection, or its sending side: the socket has its end
@@ -91,6 +90,7 @@ rt::Task<Connection::Room> Connection::tree_room(std::size_t bytes) {
 // for its turn, or for its tree's room), so that memory, not the connection, gives way; when its
 // client has gone the making stops and the connection is closed.
 rt::Task<bool> Connection::answer() {
+  enter(Stage::Whole);  // from here on the server is at work, not the client
   const unsigned version = reader_.version();
   HttpReply reply;
   {
@@ -105,7 +105,7 @@ rt::Task<bool> Connection::answer() {
     }
     const std::uint64_t kind = call.kind();
     const Json id = room ? call.id() : message_id(req.body);
-    const Turn t = room ? co_await turn(kind) : Turn::Late;
+    const Turn t = room ? co_await turn(kind) : Turn::Refused;
     if (t == Turn::Shed || t == Turn::Gone) co_return false;
     if (t == Turn::Routed) {
       enter(Stage::Routing);
@@ -141,12 +141,13 @@ rt::Task<bool> Connection::answer() {
       if (account.left()) co_return false;
       if (!made) reply = busy_reply(settings_, "Service Unavailable: no memory for the answer now", id);
     } else {
-      // What the request holds (its body, its tree's room) goes back.
+      // What the request holds (its body, its tree) goes back, before the table is told.
+      call = {};
       body_held_ = 0;
       table_->routed(slot_, 0, 0, 0);
       reply = busy_reply(settings_,
-                         room ? "Service Unavailable: the request waited too long to be routed"
-                              : "Service Unavailable: no memory for the request now",
+                         t == Turn::Late ? "Service Unavailable: the request waited too long to be routed"
+                                         : "Service Unavailable: no memory for the request now",
                          id);
     }
   }

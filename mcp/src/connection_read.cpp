@@ -141,7 +141,8 @@ rt::Task<bool> Connection::read_body() {
 // read; else what `HttpSettings::body_room` plans (a step ahead of what it has received, then a
 // block mapped alone, doubling), at once when it fits (or when the body stays within a read
 // buffer's size); else the body waits unread, until room is granted or its deadline passes.
-// False when it did not get room, or the connection was shed.  So a client that declares
+// False when it did not get room (the client told so with a 503, and the connection closed), or
+// the connection was shed.  So a client that declares
 // megabytes and sends a byte a second holds one step, and cannot keep other bodies out; and a
 // body grows by doubling, so it is copied only a few times on its way.
 rt::Task<bool> Connection::body_room(Clock::time_point deadline) {
@@ -151,6 +152,9 @@ rt::Task<bool> Connection::body_room(Clock::time_point deadline) {
   if (!table_->claim(slot_, Part::Body, want - body_held_, want <= kReadBuffer)) {
     if (!co_await granted_by(deadline)) {
       table_->withdraw(slot_);
+      // Its client is not to blame: it is told so, and the connection closes (what it still
+      // sends cannot be read as a request).
+      if (!dog_.was_shed()) co_await refuse(busy_reply(settings_, "Service Unavailable: no memory for the request now"));
       co_return false;
     }
   }

@@ -27,7 +27,7 @@ std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Cloc
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < open.size(); ++i) {
     const ShedCandidate& c = open[i];
-    if (c.turn || c.stage == Stage::Routing) continue;
+    if (c.turn || c.stage == Stage::Whole || c.stage == Stage::Routing) continue;
     if (c.stage == Stage::Answering && (c.server_behind || !stalled(c, now, stall))) continue;
     if (!best || c.since < open[*best].since) best = i;
   }
@@ -331,6 +331,7 @@ bool ConnectionTable::let_through(ConnectionSlot& slot) {
     promise(slot, Part::Making, *expects);
   }
   slot.through_ = true;
+  ++routing_;
   slot.stage_.store(Stage::Routing, std::memory_order_relaxed);
   return true;
 }
@@ -340,30 +341,68 @@ void ConnectionTable::end_routing(ConnectionSlot& slot) {
     slot.first_ = false;
     firsts_.erase(slot.kind_);
   }
-  slot.through_ = false;
+  if (std::exchange(slot.through_, false)) --routing_;
+  if (slot.refused_.exchange(false, std::memory_order_relaxed)) --refusing_;
 }
 
-// In turn: the first of the line goes when it may, and those behind it wait; but a turn that
-// waits for the first request of its kind, still being routed, is passed.  A wait granted is
-// progress: the connection waited for the server, not for its client.
-void ConnectionTable::grant_waiting(Clock::time_point now) {
-  for (auto it = line_.begin(); it != line_.end();) {
+// Nothing routed will free room for the first in the line: what it lacks is held by the requests
+// waiting behind it, trees built for their turns.  The latest of those turns are refused (their
+// requests answered 503, their trees freed) until what they hold covers what it lacks; none when
+// all of them would not, and none more until those refused have told `routed`.
+void ConnectionTable::refuse_behind(const ConnectionSlot& first) {
+  if (routing_ > 0 || refusing_ > 0) return;
+  const std::size_t wanted = figure_locked() + expects_of(first.kind_).value_or(0);
+  if (wanted <= limits_.budget) return;
+  std::vector<std::shared_ptr<ConnectionSlot>> refused;
+  std::size_t freed = 0;
+  for (auto it = line_.rbegin(); it != line_.rend() && freed + limits_.budget < wanted; ++it) {
     ConnectionSlot& s = **it;
-    if (s.waits_ == Wait::Turn) {
-      if (follows_first(s.kind_)) {
-        ++it;
-        continue;
-      }
-      if (!let_through(s)) break;
-    } else {
-      if (!fits(s, s.part_, s.wanted_)) break;
-      promise(s, s.part_, s.wanted_);
-    }
-    it = line_.erase(it);
+    if (&s == &first || s.waits_ != Wait::Turn || s.held() == 0) continue;
+    refused.push_back(*it);
+    freed += s.held();
+  }
+  if (freed + limits_.budget < wanted) return;
+  for (auto& s : refused) {
+    dequeue(*s);
+    s->refused_.store(true, std::memory_order_release);
+    ++refusing_;
+    if (s->wake_) s->wake_();
+  }
+}
+
+// In turn, turns first: a turn ends a request that holds its room already, and its making frees
+// it, so rooms wait while a turn that cannot go waits.  A turn that waits for the first request
+// of its kind, still being routed, is passed.  A wait granted is progress: the connection waited
+// for the server, not for its client.
+void ConnectionTable::grant_waiting(Clock::time_point now) {
+  const auto grant = [&](std::deque<std::shared_ptr<ConnectionSlot>>::iterator it) {
+    ConnectionSlot& s = **it;
     s.waits_ = Wait::None;
     s.wanted_ = 0;
     s.since_.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     if (s.wake_) s.wake_();
+    return line_.erase(it);
+  };
+  for (auto it = line_.begin(); it != line_.end();) {
+    ConnectionSlot& s = **it;
+    if (s.waits_ != Wait::Turn || follows_first(s.kind_)) {
+      ++it;
+    } else if (let_through(s)) {
+      it = grant(it);
+    } else {
+      refuse_behind(s);
+      return;
+    }
+  }
+  for (auto it = line_.begin(); it != line_.end();) {
+    ConnectionSlot& s = **it;
+    if (s.waits_ != Wait::Room) {
+      ++it;
+      continue;
+    }
+    if (!fits(s, s.part_, s.wanted_)) return;
+    promise(s, s.part_, s.wanted_);
+    it = grant(it);
   }
 }
 
@@ -371,10 +410,13 @@ bool ConnectionTable::begin_routing(ConnectionSlot& slot, std::uint64_t kind, Cl
   std::lock_guard lk(mu_);
   if (!slot.listed_) return true;  // shed: it finishes its answer and closes
   slot.kind_ = kind;
-  // A request whose kind takes a turn waits behind those waiting already; any other goes first.
+  // A request whose kind takes a turn waits behind the turns waiting already; any other goes first.
   const std::optional<std::size_t> expects = expects_of(kind);
   const bool in_turn = follows_first(kind) || (expects && *expects > limits_.small);
-  if ((!in_turn || line_.empty()) && let_through(slot)) return true;
+  const bool turns_wait = std::any_of(line_.begin(), line_.end(), [&](const auto& w) {
+    return w->waits_ == Wait::Turn && !follows_first(w->kind_);
+  });
+  if ((!in_turn || !turns_wait) && let_through(slot)) return true;
   slot.waits_ = Wait::Turn;
   line_.push_back(open_[slot.index_]);
   grant_waiting(now);  // those ahead of it may all be waiting for a first of their kind

@@ -13,14 +13,17 @@
 //    time may go past the budget: a body's (a body is at most its limit), or any other beside a
 //    light load (the rest of the figure at most an eighth of the budget); its request then goes
 //    on past it until it is answered (a body, until it is whole).
-// 2. One line.  A body's step or a tree that does not fit waits, first come first served, with
-//    the turns: a request of a kind whose makings lately took more than `small` waits until its
-//    kind's expectation fits (as rule 1 says), and one of a kind never answered waits for the first
-//    of its kind.  A making's next step that does not fit is refused.
+// 2. One line.  A body's step or a tree that does not fit waits, first come first served, and so
+//    do the turns, before the rooms: a request of a kind whose makings lately took more than
+//    `small` waits until its kind's expectation fits (as rule 1 says), and one of a kind never
+//    answered waits for the first of its kind.  A turn ends a request that holds its room already:
+//    rooms wait while a turn waits, and a turn that cannot go while nothing is routed lacks what
+//    the turns behind it hold: the latest of those are refused until it is covered.  A making's
+//    next step that does not fit is refused.
 // 3. Places.  At the cap, the connection whose progress is oldest is closed, among those still
 //    reading their request (a body waiting for room included), kept alive or closing, and the
-//    writers that have stalled; never one whose whole request waits for its turn or is being
-//    routed.  Progress is a byte received, a byte taken by the socket, an answer sent, or the end
+//    writers that have stalled; never one whose request is whole (waiting for room or its turn,
+//    or being read or routed).  Progress is a byte received, a byte taken by the socket, an answer sent, or the end
 //    of a wait for the server.  Under pressure (three quarters of the places taken) answers close
 //    their connections.
 // 4. Stalls.  While room is wanted, the holders whose client has made no progress for the stall
@@ -62,7 +65,8 @@ using Clock = std::chrono::steady_clock;
 enum class Stage : std::uint8_t {
   Idle,       // kept alive after an answer, nothing of a next request received
   Headers,    // accepted or started a request, its headers not complete
-  Body,       // headers complete, the body being read (or waiting for room, or for its turn)
+  Body,       // headers complete, the body being read (or waiting for room)
+  Whole,      // the request whole: the server measures it, reads it, or it waits for room or its turn
   Closing,    // a refusal answered, the rest of what the client sends let go
   Routing,    // the request is being routed: the server is at work, not the client
   Answering,  // the answer is being written
@@ -85,8 +89,7 @@ struct ShedCandidate {
 // The connection to close so that a new one can be served (rule 3): the one whose progress is
 // oldest among those still reading their request (a body that waits for room included) or kept
 // alive, and the writers that have made no progress since `now - stall`.  None when every
-// connection has a whole request that waits for its turn or is being routed, or writes to a client
-// that reads.
+// connection has a whole request, or writes to a client that reads.
 std::optional<std::size_t> shed_choice(std::span<const ShedCandidate> open, Clock::time_point now,
                                        Clock::duration stall);
 
@@ -140,6 +143,9 @@ class ConnectionSlot {
   // The connection's socket, so that a client that looks stalled can be told from a server that
   // is behind (-1: none, or closed).
   void watch(int fd) { fd_.store(fd, std::memory_order_relaxed); }
+  // Its turn was refused for the first in the line (rule 2): told by its wake, its request is to
+  // be answered 503 and `routed` told.
+  bool refused() const { return refused_.load(std::memory_order_acquire); }
 
  private:
   friend class ConnectionTable;
@@ -165,6 +171,7 @@ class ConnectionSlot {
   std::uint64_t kind_ = 0;
   bool through_ = false;  // let through (its task told, or about to be)
   bool first_ = false;    // the first of its kind, never answered yet, being routed
+  std::atomic<bool> refused_{false};  // its turn refused for the first in the line, `routed` not told
 };
 
 class ConnectionTable {
@@ -273,6 +280,7 @@ class ConnectionTable {
   std::optional<std::size_t> expects_of(std::uint64_t kind) const;
   bool follows_first(std::uint64_t kind) const;
   bool let_through(ConnectionSlot& slot);  // mu_ held: lets it be routed if it may
+  void refuse_behind(const ConnectionSlot& first);  // mu_ held: rule 2's refusals, for the line's first
   void end_routing(ConnectionSlot& slot);  // mu_ held
   std::size_t wanted_locked() const;       // mu_ held: the figure and what the line's first asks
 
@@ -288,6 +296,8 @@ class ConnectionTable {
   const std::size_t heap_at_start_;  // what the process held before it served: not the endpoint's  // its first figures are set by whichever reads it first
   std::size_t promised_ = 0;  // the listed slots' promises
   std::size_t closing_ = 0;   // holders closed for room whose tasks have not left yet
+  std::size_t routing_ = 0;   // requests let through and not yet routed
+  std::size_t refusing_ = 0;  // turns refused for room whose tasks have not told `routed` yet
   std::unordered_set<std::uint64_t> firsts_;  // kinds never answered whose first request is being routed
   const ConnectionSlot* past_ = nullptr;      // the claim past the budget (rule 1)
   Part past_part_ = Part::Body;

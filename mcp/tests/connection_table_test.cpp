@@ -47,6 +47,9 @@ TEST(ShedChoice, TheOldestProgressAmongThoseThatWaitForTheirClientNeverAWholeReq
       {"nor one whose whole request waits for its turn, however old",
        {{Stage::Body, t0, 400, true, true}, {Stage::Headers, t0, 0, true, true}, {Stage::Idle, now}},
        2},
+      {"nor one whose request is whole, its tree waiting for room or being read",
+       {{Stage::Whole, t0, 400, true}, {Stage::Whole, t0, 60'000'000}, {Stage::Idle, now}},
+       2},
       {"a body that waits for room is still reading its request: it goes when it is the oldest",
        {{Stage::Idle, t0 + 1s}, {Stage::Body, t0, 400, true}, {Stage::Headers, t0 + 2s}},
        1},
@@ -108,6 +111,10 @@ TEST(HoldersToClose, StalledWritersAndBodiesOldestFirstUntilTheExcessIsCovered) 
        {{Stage::Idle, t0}, {Stage::Routing, t0, 50}, {Stage::Closing, t0, 50}, {Stage::Answering, t0, 0}},
        130,
        {}},
+      {"nor is a whole request whose tree the server reads, however long it takes",
+       {{Stage::Whole, t0, 60}, {Stage::Answering, t0 + 1s, 10}},
+       130,
+       {1}},
       {"the stalled holders cannot cover all of it: all of them go",
        {{Stage::Answering, t0, 10}, {Stage::Body, now, 200}, {Stage::Answering, t0 + 1s, 10}},
        220,
@@ -521,13 +528,48 @@ TEST(ConnectionTable, RequestsOfLargeKindsAreRoutedInTurnByWhatTheirKindsAreExpe
                 .held = 300},
                {.what = "the next of kind 8 waits for it", .op = Route, .slot = 12, .kind = 8, .returns = false,
                 .promised = 300, .held = 300},
-               {.what = "one of kind 1 that fits passes it in the line, let through and told at once", .op = Route,
-                .slot = 13, .kind = 1, .returns = false, .promised = 600, .held = 600, .woken = {13},
-                .then = Stage::Routing},
-               {.what = "its wait ran out as it was let through: it is routed all the same", .op = Withdraw,
-                .slot = 13, .promised = 600, .held = 600},
+               {.what = "one of kind 1 that fits passes it in the line, let through at once", .op = Route,
+                .slot = 13, .kind = 1, .promised = 600, .held = 600, .then = Stage::Routing},
+               {.what = "taken back once let through, it is routed all the same", .op = Withdraw, .slot = 13,
+                .promised = 600, .held = 600},
                {.what = "a task that ends while it is routed takes its promise with it", .op = Leave, .slot = 13,
                 .promised = 300, .held = 300},
+           });
+}
+
+// Rule 2's turns before rooms: trees given room fill the budget, and the turns of their requests
+// cannot go beside them.  A tree that waits does not take what a turn's refusal frees; the latest
+// turn behind the first is refused (told so, as a wake) so that the first can go, and none more
+// until the refused one has told `routed`.  Kind 1's makings took 300 bytes.
+TEST(ConnectionTable, TurnsGoBeforeRoomsAndTheLatestTurnsAreRefusedForTheFirstWhenNothingIsRouted) {
+  using enum Op;
+  Rig rig;
+  rig.teach(1, 300);
+  run(rig, {
+               {.what = "three trees of 300 fit", .op = Claim, .slot = 0, .part = Part::Tree, .bytes = 300,
+                .promised = 300, .held = 300},
+               {.what = "", .op = Claim, .slot = 1, .part = Part::Tree, .bytes = 300, .promised = 600, .held = 600},
+               {.what = "", .op = Claim, .slot = 2, .part = Part::Tree, .bytes = 300, .promised = 900, .held = 900},
+               {.what = "and are built", .op = Heap, .bytes = 900, .promised = 900, .held = 900},
+               {.what = "", .op = Begun, .slot = 0, .part = Part::Tree, .promised = 600, .held = 900},
+               {.what = "", .op = Begun, .slot = 1, .part = Part::Tree, .promised = 300, .held = 900},
+               {.what = "", .op = Begun, .slot = 2, .part = Part::Tree, .held = 900},
+               {.what = "a fourth tree waits", .op = Claim, .slot = 3, .part = Part::Tree, .bytes = 300,
+                .returns = false, .held = 900},
+               {.what = "the first turn cannot go beside the trees, and none behind it is to be refused", .op = Route,
+                .slot = 0, .kind = 1, .returns = false, .held = 900},
+               {.what = "the second turn is refused for it", .op = Route, .slot = 1, .kind = 1, .returns = false,
+                .held = 900, .woken = {1}},
+               {.what = "and not let through", .op = Withdraw, .slot = 1, .returns = false, .held = 900},
+               {.what = "the third waits: none more is refused until the refused one has told", .op = Route,
+                .slot = 2, .kind = 1, .returns = false, .held = 900},
+               {.what = "the refused request's tree is freed", .op = Heap, .bytes = 600, .held = 900},
+               {.what = "and it tells: the first turn goes; the waiting tree does not take its room", .op = Routed,
+                .slot = 1, .promised = 300, .held = 900, .woken = {0}},
+               {.what = "the first request's tree and making are freed", .op = Heap, .bytes = 300, .promised = 300,
+                .held = 900},
+               {.what = "and it is routed: the third turn goes, and the tree fits beside it", .op = Routed,
+                .slot = 0, .bytes = 10, .kind = 1, .making = 300, .promised = 600, .held = 900, .woken = {2, 3}},
            });
 }
 
@@ -860,8 +902,10 @@ TEST(AnswerAccount, AsksTheTableOnceAStepPastSmallAndStopsTheMakingWhenRefused) 
         threw = true;
       }
       EXPECT_EQ(threw, r.throws);
+      // The peak takes in what the test's own bookkeeping held for a moment (a few bytes).
       if (r.asks) last = account.peak();
-      EXPECT_EQ(table.held(), last);
+      EXPECT_LE(table.held(), last);
+      EXPECT_GE(table.held() + 1024, last);
       EXPECT_EQ(account.refused(), r.throws);
       EXPECT_FALSE(account.left());
     }

@@ -2,8 +2,8 @@
 // becomes once read: `initialize` requests of 4 MB whose `clientInfo` is a list of `{}` or one
 // long name, which each open a session that stays, tool calls with 4 MB of `{}` or of `0` in an
 // argument no tool reads, tool calls whose trees are 32 to 40 MiB on connections kept open,
-// `prompts/get` of the service's prompt padded to 4 MB beside its message, and batches of 4 MB of
-// `{}`, which the service refuses.  The
+// `prompts/get` of the service's prompt padded to 4 MB beside its message, a handler that copies
+// its arguments (the test server's), and batches of 4 MB of `{}`, which the service refuses.  The
 // service runs as a child process on loopback; meanwhile clients visit on fresh connections, once
 // a second each.  What the flood was answered (and which of its requests were lost on a
 // connection the answer before had kept open), what the visits were served, how long a visit took
@@ -77,6 +77,14 @@ std::function<std::string(std::uint64_t)> prompt_with_pad(Pad pad) {
 // them again and again want more than the budget holds at once.
 constexpr std::size_t kTreeBody = 1'350'000;
 constexpr std::size_t kLargerTreeBody = 3'000'000;
+// The test server's tool that holds a deep copy of its arguments while it answers (see
+// mcp_test_server.cpp), and how it is asked for.  Its copy is made without a step the service
+// could stop it at, so what bounds it is its kind's turn: its making, the copy with it, is learnt
+// and promised to each request of it.  The first request of the kind, never answered, has no such
+// bound: its arguments are 2 MB of `{}` (a tree of 58 MiB), for with 4 MB (117 MiB) that first
+// copy beside the trees already given room took the service to 343-418 MiB.
+constexpr const char* kCopyingTool = "copy_arguments";
+const std::map<std::string, std::string> kCopyingServer = {{"MCP_TEST_SERVER_COPIES", "1"}};
 
 struct CostCase {
   const char* name;
@@ -188,7 +196,8 @@ TEST_P(EndpointRequestCost, IsHeldWithinTheBudgetAndNotKept) {
 // in an argument neither reads; call `get_pou` so with 4 MB of `0` (a tree of 32 MiB, whose list
 // is copied as it doubles), or with `{}` making a tree of 32 to 40 MiB, or 64 to 80 MiB, on
 // connections each answer keeps open; get the service's prompt with a pad of 4 MB of `{}`, or of an object of
-// short keys, beside its message (the prompt reads them where they are); forty that send
+// short keys, beside its message (the prompt reads them where they are); call the test
+// server's tool that holds a copy of its arguments with 2 MB of `{}`; forty that send
 // batches of 4 MB of `{}`, again and again, each refused as a batch.
 INSTANTIATE_TEST_SUITE_P(
     Floods, EndpointRequestCost,
@@ -236,6 +245,11 @@ INSTANTIATE_TEST_SUITE_P(
         CostCase{"PromptWithAPadOf4MBOfKeys",
                  FloodPlan{.connections = 20, .body = prompt_with_pad(with_distinct_keys)},
                  {200, 503, 413}},
+        CostCase{"ToolCopyingItsArgumentsOf2MBOfObjects",
+                 FloodPlan{.connections = 20, .body = call_with_extra(kCopyingTool, "", "{}", kBody / 2)},
+                 {200, 503, 413},
+                 nullptr,
+                 kCopyingServer},
         CostCase{"BatchesOf4MBOfObjects",
                  FloodPlan{.connections = 40,
                            .body = [](std::uint64_t) { return with_empty_objects("", "", kBody); },

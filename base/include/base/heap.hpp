@@ -36,6 +36,13 @@ std::int64_t thread_heap() noexcept;
 // What the running task has allocated less what it has freed since it began, across all its
 // resumptions; outside a task, this thread's counter.
 std::int64_t task_heap() noexcept;
+// The most `task_heap` has been since `mark_task_heap` (a copy made and freed between two looks
+// at task_heap is in it), and the mark.
+std::int64_t task_heap_high() noexcept;
+void mark_task_heap() noexcept;
+// The same for this thread's counter (the runtime's, for tasks).
+std::int64_t thread_heap_high() noexcept;
+void mark_thread_heap() noexcept;
 // The process's resident anonymous memory (its heap pages and stacks as the kernel counts them:
 // RssAnon), read from /proc/self/statm; 0 when it cannot be read.
 std::size_t anon_resident() noexcept;

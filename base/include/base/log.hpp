@@ -179,6 +179,7 @@ struct TaskSpanSlot {
   bool entry_task = false;             // the entry task: a fatal failure in it ends the process
   rt::MemoryMeter* meter = nullptr;    // installed by rt::MeterScope
   std::int64_t heap = 0;               // what the task took from the heap, net, before its last suspension
+  std::int64_t heap_high = 0;          // the most `heap` has been since it was marked
 };
 // The slot of the task running on this thread (or null outside a task).
 TaskSpanSlot* current_task_slot();

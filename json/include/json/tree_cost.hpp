@@ -23,8 +23,10 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "json/error.hpp"
 
@@ -70,5 +72,50 @@ struct TreeCosts {
 // gives it), and then `bytes` is what was measured before it.  A repeated key is counted each
 // time, its earlier values as if still held (the tree keeps the last).
 std::optional<ReadError> measure_tree(std::string_view text, std::size_t& bytes);
+
+template <class J>
+void free_tree_in_place(J& tree);
+
+// Frees `tree` (a nlohmann value, null afterwards) without taking more of the heap than the path
+// from its root.  nlohmann's own destructor moves a container's elements into a list of its own
+// before it destroys them, so as not to recurse: a list of two million numbers (32 MiB) took
+// 48 MiB more while it was freed.  Here the last element of the innermost container not yet
+// empty goes, one at a time, in place.  (Should the path find no room, the rest goes as
+// nlohmann frees it.)
+template <class J>
+void free_tree(J& tree) noexcept {
+  try {
+    free_tree_in_place(tree);
+  } catch (...) {
+  }
+  tree = nullptr;
+}
+
+template <class J>
+void free_tree_in_place(J& tree) {
+  std::vector<J*> path{&tree};  // the containers being emptied, each inside the one before it
+  while (!path.empty()) {
+    J& at = *path.back();
+    if (!at.is_structured() || at.empty()) {
+      path.pop_back();
+      continue;
+    }
+    if (at.is_array()) {
+      auto& elements = at.template get_ref<typename J::array_t&>();
+      J& last = elements.back();
+      if (last.is_structured() && !last.empty())
+        path.push_back(&last);
+      else
+        elements.pop_back();
+    } else {
+      auto& members = at.template get_ref<typename J::object_t&>();
+      const auto last = std::prev(members.end());
+      if (last->second.is_structured() && !last->second.empty())
+        path.push_back(&last->second);
+      else
+        members.erase(last);
+    }
+  }
+}
 
 }  // namespace vel::json

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <variant>
 
+#include "json/tree_cost.hpp"
+
 namespace vel::mcp {
 
 using Json = nlohmann::json;
@@ -50,6 +52,14 @@ struct Message {
   Json id;              // requests and responses: a string or an integer
   std::string method;   // requests and notifications
   Json params;          // requests and notifications: the "params" value, or null when absent
+
+  Message() = default;
+  Message(const Message&) = default;
+  Message(Message&&) noexcept = default;
+  Message& operator=(const Message&) = default;
+  Message& operator=(Message&&) noexcept = default;
+  // A request's "params" can be a tree of tens of MiB: freed in place (json::free_tree).
+  ~Message() { json::free_tree(params); }
 };
 
 // The error that a batch (an array of messages) gets: batches are not served.
