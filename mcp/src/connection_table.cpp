@@ -142,23 +142,25 @@ std::size_t ConnectionTable::figure_locked(bool whole) const {
 }
 
 bool ConnectionTable::return_due(Clock::time_point now) {
+  // Read before the lock: a reading of the resident memory is a system call.
+  const std::size_t resident = limits_.resident(), heap = limits_.heap();
   std::lock_guard lk(mu_);
   // With nothing at work, what the allocator still keeps since the table began goes back too, at
   // most once a second: a lane's arena top that a return under load could not shrink can be now.
   const bool idle = line_.empty() && std::all_of(open_.begin(), open_.end(), [](const auto& o) {
     return o->held() == 0;
   });
-  if (idle && now >= idle_return_at_ &&
-      return_.kept(limits_.resident(), limits_.heap()) > limits_.return_slack / 8) {
+  if (idle && now >= idle_return_at_ && return_.kept(resident, heap) > limits_.return_slack / 8) {
     idle_return_at_ = now + std::chrono::seconds(1);
     return true;
   }
-  return return_.due(limits_.resident(), limits_.heap());
+  return return_.due(resident, heap);
 }
 
 void ConnectionTable::returned() {
+  const std::size_t resident = limits_.resident(), heap = limits_.heap();
   std::lock_guard lk(mu_);
-  return_.returned(limits_.resident(), limits_.heap());
+  return_.returned(resident, heap);
   grant_waiting(Clock::now());
 }
 
