@@ -241,9 +241,10 @@ class ConnectionTable {
   // false when it is to stop, or the slot was shed.
   bool grow_making(ConnectionSlot& slot, std::size_t held);
   // The slot's request has been routed, its making having taken `making` bytes at its most, and
-  // its answer is `bytes` (0: the making was refused): its body's, tree's and making's claims go;
-  // `kind` (0: none) learns what its making took, or, refused, at least that much.  False for a
-  // shed slot whose answer is not small: it is not to be written.
+  // its answer is `bytes` (0: the making was stopped, or it answered a refusal): its body's,
+  // tree's and making's claims go; `kind` (0: none) learns what its making took, or, with no
+  // bytes, at least that much.  False for a shed slot whose answer is not small: it is not to be
+  // written.
   bool routed(ConnectionSlot& slot, std::uint64_t kind, std::size_t making, std::size_t bytes);
 
   // Closes the requests waiting in the line whose clients have gone, and, while room is wanted,
