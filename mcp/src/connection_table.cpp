@@ -1,5 +1,6 @@
 #include "connection_table.hpp"
 
+#include <linux/sock_diag.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -105,16 +106,39 @@ bool server_behind(int fd, Stage stage) {
   return ::ioctl(fd, SIOCOUTQ, &n) == 0 && n == 0;
 }
 
+// The segments the system has dropped on the socket's way in, for want of buffer room (0: none
+// known).
+std::uint32_t drops_of(int fd) {
+  std::uint32_t info[SK_MEMINFO_VARS] = {};
+  socklen_t len = sizeof info;
+  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, info, &len) != 0) return 0;
+  return info[SK_MEMINFO_DROPS];
+}
+
 }  // namespace
 
+// A body whose client's segments the system dropped since its last progress (for want of buffer
+// room: while bodies wait for room, the buffers of all sockets run short) is not stalled either:
+// its client has sent them, and sends them again after a back-off that passes a second in a few
+// tries.
 void ConnectionTable::candidates_locked(Clock::time_point now) {
   scratch_.clear();
   scratch_.reserve(open_.size());
   for (const auto& s : open_) {
     const std::size_t held = s->held();
     ShedCandidate c{s->stage(), s->since(), held, s->waits_ != Wait::None, s->waits_ == Wait::Turn};
-    if ((c.stage == Stage::Body || c.stage == Stage::Answering) && stalled(c, now, limits_.stall))
-      c.server_behind = server_behind(s->fd_.load(std::memory_order_relaxed), c.stage);
+    if ((c.stage == Stage::Body || c.stage == Stage::Answering) && stalled(c, now, limits_.stall)) {
+      const int fd = s->fd_.load(std::memory_order_relaxed);
+      c.server_behind = server_behind(fd, c.stage);
+      if (!c.server_behind && c.stage == Stage::Body) {
+        const Clock::rep since = s->since_.load(std::memory_order_relaxed);
+        if (const std::uint32_t drops = drops_of(fd); drops != s->drops_) {
+          s->drops_ = drops;
+          s->dropped_at_ = since;
+        }
+        c.server_behind = s->dropped_at_ == since;
+      }
+    }
     scratch_.push_back(c);
   }
 }

@@ -23,12 +23,13 @@
 // 3. Places.  At the cap, the connection whose progress is oldest is closed, among those still
 //    reading their request (a body waiting for room included), kept alive or closing, and the
 //    writers that have stalled; never one whose request is whole (waiting for room or its turn,
-//    or being read or routed).  Progress is a byte received, a byte taken by the socket, an answer sent, or the end
-//    of a wait for the server.  Under pressure (three quarters of the places taken) answers close
-//    their connections.
+//    or being read or routed).  Progress is a byte received, a byte taken by the socket, an
+//    answer sent, or the end of a wait for the server.  Under pressure (three quarters of the
+//    places taken) answers close their connections.
 // 4. Stalls.  While room is wanted, the holders whose client has made no progress for the stall
 //    time (an answer not read, a body not sent; not one whose bytes wait for a server that is
-//    behind) are closed, the one that stalled first first.
+//    behind, nor a body whose bytes the system dropped since, for want of buffer room: its
+//    client sends them again) are closed, the one that stalled first first.
 // 5. Return.  What the allocator keeps of what was freed since the last return (resident memory
 //    past what the heap holds, beyond what it was after that return) is in the figure, and goes
 //    back to the system once it passes half what the heap holds (8 to 64 MiB, `return_slack`).
@@ -82,7 +83,8 @@ struct ShedCandidate {
   bool waits = false;       // waiting for room or for its turn to be routed
   bool turn = false;        // of those, waiting for its turn: its request is whole
   // Its client sends or reads, but the server is behind (its lane at other work): bytes it sent
-  // wait unread, or none of what was written waits for it.  Not stalled, whatever its time.
+  // wait unread, or none of what was written waits for it; or the system dropped what a body's
+  // client sent since its last progress.  Not stalled, whatever its time.
   bool server_behind = false;
 };
 
@@ -162,6 +164,8 @@ class ConnectionSlot {
   std::size_t index_ = 0;       // position in the table
   bool listed_ = false;
   bool closed_for_room_ = false;           // closed by rule 4, its task not left yet
+  std::uint32_t drops_ = 0;                // its socket's drops when last seen stalled
+  Clock::rep dropped_at_ = -1;             // its progress time when they were seen to rise
   std::array<std::size_t, 4> held_{};      // by part: what closing the connection would free
   std::array<std::size_t, 4> promised_{};  // by part: of those, what is not in the heap yet
   Wait waits_ = Wait::None;                // in the line
