@@ -134,12 +134,11 @@ rt::Task<bool> Connection::answer() {
         rt::return_free_memory(shared_);
         table_->returned();
       }
-      const std::size_t size = made ? reply.body.capacity() : 0;
       // What the handler answered tells what its kind takes; a refusal (not 200: no session, a
       // bad protocol version) or a making stopped tells only that it takes at least as much.  So
       // a kind whose requests are all refused is known small, and they are not routed one at a
       // time behind the first of their kind.
-      const std::size_t told = made && reply.status == 200 ? size : 0;
+      const std::size_t told = made && reply.status == 200 ? reply.body.capacity() : 0;
       if (!table_->routed(slot_, account.left() ? 0 : kind, account.peak(), told)) made = false;
       if (account.left()) co_return false;
       if (!made) reply = busy_reply(settings_, "Service Unavailable: no memory for the answer now", id);

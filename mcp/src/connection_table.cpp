@@ -131,7 +131,7 @@ void ConnectionTable::candidates_locked(Clock::time_point now) {
       const int fd = s->fd_.load(std::memory_order_relaxed);
       c.server_behind = server_behind(fd, c.stage);
       if (!c.server_behind && c.stage == Stage::Body) {
-        const Clock::rep since = s->since_.load(std::memory_order_relaxed);
+        const Clock::rep since = c.since.time_since_epoch().count();
         if (const std::uint32_t drops = drops_of(fd); drops != s->drops_) {
           s->drops_ = drops;
           s->dropped_at_ = since;
